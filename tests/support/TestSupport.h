@@ -1,0 +1,13 @@
+#pragma once
+// Shared helpers of the test executables.
+
+#include <windows.h>
+
+#include <string>
+
+// Full path of a fixture under tests/data, e.g. TestDataPath("config/includes.cfg").
+std::string TestDataPath(const std::string& relative);
+// A fresh, empty folder under the test working directory (removed and recreated when it exists).
+std::string MakeScratchFolder(const std::string& name);
+// A plain overlapped Win32 window of the given client size, not shown; destroyed by the caller.
+HWND CreateTestWindow(int width, int height);
