@@ -17,6 +17,7 @@ std::string FormatFixed(double value)
 D3D11_RASTERIZER_DESC DefaultRasterizerDesc()
 {
     D3D11_RASTERIZER_DESC desc;
+    std::memset(&desc, 0, sizeof(desc)); // padding too: descriptions are hashed and compared whole
     desc.FillMode = D3D11_FILL_SOLID;
     desc.CullMode = D3D11_CULL_BACK;
     desc.FrontCounterClockwise = FALSE;
@@ -33,6 +34,7 @@ D3D11_RASTERIZER_DESC DefaultRasterizerDesc()
 D3D11_DEPTH_STENCIL_DESC DefaultDepthStencilDesc()
 {
     D3D11_DEPTH_STENCIL_DESC desc;
+    std::memset(&desc, 0, sizeof(desc));
     desc.DepthEnable = TRUE;
     desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
     desc.DepthFunc = D3D11_COMPARISON_LESS;
