@@ -29,7 +29,8 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     bool ended = false;
     for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
     {
-        ASSERT_TRUE(game.SendKeys("Escape"));
+        // A key can miss while the window is still being mapped or focused; the next try repeats it.
+        game.SendKeys("Escape");
         ended = game.WaitForExit(kAttemptMs);
     }
     ASSERT_TRUE(ended) << "Escape did not end the game";

@@ -199,7 +199,7 @@ bool GameProcess::SendKeys(const std::string& keys)
         return false;
     const std::string command =
         "xdotool search --name '^" + fs::path(title).string() + "$' windowfocus --sync %1 key --clearmodifiers " + keys;
-    return RunHostCommand(command, workingFolder, 20000);
+    return RunHostCommand(command, workingFolder, 10000);
 }
 
 void GameProcess::Close()
