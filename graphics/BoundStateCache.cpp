@@ -8,7 +8,7 @@ namespace
 {
 constexpr UINT kMaxShaderResources = D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT;
 constexpr UINT kMaxSamplers = D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT;
-constexpr UINT kMaxConstantBuffers = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; // 14
+constexpr UINT kMaxConstantBuffers = D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT;   // 14
 constexpr UINT kMaxUnorderedAccessViews = D3D11_1_UAV_SLOT_COUNT;
 constexpr UINT kDefaultUnorderedAccessUnbind = 8;
 constexpr UINT kMaxStreamOutputTargets = 4;
@@ -21,7 +21,8 @@ ID3D11Buffer* const kNullBuffers[kMaxConstantBuffers] = {};
 ID3D11UnorderedAccessView* const kNullUnorderedViews[kMaxUnorderedAccessViews] = {};
 ID3D11RenderTargetView* const kNullTargets[kMaxColourTargets] = {};
 // Initial counts of -1 keep each view's current counter.
-const std::array<UINT, kMaxUnorderedAccessViews> kKeepCounters = [] {
+const std::array<UINT, kMaxUnorderedAccessViews> kKeepCounters = []
+{
     std::array<UINT, kMaxUnorderedAccessViews> counts{};
     counts.fill(UINT(-1));
     return counts;
@@ -44,7 +45,7 @@ size_t StageIndex(ShaderStage stage)
 {
     return static_cast<size_t>(stage);
 }
-} // namespace
+}   // namespace
 
 void BoundStateCache::Reset()
 {
@@ -73,13 +74,26 @@ void BoundStateCache::SetShaderResourcesOn(ShaderStage stage, UINT start, UINT c
 {
     switch (stage)
     {
-    case ShaderStage::Vertex: m_context->VSSetShaderResources(start, count, views); break;
-    case ShaderStage::Hull: m_context->HSSetShaderResources(start, count, views); break;
-    case ShaderStage::Domain: m_context->DSSetShaderResources(start, count, views); break;
-    case ShaderStage::Geometry: m_context->GSSetShaderResources(start, count, views); break;
-    case ShaderStage::Pixel: m_context->PSSetShaderResources(start, count, views); break;
-    case ShaderStage::Compute: m_context->CSSetShaderResources(start, count, views); break;
-    default: break;
+    case ShaderStage::Vertex:
+        m_context->VSSetShaderResources(start, count, views);
+        break;
+    case ShaderStage::Hull:
+        m_context->HSSetShaderResources(start, count, views);
+        break;
+    case ShaderStage::Domain:
+        m_context->DSSetShaderResources(start, count, views);
+        break;
+    case ShaderStage::Geometry:
+        m_context->GSSetShaderResources(start, count, views);
+        break;
+    case ShaderStage::Pixel:
+        m_context->PSSetShaderResources(start, count, views);
+        break;
+    case ShaderStage::Compute:
+        m_context->CSSetShaderResources(start, count, views);
+        break;
+    default:
+        break;
     }
 }
 
@@ -87,13 +101,26 @@ void BoundStateCache::SetSamplersOn(ShaderStage stage, UINT start, UINT count, I
 {
     switch (stage)
     {
-    case ShaderStage::Vertex: m_context->VSSetSamplers(start, count, states); break;
-    case ShaderStage::Hull: m_context->HSSetSamplers(start, count, states); break;
-    case ShaderStage::Domain: m_context->DSSetSamplers(start, count, states); break;
-    case ShaderStage::Geometry: m_context->GSSetSamplers(start, count, states); break;
-    case ShaderStage::Pixel: m_context->PSSetSamplers(start, count, states); break;
-    case ShaderStage::Compute: m_context->CSSetSamplers(start, count, states); break;
-    default: break;
+    case ShaderStage::Vertex:
+        m_context->VSSetSamplers(start, count, states);
+        break;
+    case ShaderStage::Hull:
+        m_context->HSSetSamplers(start, count, states);
+        break;
+    case ShaderStage::Domain:
+        m_context->DSSetSamplers(start, count, states);
+        break;
+    case ShaderStage::Geometry:
+        m_context->GSSetSamplers(start, count, states);
+        break;
+    case ShaderStage::Pixel:
+        m_context->PSSetSamplers(start, count, states);
+        break;
+    case ShaderStage::Compute:
+        m_context->CSSetSamplers(start, count, states);
+        break;
+    default:
+        break;
     }
 }
 
@@ -101,13 +128,26 @@ void BoundStateCache::SetConstantBuffersOn(ShaderStage stage, UINT start, UINT c
 {
     switch (stage)
     {
-    case ShaderStage::Vertex: m_context->VSSetConstantBuffers(start, count, buffers); break;
-    case ShaderStage::Hull: m_context->HSSetConstantBuffers(start, count, buffers); break;
-    case ShaderStage::Domain: m_context->DSSetConstantBuffers(start, count, buffers); break;
-    case ShaderStage::Geometry: m_context->GSSetConstantBuffers(start, count, buffers); break;
-    case ShaderStage::Pixel: m_context->PSSetConstantBuffers(start, count, buffers); break;
-    case ShaderStage::Compute: m_context->CSSetConstantBuffers(start, count, buffers); break;
-    default: break;
+    case ShaderStage::Vertex:
+        m_context->VSSetConstantBuffers(start, count, buffers);
+        break;
+    case ShaderStage::Hull:
+        m_context->HSSetConstantBuffers(start, count, buffers);
+        break;
+    case ShaderStage::Domain:
+        m_context->DSSetConstantBuffers(start, count, buffers);
+        break;
+    case ShaderStage::Geometry:
+        m_context->GSSetConstantBuffers(start, count, buffers);
+        break;
+    case ShaderStage::Pixel:
+        m_context->PSSetConstantBuffers(start, count, buffers);
+        break;
+    case ShaderStage::Compute:
+        m_context->CSSetConstantBuffers(start, count, buffers);
+        break;
+    default:
+        break;
     }
 }
 
@@ -176,9 +216,10 @@ void BoundStateCache::UnbindShaderResources(ShaderStage stage)
     cache.clear();
     if (stage != ShaderStage::Compute)
         return;
-    const UINT count = computeUnorderedAccessViews.empty()
-                           ? kDefaultUnorderedAccessUnbind
-                           : static_cast<UINT>(std::min<size_t>(computeUnorderedAccessViews.size(), kMaxUnorderedAccessViews));
+    const UINT count =
+        computeUnorderedAccessViews.empty()
+            ? kDefaultUnorderedAccessUnbind
+            : static_cast<UINT>(std::min<size_t>(computeUnorderedAccessViews.size(), kMaxUnorderedAccessViews));
     m_context->CSSetUnorderedAccessViews(0, count, kNullUnorderedViews, kZeroCounts);
     computeUnorderedAccessViews.clear();
 }
@@ -243,8 +284,8 @@ void BoundStateCache::UnbindAllConstantBuffers()
 {
     if (!m_context)
         return;
-    const ShaderStage order[] = {ShaderStage::Vertex, ShaderStage::Pixel, ShaderStage::Compute,
-                                 ShaderStage::Hull, ShaderStage::Geometry, ShaderStage::Domain};
+    const ShaderStage order[] = {ShaderStage::Vertex, ShaderStage::Pixel,    ShaderStage::Compute,
+                                 ShaderStage::Hull,   ShaderStage::Geometry, ShaderStage::Domain};
     for (ShaderStage stage : order)
     {
         SetConstantBuffersOn(stage, 0, kMaxConstantBuffers, kNullBuffers);
@@ -387,8 +428,7 @@ void BoundStateCache::BindVertexBuffers(const std::vector<ID3D11Buffer**>& list,
     m_context->IASetVertexBuffers(0, static_cast<UINT>(n), buffers, strides, kZeroOffsets);
 }
 
-void BoundStateCache::BindTargets(ID3D11RenderTargetView** const* colours, size_t count,
-                                  ID3D11DepthStencilView** depth)
+void BoundStateCache::BindTargets(ID3D11RenderTargetView** const* colours, size_t count, ID3D11DepthStencilView** depth)
 {
     if (!m_context)
         return;
@@ -441,8 +481,7 @@ void BoundStateCache::BindRenderTargets(const std::vector<Texture*>& colours, co
     BindTargets(slots, count, depth.GetDepthStencilView());
 }
 
-void BoundStateCache::BindRenderTargetViews(const std::vector<ID3D11RenderTargetView**>& colours,
-                                            const Texture& depth)
+void BoundStateCache::BindRenderTargetViews(const std::vector<ID3D11RenderTargetView**>& colours, const Texture& depth)
 {
     BindTargets(colours.data(), colours.size(), depth.GetDepthStencilView());
 }

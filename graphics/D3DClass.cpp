@@ -34,11 +34,9 @@ template <class I> void ReleaseCells(std::vector<I**>& cells, bool releaseObject
     cells.clear();
 }
 
-} // namespace
+}   // namespace
 
-D3DClass::D3DClass() : m_files(m_createdTextures2D, m_shaderResourceViews)
-{
-}
+D3DClass::D3DClass() : m_files(m_createdTextures2D, m_shaderResourceViews) {}
 
 D3DClass::~D3DClass()
 {
@@ -97,9 +95,9 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
 
     const D3D_FEATURE_LEVEL levels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0};
     ID3D11Device* device = nullptr;
-    const HRESULT created = D3D11CreateDevice(m_chosenAdapter->adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr,
-                                              D3D11_CREATE_DEVICE_BGRA_SUPPORT, levels, 2, D3D11_SDK_VERSION, &device,
-                                              &m_featureLevel, nullptr);
+    const HRESULT created =
+        D3D11CreateDevice(m_chosenAdapter->adapter, D3D_DRIVER_TYPE_UNKNOWN, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT,
+                          levels, 2, D3D11_SDK_VERSION, &device, &m_featureLevel, nullptr);
     if (FAILED(created))
     {
         Debug::LogError("Failed to Create D3D11 Device: " + DeviceError::Text(created), 2);
@@ -419,14 +417,22 @@ std::string D3DClass::GetFeatureLevelText(D3D_FEATURE_LEVEL level)
 {
     switch (static_cast<unsigned>(level))
     {
-    case 0x9100: return "9.1";
-    case 0x9200: return "9.2";
-    case 0x9300: return "9.3";
-    case 0xA000: return "10.0";
-    case 0xA100: return "10.1";
-    case 0xB000: return "11.0";
-    case 0xB100: return "11.1";
-    default: return "unokwn";
+    case 0x9100:
+        return "9.1";
+    case 0x9200:
+        return "9.2";
+    case 0x9300:
+        return "9.3";
+    case 0xA000:
+        return "10.0";
+    case 0xA100:
+        return "10.1";
+    case 0xB000:
+        return "11.0";
+    case 0xB100:
+        return "11.1";
+    default:
+        return "unokwn";
     }
 }
 
@@ -490,27 +496,18 @@ void D3DClass::CreateNamedStates()
     wireframe.FillMode = D3D11_FILL_WIREFRAME;
     m_wireframe = GetRasterizerState(wireframe);
 
-    const std::pair<ID3D11DeviceChild*, const char*> names[] = {
-        {Read(m_defaultState), "DefaultState"},         {Read(m_enableBlending), "EnableBlending"},
-        {Read(m_disableBlending), "DisableBlending"},   {Read(m_additiveBlending), "AdditiveBlending"},
-        {Read(m_noCulling), "NoCulling"},               {Read(m_wireframe), "Wireframe"}};
+    const std::pair<ID3D11DeviceChild*, const char*> names[] = {{Read(m_defaultState), "DefaultState"},
+                                                                {Read(m_enableBlending), "EnableBlending"},
+                                                                {Read(m_disableBlending), "DisableBlending"},
+                                                                {Read(m_additiveBlending), "AdditiveBlending"},
+                                                                {Read(m_noCulling), "NoCulling"},
+                                                                {Read(m_wireframe), "Wireframe"}};
     for (const auto& named : names)
         if (named.first)
             Debug::SetD3DObjectName(named.first, std::string(named.second));
 }
 
-
-
-
-
-
-
-
-
-
-
-ID3D11InputLayout** D3DClass::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
-                                                ID3DBlob* shader)
+ID3D11InputLayout** D3DClass::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, ID3DBlob* shader)
 {
     // The blob's bytes are copied first, so the key does not depend on the blob's lifetime.
     std::vector<uint8_t> bytecode;
@@ -522,8 +519,7 @@ ID3D11InputLayout** D3DClass::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* 
     return m_cache.CreateInputLayout(elements, count, bytecode.data(), bytecode.size());
 }
 
-ID3D11InputLayout** D3DClass::CreateInputLayout(const std::vector<D3D11_INPUT_ELEMENT_DESC>& elements,
-                                                ID3DBlob* shader)
+ID3D11InputLayout** D3DClass::CreateInputLayout(const std::vector<D3D11_INPUT_ELEMENT_DESC>& elements, ID3DBlob* shader)
 {
     return CreateInputLayout(elements.data(), static_cast<UINT>(elements.size()), shader);
 }
@@ -582,8 +578,7 @@ ID3D11DepthStencilView** D3DClass::CreateDepthBuffer(const D3D11_DEPTH_STENCIL_D
     return GetDepthStencilView(texture, viewDesc);
 }
 
-ID3D11RenderTargetView** D3DClass::RecreateRenderTargetView(ID3D11RenderTargetView** cell,
-                                                            ID3D11Resource** resource,
+ID3D11RenderTargetView** D3DClass::RecreateRenderTargetView(ID3D11RenderTargetView** cell, ID3D11Resource** resource,
                                                             const D3D11_RENDER_TARGET_VIEW_DESC* desc)
 {
     if (!cell)
@@ -703,11 +698,6 @@ void D3DClass::CopySubresourceRegion(ID3D11Resource* destination, UINT destinati
                                           sourceBox, D3D11_COPY_DISCARD);
 }
 
-
-
-
-
-
 void* D3DClass::MapConstantBuffer(ID3D11Buffer** buffer, D3D11_MAP mapType)
 {
     D3D11_MAPPED_SUBRESOURCE mapped{};
@@ -786,19 +776,8 @@ void D3DClass::InitText()
         TextFormat::SetTextDevice(this);
 }
 
-
-
-
-
-
-
 bool D3DClass::CreateTextFormatWithFont(const TextFormat& format, const std::wstring& fontFilePath)
 {
     m_text.AddFontFile(fontFilePath);
     return m_text.CreateTextFormat(format);
 }
-
-
-
-
-

@@ -77,20 +77,41 @@ public:
 
     // ---- Cached pipeline objects ----
 
-    ID3D11RasterizerState** GetRasterizerState(const D3D11_RASTERIZER_DESC& desc) { return m_cache.GetRasterizerState(desc); }
+    ID3D11RasterizerState** GetRasterizerState(const D3D11_RASTERIZER_DESC& desc)
+    {
+        return m_cache.GetRasterizerState(desc);
+    }
     // The 11.1 states are stored as their base interface so that they bind like the others.
-    ID3D11RasterizerState** GetRasterizerState1(const D3D11_RASTERIZER_DESC1& desc) { return m_cache.GetRasterizerState1(desc); }
-    ID3D11DepthStencilState** GetDepthStencilState(const D3D11_DEPTH_STENCIL_DESC& desc) { return m_cache.GetDepthStencilState(desc); }
+    ID3D11RasterizerState** GetRasterizerState1(const D3D11_RASTERIZER_DESC1& desc)
+    {
+        return m_cache.GetRasterizerState1(desc);
+    }
+    ID3D11DepthStencilState** GetDepthStencilState(const D3D11_DEPTH_STENCIL_DESC& desc)
+    {
+        return m_cache.GetDepthStencilState(desc);
+    }
     ID3D11BlendState** GetBlendState(const D3D11_BLEND_DESC& desc) { return m_cache.GetBlendState(desc); }
     ID3D11BlendState** GetBlendState1(const D3D11_BLEND_DESC1& desc) { return m_cache.GetBlendState1(desc); }
     // A number of 0 or more is the sampler's identity; -1 keys it by its description.
-    ID3D11SamplerState** GetSamplerState(const D3D11_SAMPLER_DESC& desc, int samplerNumber = -1) { return m_cache.GetSamplerState(desc, samplerNumber); }
+    ID3D11SamplerState** GetSamplerState(const D3D11_SAMPLER_DESC& desc, int samplerNumber = -1)
+    {
+        return m_cache.GetSamplerState(desc, samplerNumber);
+    }
     ID3D11SamplerState** FindSamplerState(int samplerKey) { return m_cache.FindSamplerState(samplerKey); }
     // The view of the whole resource, or of the description; one per resource slot and description.
-    ID3D11DepthStencilView** GetDepthStencilView(ID3D11Resource** resource) { return m_cache.GetDepthStencilView(resource, nullptr); }
-    ID3D11DepthStencilView** GetDepthStencilView(ID3D11Resource** resource, const D3D11_DEPTH_STENCIL_VIEW_DESC& desc) { return m_cache.GetDepthStencilView(resource, &desc); }
+    ID3D11DepthStencilView** GetDepthStencilView(ID3D11Resource** resource)
+    {
+        return m_cache.GetDepthStencilView(resource, nullptr);
+    }
+    ID3D11DepthStencilView** GetDepthStencilView(ID3D11Resource** resource, const D3D11_DEPTH_STENCIL_VIEW_DESC& desc)
+    {
+        return m_cache.GetDepthStencilView(resource, &desc);
+    }
     ID3D11InputLayout** CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode,
-                                          size_t bytecodeSize) { return m_cache.CreateInputLayout(elements, count, bytecode, bytecodeSize); }
+                                          size_t bytecodeSize)
+    {
+        return m_cache.CreateInputLayout(elements, count, bytecode, bytecodeSize);
+    }
     ID3D11InputLayout** CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, ID3DBlob* shader);
     ID3D11InputLayout** CreateInputLayout(const std::vector<D3D11_INPUT_ELEMENT_DESC>& elements, ID3DBlob* shader);
 
@@ -116,20 +137,35 @@ public:
     // ---- Text ----
 
     void InitText();
-    void CreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture) { m_text.CreateLayerRenderTarget(layerId, layerTexture); }
-    void RecreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture) { m_text.RecreateLayerRenderTarget(layerId, layerTexture); }
+    void CreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture)
+    {
+        m_text.CreateLayerRenderTarget(layerId, layerTexture);
+    }
+    void RecreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture)
+    {
+        m_text.RecreateLayerRenderTarget(layerId, layerTexture);
+    }
     void BeginLayerDraw(uint64_t layerId) { m_text.BeginLayerDraw(layerId); }
     HRESULT EndLayerDraw(uint64_t layerId) { return m_text.EndLayerDraw(layerId); }
-    ID2D1SolidColorBrush* GetSolidBrush(uint64_t layerId, const D2D1_COLOR_F& colour) { return m_text.GetSolidBrush(layerId, colour); }
+    ID2D1SolidColorBrush* GetSolidBrush(uint64_t layerId, const D2D1_COLOR_F& colour)
+    {
+        return m_text.GetSolidBrush(layerId, colour);
+    }
     bool CreateTextFormat(const TextFormat& format) { return m_text.CreateTextFormat(format); }
     bool CreateTextFormatWithFont(const TextFormat& format, const std::wstring& fontFilePath);
     IDWriteTextFormat* GetTextFormat(const TextFormat& format) const { return m_text.GetTextFormat(format); }
     void AddFontFile(const std::wstring& path) { m_text.AddFontFile(path); }
     void AddFontFiles(const std::vector<std::wstring>& paths) { m_text.AddFontFiles(paths); }
     void DrawText(uint64_t layerId, const std::wstring& text, const D2D1_COLOR_F& colour, const TextFormat& format,
-                  const TextPlacement& placement) { m_text.DrawText(layerId, text, colour, format, placement); }
+                  const TextPlacement& placement)
+    {
+        m_text.DrawText(layerId, text, colour, format, placement);
+    }
     void DrawText(uint64_t layerId, const std::string& text, const D2D1_COLOR_F& colour, const TextFormat& format,
-                  const TextPlacement& placement) { m_text.DrawText(layerId, text, colour, format, placement); }
+                  const TextPlacement& placement)
+    {
+        m_text.DrawText(layerId, text, colour, format, placement);
+    }
     TextRenderer& GetTextRenderer() { return m_text; }
 
     // ---- Views, targets and textures from files ----
@@ -144,17 +180,32 @@ public:
 
     // Texture files: the resource slot, and the view slot through the out
     // argument; both null (and a level-0 line) when the file cannot be used.
-    ID3D11Resource** LoadDDSTexture(const std::wstring& path, ID3D11ShaderResourceView**& view) { return m_files.LoadDDS(path, view); }
-    ID3D11Resource** LoadTGATexture(const std::wstring& path, ID3D11ShaderResourceView**& view) { return m_files.LoadTGA(path, view); }
-    ID3D11Resource** LoadWICTexture(const std::wstring& path, ID3D11ShaderResourceView**& view) { return m_files.LoadWIC(path, view); }
+    ID3D11Resource** LoadDDSTexture(const std::wstring& path, ID3D11ShaderResourceView**& view)
+    {
+        return m_files.LoadDDS(path, view);
+    }
+    ID3D11Resource** LoadTGATexture(const std::wstring& path, ID3D11ShaderResourceView**& view)
+    {
+        return m_files.LoadTGA(path, view);
+    }
+    ID3D11Resource** LoadWICTexture(const std::wstring& path, ID3D11ShaderResourceView**& view)
+    {
+        return m_files.LoadWIC(path, view);
+    }
 
     // Colour and depth targets: a colour texture binds its render-target view, a
     // depth texture its first depth view.
     void SetRenderTarget(const Texture& colour) { m_bound.BindRenderTarget(colour); }
     void SetRenderTargets(const Texture& colour, const Texture& depth) { m_bound.BindRenderTargets(colour, depth); }
     void SetRenderTargets(const std::vector<Texture*>& colours) { m_bound.BindRenderTargets(colours); }
-    void SetRenderTargets(const std::vector<Texture*>& colours, const Texture& depth) { m_bound.BindRenderTargets(colours, depth); }
-    void SetRenderTargetViews(const std::vector<ID3D11RenderTargetView**>& colours, const Texture& depth) { m_bound.BindRenderTargetViews(colours, depth); }
+    void SetRenderTargets(const std::vector<Texture*>& colours, const Texture& depth)
+    {
+        m_bound.BindRenderTargets(colours, depth);
+    }
+    void SetRenderTargetViews(const std::vector<ID3D11RenderTargetView**>& colours, const Texture& depth)
+    {
+        m_bound.BindRenderTargetViews(colours, depth);
+    }
     // Keeps the bound colour targets, whether or not bind checking is on.
     void SetDepthTarget(const Texture& depth) { m_bound.BindDepthTarget(depth); }
     void SetDepthStencilOnly(ID3D11DepthStencilView** depthView) { m_bound.BindDepthStencilOnly(depthView); }
@@ -177,12 +228,21 @@ public:
     // ---- Buffers and named constant buffers ----
 
     // Shared by description unless unique.
-    ID3D11Buffer** CreateBuffer(const D3D11_BUFFER_DESC& desc, bool unique) { return m_cache.CreateBuffer(desc, unique); }
+    ID3D11Buffer** CreateBuffer(const D3D11_BUFFER_DESC& desc, bool unique)
+    {
+        return m_cache.CreateBuffer(desc, unique);
+    }
     // Shared by description and initial bytes; a buffer the GPU or CPU may write
     // (unordered access, stream output, CPU write access) is never shared.
-    ID3D11Buffer** CreateBuffer(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA& data) { return m_cache.CreateBuffer(desc, data); }
+    ID3D11Buffer** CreateBuffer(const D3D11_BUFFER_DESC& desc, const D3D11_SUBRESOURCE_DATA& data)
+    {
+        return m_cache.CreateBuffer(desc, data);
+    }
     // One buffer per name; later requests get the same slot whatever they describe.
-    ID3D11Buffer** CreateConstantBuffer(const std::wstring& name, const D3D11_BUFFER_DESC& desc) { return m_cache.CreateConstantBuffer(name, desc); }
+    ID3D11Buffer** CreateConstantBuffer(const std::wstring& name, const D3D11_BUFFER_DESC& desc)
+    {
+        return m_cache.CreateConstantBuffer(name, desc);
+    }
     template <class T> ID3D11Buffer** CreateConstantBuffer(const std::wstring& name)
     {
         D3D11_BUFFER_DESC desc{};
@@ -203,7 +263,10 @@ public:
         return CreateGeometryBuffer(indices, count * UINT(sizeof(uint32_t)), D3D11_BIND_INDEX_BUFFER);
     }
     ID3D11Buffer** FindConstantBuffer(const std::wstring& name) { return m_cache.FindConstantBuffer(name, true); }
-    ID3D11Buffer** FindConstantBuffer(const std::wstring& name, bool logMiss) { return m_cache.FindConstantBuffer(name, logMiss); }
+    ID3D11Buffer** FindConstantBuffer(const std::wstring& name, bool logMiss)
+    {
+        return m_cache.FindConstantBuffer(name, logMiss);
+    }
     // Data pointer of subresource 0, or null.
     void* MapConstantBuffer(ID3D11Buffer** buffer, D3D11_MAP mapType);
     void UnmapConstantBuffer(ID3D11Buffer** buffer);
@@ -212,12 +275,30 @@ public:
 
     // Each forwards to the bound-state cache, which records the bind and, with
     // bind checking on, skips a bind equal to the record.
-    void SetVertexShaderResources(const std::vector<Texture*>& t) { m_bound.BindShaderResources(ShaderStage::Vertex, t, 0); }
-    void SetHullShaderResources(const std::vector<Texture*>& t) { m_bound.BindShaderResources(ShaderStage::Hull, t, 0); }
-    void SetDomainShaderResources(const std::vector<Texture*>& t) { m_bound.BindShaderResources(ShaderStage::Domain, t, 0); }
-    void SetGeometryShaderResources(const std::vector<Texture*>& t) { m_bound.BindShaderResources(ShaderStage::Geometry, t, 0); }
-    void SetPixelShaderResources(const std::vector<Texture*>& t, UINT startSlot = 0) { m_bound.BindShaderResources(ShaderStage::Pixel, t, startSlot); }
-    void SetComputeShaderResources(const std::vector<Texture*>& t) { m_bound.BindShaderResources(ShaderStage::Compute, t, 0); }
+    void SetVertexShaderResources(const std::vector<Texture*>& t)
+    {
+        m_bound.BindShaderResources(ShaderStage::Vertex, t, 0);
+    }
+    void SetHullShaderResources(const std::vector<Texture*>& t)
+    {
+        m_bound.BindShaderResources(ShaderStage::Hull, t, 0);
+    }
+    void SetDomainShaderResources(const std::vector<Texture*>& t)
+    {
+        m_bound.BindShaderResources(ShaderStage::Domain, t, 0);
+    }
+    void SetGeometryShaderResources(const std::vector<Texture*>& t)
+    {
+        m_bound.BindShaderResources(ShaderStage::Geometry, t, 0);
+    }
+    void SetPixelShaderResources(const std::vector<Texture*>& t, UINT startSlot = 0)
+    {
+        m_bound.BindShaderResources(ShaderStage::Pixel, t, startSlot);
+    }
+    void SetComputeShaderResources(const std::vector<Texture*>& t)
+    {
+        m_bound.BindShaderResources(ShaderStage::Compute, t, 0);
+    }
     // Always issued.
     void SetPixelShaderResource(const Texture* texture, UINT slot) { m_bound.BindPixelShaderResource(texture, slot); }
     void UnbindVertexShaderResource(const Texture* t) { m_bound.UnbindShaderResource(ShaderStage::Vertex, t); }
@@ -236,31 +317,82 @@ public:
     // Also unbinds the compute stage's unordered-access views.
     void UnbindComputeShaderResources() { m_bound.UnbindShaderResources(ShaderStage::Compute); }
     void UnbindAllShaderResources();
-    void SetVertexShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Vertex, s); }
-    void SetHullShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Hull, s); }
-    void SetDomainShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Domain, s); }
-    void SetGeometryShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Geometry, s); }
-    void SetPixelShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Pixel, s); }
-    void SetComputeShaderSamplers(const std::vector<ID3D11SamplerState**>& s) { m_bound.BindSamplers(ShaderStage::Compute, s); }
-    void SetVertexShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Vertex, b); }
-    void SetHullShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Hull, b); }
-    void SetDomainShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Domain, b); }
-    void SetGeometryShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Geometry, b); }
+    void SetVertexShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Vertex, s);
+    }
+    void SetHullShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Hull, s);
+    }
+    void SetDomainShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Domain, s);
+    }
+    void SetGeometryShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Geometry, s);
+    }
+    void SetPixelShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Pixel, s);
+    }
+    void SetComputeShaderSamplers(const std::vector<ID3D11SamplerState**>& s)
+    {
+        m_bound.BindSamplers(ShaderStage::Compute, s);
+    }
+    void SetVertexShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Vertex, b);
+    }
+    void SetHullShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Hull, b);
+    }
+    void SetDomainShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Domain, b);
+    }
+    void SetGeometryShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Geometry, b);
+    }
     // A null entry binds a null buffer and compares equal to whatever is recorded.
-    void SetPixelShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Pixel, b); }
-    void SetComputeShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b) { m_bound.BindConstantBuffers(ShaderStage::Compute, b); }
+    void SetPixelShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Pixel, b);
+    }
+    void SetComputeShaderConstantBuffers(const std::vector<ID3D11Buffer**>& b)
+    {
+        m_bound.BindConstantBuffers(ShaderStage::Compute, b);
+    }
     void UnbindAllConstantBuffers() { m_bound.UnbindAllConstantBuffers(); }
-    void SetComputeShaderUnorderedAccessViews(const std::vector<Texture*>& t) { m_bound.BindComputeUnorderedAccessViews(t); }
+    void SetComputeShaderUnorderedAccessViews(const std::vector<Texture*>& t)
+    {
+        m_bound.BindComputeUnorderedAccessViews(t);
+    }
     void UnbindComputeShaderUnorderedAccessViews() { m_bound.UnbindComputeUnorderedAccessViews(); }
     // Binds the first four buffers and records the whole list.
     void SetStreamOutputTargets(const std::vector<ID3D11Buffer**>& b) { m_bound.BindStreamOutputTargets(b); }
     void UnbindStreamOutputTargets() { m_bound.UnbindStreamOutputTargets(); }
     void SetRasterizerState(ID3D11RasterizerState** state) { m_bound.BindRasterizerState(state); }
-    void SetDepthStencilState(ID3D11DepthStencilState** state, UINT stencilRef) { m_bound.BindDepthStencilState(state, stencilRef); }
-    void SetBlendState(ID3D11BlendState** state, const FLOAT blendFactor[4], UINT sampleMask) { m_bound.BindBlendState(state, blendFactor, sampleMask); }
+    void SetDepthStencilState(ID3D11DepthStencilState** state, UINT stencilRef)
+    {
+        m_bound.BindDepthStencilState(state, stencilRef);
+    }
+    void SetBlendState(ID3D11BlendState** state, const FLOAT blendFactor[4], UINT sampleMask)
+    {
+        m_bound.BindBlendState(state, blendFactor, sampleMask);
+    }
     void SetInputLayout(ID3D11InputLayout** layout) { m_bound.BindInputLayout(layout); }
-    void SetVertexBuffer(ID3D11Buffer** buffer, UINT stride, UINT startSlot, UINT offset) { m_bound.BindVertexBuffer(buffer, stride, startSlot, offset); }
-    void SetVertexBuffers(const std::vector<ID3D11Buffer**>& buffers, const UINT* strides) { m_bound.BindVertexBuffers(buffers, strides); }
+    void SetVertexBuffer(ID3D11Buffer** buffer, UINT stride, UINT startSlot, UINT offset)
+    {
+        m_bound.BindVertexBuffer(buffer, stride, startSlot, offset);
+    }
+    void SetVertexBuffers(const std::vector<ID3D11Buffer**>& buffers, const UINT* strides)
+    {
+        m_bound.BindVertexBuffers(buffers, strides);
+    }
     void SetIndexBuffer(ID3D11Buffer** buffer) { m_bound.BindIndexBuffer(buffer); }
     void SetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
     void Dispatch(UINT x, UINT y, UINT z);
@@ -293,8 +425,7 @@ private:
                                                       const D3D11_RENDER_TARGET_VIEW_DESC* desc);
     ID3D11ShaderResourceView** RecreateShaderResourceView(ID3D11ShaderResourceView** cell, ID3D11Resource** resource,
                                                           const D3D11_SHADER_RESOURCE_VIEW_DESC* desc);
-    ID3D11UnorderedAccessView** RecreateUnorderedAccessView(ID3D11UnorderedAccessView** cell,
-                                                            ID3D11Resource** resource,
+    ID3D11UnorderedAccessView** RecreateUnorderedAccessView(ID3D11UnorderedAccessView** cell, ID3D11Resource** resource,
                                                             const D3D11_UNORDERED_ACCESS_VIEW_DESC* desc);
     void RecreateDepthStencilView(ID3D11DepthStencilView** cell, ID3D11Resource** resource,
                                   const D3D11_DEPTH_STENCIL_VIEW_DESC* desc);

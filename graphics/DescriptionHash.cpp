@@ -27,7 +27,7 @@ template <class Sink> struct MemberWalk
     void Float(float value, unsigned shift)
     {
         if (value == 0.0f)
-            value = 0.0f; // -0.0 and 0.0 read alike
+            value = 0.0f;   // -0.0 and 0.0 read alike
         sink(&value, 4, shift);
     }
 
@@ -191,7 +191,7 @@ template <class Desc> bool EqualOf(const Desc& a, const Desc& b)
     MemberWalk<BytesSink>{right}.Members(b);
     return left.size == right.size && std::memcmp(left.bytes.data(), right.bytes.data(), left.size) == 0;
 }
-} // namespace
+}   // namespace
 
 uint64_t DescriptionHash::Fnv1a(const void* data, size_t size)
 {
@@ -205,14 +205,38 @@ uint64_t DescriptionHash::Fnv1a(const void* data, size_t size)
     return hash;
 }
 
-uint64_t DescriptionHash::Hash(const D3D11_RASTERIZER_DESC& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_RASTERIZER_DESC1& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_DEPTH_STENCIL_DESC& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_BLEND_DESC& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_BLEND_DESC1& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_SAMPLER_DESC& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D3D11_BUFFER_DESC& desc) { return HashOf(desc); }
-uint64_t DescriptionHash::Hash(const D2D1_COLOR_F& color) { return HashOf(color); }
+uint64_t DescriptionHash::Hash(const D3D11_RASTERIZER_DESC& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_RASTERIZER_DESC1& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_DEPTH_STENCIL_DESC& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_BLEND_DESC& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_BLEND_DESC1& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_SAMPLER_DESC& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D3D11_BUFFER_DESC& desc)
+{
+    return HashOf(desc);
+}
+uint64_t DescriptionHash::Hash(const D2D1_COLOR_F& color)
+{
+    return HashOf(color);
+}
 
 uint64_t DescriptionHash::HashInitialData(const void* bytes, size_t size, UINT pitch, UINT slicePitch)
 {
@@ -244,8 +268,8 @@ uint64_t DescriptionHash::HashUnique(const D3D11_BUFFER_DESC& desc, uint32_t cou
     return Term(Fnv1a(&counter, 4), 2) ^ Term(HashOf(desc), 1);
 }
 
-uint64_t DescriptionHash::HashInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, size_t count,
-                                          const void* bytecode, size_t bytecodeSize)
+uint64_t DescriptionHash::HashInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, size_t count, const void* bytecode,
+                                          size_t bytecodeSize)
 {
     static_assert(sizeof(D3D11_INPUT_ELEMENT_DESC) == 32, "input element layout");
     uint64_t key = 1;
@@ -264,15 +288,39 @@ uint64_t DescriptionHash::HashDepthView(const D3D11_DEPTH_STENCIL_VIEW_DESC& des
     return HashOf(desc) ^ Term(Fnv1a(&address, 8), 7);
 }
 
-bool DescriptionHash::Equal(const D3D11_RASTERIZER_DESC& a, const D3D11_RASTERIZER_DESC& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_RASTERIZER_DESC1& a, const D3D11_RASTERIZER_DESC1& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_DEPTH_STENCIL_DESC& a, const D3D11_DEPTH_STENCIL_DESC& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_BLEND_DESC& a, const D3D11_BLEND_DESC& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_BLEND_DESC1& a, const D3D11_BLEND_DESC1& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_SAMPLER_DESC& a, const D3D11_SAMPLER_DESC& b) { return EqualOf(a, b); }
-bool DescriptionHash::Equal(const D3D11_BUFFER_DESC& a, const D3D11_BUFFER_DESC& b) { return EqualOf(a, b); }
+bool DescriptionHash::Equal(const D3D11_RASTERIZER_DESC& a, const D3D11_RASTERIZER_DESC& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_RASTERIZER_DESC1& a, const D3D11_RASTERIZER_DESC1& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_DEPTH_STENCIL_DESC& a, const D3D11_DEPTH_STENCIL_DESC& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_BLEND_DESC& a, const D3D11_BLEND_DESC& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_BLEND_DESC1& a, const D3D11_BLEND_DESC1& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_SAMPLER_DESC& a, const D3D11_SAMPLER_DESC& b)
+{
+    return EqualOf(a, b);
+}
+bool DescriptionHash::Equal(const D3D11_BUFFER_DESC& a, const D3D11_BUFFER_DESC& b)
+{
+    return EqualOf(a, b);
+}
 bool DescriptionHash::Equal(const D3D11_DEPTH_STENCIL_VIEW_DESC& a, const D3D11_DEPTH_STENCIL_VIEW_DESC& b)
 {
     return EqualOf(a, b);
 }
-bool DescriptionHash::Equal(const D2D1_COLOR_F& a, const D2D1_COLOR_F& b) { return EqualOf(a, b); }
+bool DescriptionHash::Equal(const D2D1_COLOR_F& a, const D2D1_COLOR_F& b)
+{
+    return EqualOf(a, b);
+}

@@ -39,8 +39,8 @@ public:
     static uint64_t HashUnique(const D3D11_BUFFER_DESC& desc, uint32_t counter);
 
     // Element bytes (the semantic-name pointers included) and the shader bytecode.
-    static uint64_t HashInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, size_t count,
-                                    const void* bytecode, size_t bytecodeSize);
+    static uint64_t HashInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, size_t count, const void* bytecode,
+                                    size_t bytecodeSize);
     // View description and the address of the resource slot it views.
     static uint64_t HashDepthView(const D3D11_DEPTH_STENCIL_VIEW_DESC& desc, const void* resourceSlot);
 

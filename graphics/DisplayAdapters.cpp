@@ -50,11 +50,11 @@ void ReadOutputs(AdapterInfo& info, std::vector<IDXGIOutput*>& outputReleases, b
         anyFound = true;
     }
 }
-} // namespace
+}   // namespace
 
 std::vector<AdapterInfo> DisplayAdapters::Enumerate(IDXGIFactory1* factory,
-                                                     std::vector<IDXGIAdapter1*>& adapterReleases,
-                                                     std::vector<IDXGIOutput*>& outputReleases)
+                                                    std::vector<IDXGIAdapter1*>& adapterReleases,
+                                                    std::vector<IDXGIOutput*>& outputReleases)
 {
     std::vector<AdapterInfo> adapters;
     bool anyFound = false;
@@ -95,7 +95,8 @@ bool DisplayAdapters::Choose(const std::vector<AdapterInfo>& adapters, const std
                              const ModeMatcher& match, DisplayConfiguration& configuration)
 {
     configuration.sampleDesc = {1, 0};
-    auto take = [&](int adapterIndex, int outputIndex, const DXGI_MODE_DESC1& mode) {
+    auto take = [&](int adapterIndex, int outputIndex, const DXGI_MODE_DESC1& mode)
+    {
         configuration.adapterIndex = adapterIndex;
         configuration.outputIndex = outputIndex;
         configuration.mode = mode;
@@ -103,7 +104,8 @@ bool DisplayAdapters::Choose(const std::vector<AdapterInfo>& adapters, const std
         return true;
     };
     // Flat index of an adapter's j-th output.
-    auto flatIndex = [&](const OutputInfo* output) {
+    auto flatIndex = [&](const OutputInfo* output)
+    {
         for (size_t i = 0; i < outputs.size(); ++i)
             if (outputs[i] == output)
                 return static_cast<int>(i);

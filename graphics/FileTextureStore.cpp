@@ -55,9 +55,9 @@ ID3D11Resource** FileTextureStore::LoadDDS(const std::wstring& path, ID3D11Shade
     Entry& entry = EntryFor(path);
     view = NewViewCell();
     ID3D11Resource* texture = nullptr;
-    const HRESULT hr = DirectX::CreateDDSTextureFromFileEx(m_device, m_context, path.c_str(), 0, D3D11_USAGE_DEFAULT,
-                                                           D3D11_BIND_SHADER_RESOURCE, 0, 0, false, &texture, view,
-                                                           nullptr);
+    const HRESULT hr =
+        DirectX::CreateDDSTextureFromFileEx(m_device, m_context, path.c_str(), 0, D3D11_USAGE_DEFAULT,
+                                            D3D11_BIND_SHADER_RESOURCE, 0, 0, false, &texture, view, nullptr);
     if (FAILED(hr))
     {
         Debug::LogError("Failed to Create DDSTexture from File.", 0);

@@ -29,7 +29,7 @@ auto Request(Cache& cache, uint64_t key, const Desc& desc, Create&& create)
     create(slot);
     return slot;
 }
-} // namespace
+}   // namespace
 
 void PipelineObjectCache::ReleaseAll()
 {
@@ -52,44 +52,54 @@ void PipelineObjectCache::ReleaseAll()
 
 ID3D11RasterizerState** PipelineObjectCache::GetRasterizerState(const D3D11_RASTERIZER_DESC& desc)
 {
-    return Request(m_rasterizerStates, DescriptionHash::Hash(desc), desc, [&](ID3D11RasterizerState** slot) {
-        if (m_device)
-            m_device->CreateRasterizerState(&desc, slot);
-    });
+    return Request(m_rasterizerStates, DescriptionHash::Hash(desc), desc,
+                   [&](ID3D11RasterizerState** slot)
+                   {
+                       if (m_device)
+                           m_device->CreateRasterizerState(&desc, slot);
+                   });
 }
 
 ID3D11RasterizerState** PipelineObjectCache::GetRasterizerState1(const D3D11_RASTERIZER_DESC1& desc)
 {
-    return Request(m_rasterizerStates1, DescriptionHash::Hash(desc), desc, [&](ID3D11RasterizerState** slot) {
-        ID3D11RasterizerState1* state = nullptr;
-        if (m_device && SUCCEEDED(m_device->CreateRasterizerState1(&desc, &state)))
-            *slot = state;
-    });
+    return Request(m_rasterizerStates1, DescriptionHash::Hash(desc), desc,
+                   [&](ID3D11RasterizerState** slot)
+                   {
+                       ID3D11RasterizerState1* state = nullptr;
+                       if (m_device && SUCCEEDED(m_device->CreateRasterizerState1(&desc, &state)))
+                           *slot = state;
+                   });
 }
 
 ID3D11DepthStencilState** PipelineObjectCache::GetDepthStencilState(const D3D11_DEPTH_STENCIL_DESC& desc)
 {
-    return Request(m_depthStencilStates, DescriptionHash::Hash(desc), desc, [&](ID3D11DepthStencilState** slot) {
-        if (m_device)
-            m_device->CreateDepthStencilState(&desc, slot);
-    });
+    return Request(m_depthStencilStates, DescriptionHash::Hash(desc), desc,
+                   [&](ID3D11DepthStencilState** slot)
+                   {
+                       if (m_device)
+                           m_device->CreateDepthStencilState(&desc, slot);
+                   });
 }
 
 ID3D11BlendState** PipelineObjectCache::GetBlendState(const D3D11_BLEND_DESC& desc)
 {
-    return Request(m_blendStates, DescriptionHash::Hash(desc), desc, [&](ID3D11BlendState** slot) {
-        if (m_device)
-            m_device->CreateBlendState(&desc, slot);
-    });
+    return Request(m_blendStates, DescriptionHash::Hash(desc), desc,
+                   [&](ID3D11BlendState** slot)
+                   {
+                       if (m_device)
+                           m_device->CreateBlendState(&desc, slot);
+                   });
 }
 
 ID3D11BlendState** PipelineObjectCache::GetBlendState1(const D3D11_BLEND_DESC1& desc)
 {
-    return Request(m_blendStates1, DescriptionHash::Hash(desc), desc, [&](ID3D11BlendState** slot) {
-        ID3D11BlendState1* state = nullptr;
-        if (m_device && SUCCEEDED(m_device->CreateBlendState1(&desc, &state)))
-            *slot = state;
-    });
+    return Request(m_blendStates1, DescriptionHash::Hash(desc), desc,
+                   [&](ID3D11BlendState** slot)
+                   {
+                       ID3D11BlendState1* state = nullptr;
+                       if (m_device && SUCCEEDED(m_device->CreateBlendState1(&desc, &state)))
+                           *slot = state;
+                   });
 }
 
 ID3D11SamplerState** PipelineObjectCache::GetSamplerState(const D3D11_SAMPLER_DESC& desc, int samplerNumber)
@@ -98,9 +108,9 @@ ID3D11SamplerState** PipelineObjectCache::GetSamplerState(const D3D11_SAMPLER_DE
     const bool numbered = samplerNumber >= 0;
     const uint32_t key =
         numbered ? static_cast<uint32_t>(samplerNumber) : static_cast<uint32_t>(DescriptionHash::Hash(desc));
-    ID3D11SamplerState** slot = m_samplers.Find(key, [&](const SamplerDesc& stored) {
-        return numbered ? stored.numbered : !stored.numbered && DescriptionHash::Equal(stored.desc, desc);
-    });
+    ID3D11SamplerState** slot = m_samplers.Find(
+        key, [&](const SamplerDesc& stored)
+        { return numbered ? stored.numbered : !stored.numbered && DescriptionHash::Equal(stored.desc, desc); });
     if (slot)
         return slot;
     slot = m_samplers.Insert(key, SamplerDesc{numbered, desc});
@@ -122,10 +132,13 @@ ID3D11DepthStencilView** PipelineObjectCache::GetDepthStencilView(ID3D11Resource
     // The view of the whole resource keys as an all-zero description.
     const D3D11_DEPTH_STENCIL_VIEW_DESC keyDesc = desc ? *desc : D3D11_DEPTH_STENCIL_VIEW_DESC{};
     const uint64_t key = DescriptionHash::HashDepthView(keyDesc, resource);
-    ID3D11DepthStencilView** slot = m_depthStencilViews.Find(key, [&](const DepthViewDesc& stored) {
-        return stored.resource == resource && stored.whole == (desc == nullptr) &&
-               DescriptionHash::Equal(stored.desc, keyDesc);
-    });
+    ID3D11DepthStencilView** slot = m_depthStencilViews.Find(key,
+                                                             [&](const DepthViewDesc& stored)
+                                                             {
+                                                                 return stored.resource == resource &&
+                                                                        stored.whole == (desc == nullptr) &&
+                                                                        DescriptionHash::Equal(stored.desc, keyDesc);
+                                                             });
     if (slot)
         return slot;
     slot = m_depthStencilViews.Insert(key, DepthViewDesc{desc == nullptr, keyDesc, resource});
@@ -143,12 +156,15 @@ ID3D11InputLayout** PipelineObjectCache::CreateInputLayout(const D3D11_INPUT_ELE
     if (!bytecode)
         bytecodeSize = 0;
     const uint64_t key = DescriptionHash::HashInputLayout(elements, count, bytecode, bytecodeSize);
-    ID3D11InputLayout** slot = m_inputLayouts.Find(key, [&](const InputLayoutDesc& stored) {
-        // Element bytes compare as the key reads them: semantic names by address.
-        return stored.elements.size() == count && stored.bytecode.size() == bytecodeSize &&
-               (count == 0 || std::memcmp(stored.elements.data(), elements, count * sizeof(*elements)) == 0) &&
-               (bytecodeSize == 0 || std::memcmp(stored.bytecode.data(), bytecode, bytecodeSize) == 0);
-    });
+    ID3D11InputLayout** slot = m_inputLayouts.Find(
+        key,
+        [&](const InputLayoutDesc& stored)
+        {
+            // Element bytes compare as the key reads them: semantic names by address.
+            return stored.elements.size() == count && stored.bytecode.size() == bytecodeSize &&
+                   (count == 0 || std::memcmp(stored.elements.data(), elements, count * sizeof(*elements)) == 0) &&
+                   (bytecodeSize == 0 || std::memcmp(stored.bytecode.data(), bytecode, bytecodeSize) == 0);
+        });
     if (slot)
         return slot;
     const auto* code = static_cast<const uint8_t*>(bytecode);
@@ -180,9 +196,9 @@ ID3D11Buffer** PipelineObjectCache::CreateBuffer(const D3D11_BUFFER_DESC& desc, 
         return InsertBuffer(key, BufferDesc{desc, false, false, 0, 0, {}}, nullptr);
     }
     const uint64_t key = DescriptionHash::Hash(desc);
-    ID3D11Buffer** slot = m_buffers.Find(key, [&](const BufferDesc& stored) {
-        return stored.shared && !stored.hasData && DescriptionHash::Equal(stored.desc, desc);
-    });
+    ID3D11Buffer** slot =
+        m_buffers.Find(key, [&](const BufferDesc& stored)
+                       { return stored.shared && !stored.hasData && DescriptionHash::Equal(stored.desc, desc); });
     return slot ? slot : InsertBuffer(key, BufferDesc{desc, true, false, 0, 0, {}}, nullptr);
 }
 
@@ -195,11 +211,14 @@ ID3D11Buffer** PipelineObjectCache::CreateBuffer(const D3D11_BUFFER_DESC& desc, 
     if (IsWritable(desc))
         return InsertBuffer(key, BufferDesc{desc, false, true, data.SysMemPitch, data.SysMemSlicePitch, {}}, &data);
 
-    ID3D11Buffer** slot = m_buffers.Find(key, [&](const BufferDesc& stored) {
-        return stored.shared && stored.hasData && DescriptionHash::Equal(stored.desc, desc) &&
-               stored.pitch == data.SysMemPitch && stored.slicePitch == data.SysMemSlicePitch &&
-               std::memcmp(stored.data.data(), bytes, desc.ByteWidth) == 0;
-    });
+    ID3D11Buffer** slot =
+        m_buffers.Find(key,
+                       [&](const BufferDesc& stored)
+                       {
+                           return stored.shared && stored.hasData && DescriptionHash::Equal(stored.desc, desc) &&
+                                  stored.pitch == data.SysMemPitch && stored.slicePitch == data.SysMemSlicePitch &&
+                                  std::memcmp(stored.data.data(), bytes, desc.ByteWidth) == 0;
+                       });
     if (slot)
         return slot;
     // The bytes are kept to tell apart data whose keys collide.

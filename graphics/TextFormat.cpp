@@ -8,7 +8,7 @@ namespace
 {
 std::atomic<uint64_t> g_textFormatCounter{0};
 D3DClass* g_textDevice = nullptr;
-} // namespace
+}   // namespace
 
 TextFormat::TextFormat(const std::wstring& family, const std::wstring& fontFilePath, float fontSize, int alignment)
     : id(NextId()), fontFamily(family), size(fontSize), textAlignment(alignment)

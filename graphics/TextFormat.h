@@ -26,8 +26,8 @@ public:
     uint64_t id = 0;
     std::wstring fontFamily;
     float size = 0.0f;
-    int weight = 400;     // DWRITE_FONT_WEIGHT_NORMAL
-    int style = 0;        // DWRITE_FONT_STYLE_NORMAL
-    int stretch = 5;      // DWRITE_FONT_STRETCH_NORMAL
-    int textAlignment = 3; // 0 leading, 1 trailing, 2 centre, 3 justified
+    int weight = 400;        // DWRITE_FONT_WEIGHT_NORMAL
+    int style = 0;           // DWRITE_FONT_STYLE_NORMAL
+    int stretch = 5;         // DWRITE_FONT_STRETCH_NORMAL
+    int textAlignment = 3;   // 0 leading, 1 trailing, 2 centre, 3 justified
 };

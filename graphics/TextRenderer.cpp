@@ -17,7 +17,9 @@ template <class T> void SafeRelease(T*& object)
 }
 
 constexpr int kAlignmentCentre = 2;
-} // namespace
+}   // namespace
+
+TextRenderer::TextRenderer() = default;
 
 TextRenderer::~TextRenderer()
 {

@@ -33,7 +33,7 @@ struct TextPlacement
 class TextRenderer
 {
 public:
-    TextRenderer() = default;
+    TextRenderer();
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;

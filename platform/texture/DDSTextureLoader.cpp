@@ -10,7 +10,7 @@ namespace DirectX
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x20534444; // "DDS "
+constexpr uint32_t kMagic = 0x20534444;   // "DDS "
 constexpr size_t kHeaderBytes = 124;
 constexpr size_t kPixelFormatBytes = 32;
 constexpr size_t kHeader10Bytes = 20;
@@ -68,9 +68,9 @@ unsigned BitsPerPixel(DXGI_FORMAT format)
     if (f >= 60 && f <= 65)
         return 8;
     if ((f >= 70 && f <= 72) || (f >= 79 && f <= 81))
-        return 4; // BC1, BC4
+        return 4;   // BC1, BC4
     if ((f >= 73 && f <= 78) || (f >= 82 && f <= 84) || (f >= 94 && f <= 99))
-        return 8; // BC2, BC3, BC5, BC6H, BC7
+        return 8;   // BC2, BC3, BC5, BC6H, BC7
     return 0;
 }
 
@@ -99,9 +99,8 @@ bool SurfaceInfo(UINT width, UINT height, DXGI_FORMAT format, uint64_t& rowPitch
 
 DXGI_FORMAT FormatFromMasks(const PixelFormat& pf)
 {
-    auto is = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-        return pf.r == r && pf.g == g && pf.b == b && pf.a == a;
-    };
+    auto is = [&](uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+    { return pf.r == r && pf.g == g && pf.b == b && pf.a == a; };
     if (pf.flags & kPixelRgb)
     {
         if (pf.bitCount == 32)
@@ -149,26 +148,42 @@ DXGI_FORMAT FormatFromFourCC(uint32_t code)
 {
     switch (code)
     {
-    case FourCC('D', 'X', 'T', '1'): return DXGI_FORMAT_BC1_UNORM;
+    case FourCC('D', 'X', 'T', '1'):
+        return DXGI_FORMAT_BC1_UNORM;
     case FourCC('D', 'X', 'T', '2'):
-    case FourCC('D', 'X', 'T', '3'): return DXGI_FORMAT_BC2_UNORM;
+    case FourCC('D', 'X', 'T', '3'):
+        return DXGI_FORMAT_BC2_UNORM;
     case FourCC('D', 'X', 'T', '4'):
-    case FourCC('D', 'X', 'T', '5'): return DXGI_FORMAT_BC3_UNORM;
+    case FourCC('D', 'X', 'T', '5'):
+        return DXGI_FORMAT_BC3_UNORM;
     case FourCC('A', 'T', 'I', '1'):
-    case FourCC('B', 'C', '4', 'U'): return DXGI_FORMAT_BC4_UNORM;
-    case FourCC('B', 'C', '4', 'S'): return DXGI_FORMAT_BC4_SNORM;
+    case FourCC('B', 'C', '4', 'U'):
+        return DXGI_FORMAT_BC4_UNORM;
+    case FourCC('B', 'C', '4', 'S'):
+        return DXGI_FORMAT_BC4_SNORM;
     case FourCC('A', 'T', 'I', '2'):
-    case FourCC('B', 'C', '5', 'U'): return DXGI_FORMAT_BC5_UNORM;
-    case FourCC('B', 'C', '5', 'S'): return DXGI_FORMAT_BC5_SNORM;
-    case 36: return DXGI_FORMAT_R16G16B16A16_UNORM;
-    case 110: return DXGI_FORMAT_R16G16B16A16_SNORM;
-    case 111: return DXGI_FORMAT_R16_FLOAT;
-    case 112: return DXGI_FORMAT_R16G16_FLOAT;
-    case 113: return DXGI_FORMAT_R16G16B16A16_FLOAT;
-    case 114: return DXGI_FORMAT_R32_FLOAT;
-    case 115: return DXGI_FORMAT_R32G32_FLOAT;
-    case 116: return DXGI_FORMAT_R32G32B32A32_FLOAT;
-    default: return DXGI_FORMAT_UNKNOWN;
+    case FourCC('B', 'C', '5', 'U'):
+        return DXGI_FORMAT_BC5_UNORM;
+    case FourCC('B', 'C', '5', 'S'):
+        return DXGI_FORMAT_BC5_SNORM;
+    case 36:
+        return DXGI_FORMAT_R16G16B16A16_UNORM;
+    case 110:
+        return DXGI_FORMAT_R16G16B16A16_SNORM;
+    case 111:
+        return DXGI_FORMAT_R16_FLOAT;
+    case 112:
+        return DXGI_FORMAT_R16G16_FLOAT;
+    case 113:
+        return DXGI_FORMAT_R16G16B16A16_FLOAT;
+    case 114:
+        return DXGI_FORMAT_R32_FLOAT;
+    case 115:
+        return DXGI_FORMAT_R32G32_FLOAT;
+    case 116:
+        return DXGI_FORMAT_R32G32B32A32_FLOAT;
+    default:
+        return DXGI_FORMAT_UNKNOWN;
     }
 }
 
@@ -185,7 +200,7 @@ HRESULT Reject(std::string& reason, const char* text)
     reason = text;
     return E_FAIL;
 }
-} // namespace
+}   // namespace
 
 HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::string& reason)
 {
@@ -208,7 +223,8 @@ HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::st
     info.arraySize = 1;
     info.mipLevels = header.mipMapCount == 0 ? 1 : header.mipMapCount;
 
-    const bool dx10 = (header.pixelFormat.flags & kPixelFourCC) && header.pixelFormat.fourCC == FourCC('D', 'X', '1', '0');
+    const bool dx10 =
+        (header.pixelFormat.flags & kPixelFourCC) && header.pixelFormat.fourCC == FourCC('D', 'X', '1', '0');
     if (dx10)
     {
         if (size - offset < kHeader10Bytes)
@@ -238,14 +254,15 @@ HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::st
                 return Reject(reason, "volume texture array");
             info.depth = header.depth;
             break;
-        default: return Reject(reason, "unknown resource dimension");
+        default:
+            return Reject(reason, "unknown resource dimension");
         }
         info.dimension = static_cast<D3D11_RESOURCE_DIMENSION>(header10.dimension);
     }
     else
     {
         info.format = (header.pixelFormat.flags & kPixelFourCC) ? FormatFromFourCC(header.pixelFormat.fourCC)
-                                                               : FormatFromMasks(header.pixelFormat);
+                                                                : FormatFromMasks(header.pixelFormat);
         if (header.flags & kFlagDepth)
         {
             info.dimension = D3D11_RESOURCE_DIMENSION_TEXTURE3D;
@@ -284,8 +301,8 @@ HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::st
             return Reject(reason, "larger than a 2D texture can be, or a cube face that is not square");
         break;
     default:
-        if (info.width > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION || info.height > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION ||
-            info.depth > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION)
+        if (info.width > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION ||
+            info.height > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION || info.depth > D3D11_REQ_TEXTURE3D_U_V_OR_W_DIMENSION)
             return Reject(reason, "larger than a volume texture can be");
         break;
     }
@@ -318,11 +335,10 @@ HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::st
     return S_OK;
 }
 
-HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, const wchar_t* fileName,
-                                   size_t maxSize, D3D11_USAGE usage, unsigned int bindFlags,
-                                   unsigned int cpuAccessFlags, unsigned int miscFlags, bool,
-                                   ID3D11Resource** texture, ID3D11ShaderResourceView** textureView,
-                                   DDS_ALPHA_MODE* alphaMode)
+HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, const wchar_t* fileName, size_t maxSize,
+                                   D3D11_USAGE usage, unsigned int bindFlags, unsigned int cpuAccessFlags,
+                                   unsigned int miscFlags, bool, ID3D11Resource** texture,
+                                   ID3D11ShaderResourceView** textureView, DDS_ALPHA_MODE* alphaMode)
 {
     if (texture)
         *texture = nullptr;
@@ -352,8 +368,8 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     HRESULT hr = E_FAIL;
     if (info.dimension == D3D11_RESOURCE_DIMENSION_TEXTURE1D)
     {
-        const D3D11_TEXTURE1D_DESC desc{info.width, info.mipLevels, info.arraySize, info.format, usage, bindFlags,
-                                        cpuAccessFlags, miscFlags};
+        const D3D11_TEXTURE1D_DESC desc{info.width, info.mipLevels, info.arraySize, info.format,
+                                        usage,      bindFlags,      cpuAccessFlags, miscFlags};
         ID3D11Texture1D* created = nullptr;
         hr = device->CreateTexture1D(&desc, info.subresources.data(), &created);
         *texture = created;
@@ -377,8 +393,8 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     }
     else
     {
-        const D3D11_TEXTURE3D_DESC desc{info.width, info.height, info.depth, info.mipLevels, info.format, usage,
-                                        bindFlags, cpuAccessFlags, miscFlags};
+        const D3D11_TEXTURE3D_DESC desc{info.width, info.height, info.depth,     info.mipLevels, info.format,
+                                        usage,      bindFlags,   cpuAccessFlags, miscFlags};
         ID3D11Texture3D* created = nullptr;
         hr = device->CreateTexture3D(&desc, info.subresources.data(), &created);
         *texture = created;
@@ -405,4 +421,4 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
         *alphaMode = info.alphaMode;
     return S_OK;
 }
-} // namespace DirectX
+}   // namespace DirectX

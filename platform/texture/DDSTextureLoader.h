@@ -28,7 +28,7 @@ struct DDSTextureInfo
     UINT width = 0;
     UINT height = 0;
     UINT depth = 1;
-    UINT arraySize = 1; // cube maps: six per cube
+    UINT arraySize = 1;   // cube maps: six per cube
     UINT mipLevels = 1;
     bool isCube = false;
     DDS_ALPHA_MODE alphaMode = DDS_ALPHA_MODE_UNKNOWN;
@@ -48,4 +48,4 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext* co
                                    unsigned int cpuAccessFlags, unsigned int miscFlags, bool forceSRGB,
                                    ID3D11Resource** texture, ID3D11ShaderResourceView** textureView,
                                    DDS_ALPHA_MODE* alphaMode);
-} // namespace DirectX
+}   // namespace DirectX

@@ -6,11 +6,15 @@ size_t ScratchImage::BytesPerPixel(DXGI_FORMAT format)
 {
     switch (format)
     {
-    case DXGI_FORMAT_R8_UNORM: return 1;
-    case DXGI_FORMAT_R8G8_UNORM: return 2;
+    case DXGI_FORMAT_R8_UNORM:
+        return 1;
+    case DXGI_FORMAT_R8G8_UNORM:
+        return 2;
     case DXGI_FORMAT_R8G8B8A8_UNORM:
-    case DXGI_FORMAT_B8G8R8A8_UNORM: return 4;
-    default: return 0;
+    case DXGI_FORMAT_B8G8R8A8_UNORM:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -47,4 +51,4 @@ const Image* ScratchImage::GetImage(size_t mip, size_t item, size_t slice) const
         return nullptr;
     return &m_image;
 }
-} // namespace DirectX
+}   // namespace DirectX

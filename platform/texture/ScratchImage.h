@@ -52,4 +52,4 @@ private:
     Image m_image;
     std::vector<uint8_t> m_pixels;
 };
-} // namespace DirectX
+}   // namespace DirectX

@@ -12,7 +12,7 @@ namespace DirectX
 namespace
 {
 constexpr size_t kHeaderBytes = 18;
-constexpr size_t kMaxDimension = 16384; // the largest 2D texture of Direct3D 11
+constexpr size_t kMaxDimension = 16384;   // the largest 2D texture of Direct3D 11
 
 enum ImageType : uint8_t
 {
@@ -75,7 +75,7 @@ void ExpandPixel(const uint8_t* in, unsigned bytesPerPixel, bool grey, uint8_t* 
     out[2] = in[0];
     out[3] = bytesPerPixel == 4 ? in[3] : 255;
 }
-} // namespace
+}   // namespace
 
 HRESULT LoadFromTGAMemory(const void* data, size_t size, TexMetadata* metadata, ScratchImage& image)
 {
@@ -197,4 +197,4 @@ HRESULT LoadFromTGAFile(const wchar_t* path, TexMetadata* metadata, ScratchImage
     }
     return LoadFromTGAMemory(bytes.data(), bytes.size(), metadata, image);
 }
-} // namespace DirectX
+}   // namespace DirectX

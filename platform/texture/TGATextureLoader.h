@@ -16,4 +16,4 @@ namespace DirectX
 HRESULT LoadFromTGAFile(const wchar_t* path, TexMetadata* metadata, ScratchImage& image);
 // The same over bytes in memory.
 HRESULT LoadFromTGAMemory(const void* data, size_t size, TexMetadata* metadata, ScratchImage& image);
-} // namespace DirectX
+}   // namespace DirectX

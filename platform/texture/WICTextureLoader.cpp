@@ -28,12 +28,12 @@ HRESULT Reject(const std::wstring& path, const wchar_t* reason, HRESULT hr)
     Debug::LogError(std::wstring(L"Image file rejected (") + reason + L"): " + path, 0);
     return FAILED(hr) ? hr : E_FAIL;
 }
-} // namespace
+}   // namespace
 
-HRESULT CreateWICTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, const wchar_t* fileName,
-                                   size_t maxSize, D3D11_USAGE usage, unsigned int bindFlags,
-                                   unsigned int cpuAccessFlags, unsigned int miscFlags, bool,
-                                   ID3D11Resource** texture, ID3D11ShaderResourceView** textureView)
+HRESULT CreateWICTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, const wchar_t* fileName, size_t maxSize,
+                                   D3D11_USAGE usage, unsigned int bindFlags, unsigned int cpuAccessFlags,
+                                   unsigned int miscFlags, bool, ID3D11Resource** texture,
+                                   ID3D11ShaderResourceView** textureView)
 {
     if (texture)
         *texture = nullptr;
@@ -112,4 +112,4 @@ HRESULT CreateWICTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     }
     return S_OK;
 }
-} // namespace DirectX
+}   // namespace DirectX

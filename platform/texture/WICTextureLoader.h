@@ -16,4 +16,4 @@ HRESULT CreateWICTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext* co
                                    size_t maxSize, D3D11_USAGE usage, unsigned int bindFlags,
                                    unsigned int cpuAccessFlags, unsigned int miscFlags, bool forceSRGB,
                                    ID3D11Resource** texture, ID3D11ShaderResourceView** textureView);
-} // namespace DirectX
+}   // namespace DirectX

@@ -16,5 +16,8 @@ public:
                                                       IDWriteFontFileEnumerator** enumerator) override;
 
 private:
+    // Deleted by its last Release only.
+    virtual ~ResourceFontCollectionLoader() = default;
+
     volatile LONG m_refCount = 0;
 };

@@ -17,19 +17,13 @@ namespace
 template <class Loader> struct ProcessLoader
 {
     Loader* loader;
-    ProcessLoader() : loader(new Loader())
-    {
-        loader->AddRef();
-    }
-    ~ProcessLoader()
-    {
-        loader->Release();
-    }
+    ProcessLoader() : loader(new Loader()) { loader->AddRef(); }
+    ~ProcessLoader() { loader->Release(); }
 };
 
 ProcessLoader<ResourceFontFileLoader> g_fileLoader;
 ProcessLoader<ResourceFontCollectionLoader> g_collectionLoader;
-} // namespace
+}   // namespace
 
 ResourceFontContext::~ResourceFontContext()
 {

@@ -15,5 +15,8 @@ public:
                                                   IDWriteFontFileStream** stream) override;
 
 private:
+    // Deleted by its last Release only.
+    virtual ~ResourceFontFileLoader() = default;
+
     volatile LONG m_refCount = 0;
 };

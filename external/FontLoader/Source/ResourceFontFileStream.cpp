@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-ResourceFontFileStream::ResourceFontFileStream(const void* data, UINT32 size) : m_data(data), m_size(size)
-{
-}
+ResourceFontFileStream::ResourceFontFileStream(const void* data, UINT32 size) : m_data(data), m_size(size) {}
 
 ResourceFontFileStream* ResourceFontFileStream::FromResource(uint16_t resourceId)
 {
@@ -65,9 +63,7 @@ HRESULT STDMETHODCALLTYPE ResourceFontFileStream::ReadFileFragment(const void** 
     return S_OK;
 }
 
-void STDMETHODCALLTYPE ResourceFontFileStream::ReleaseFileFragment(void*)
-{
-}
+void STDMETHODCALLTYPE ResourceFontFileStream::ReleaseFileFragment(void*) {}
 
 HRESULT STDMETHODCALLTYPE ResourceFontFileStream::GetFileSize(UINT64* fileSize)
 {
