@@ -83,6 +83,10 @@ public:
         StoreComplexType(key, entry);
     }
 
+    // Name -> value of every wstring entry whose key contains text; the name is the part of the
+    // key after the first "." at or after the match. The first entry met wins a name.
+    static std::unordered_map<std::string, std::wstring> GetWStringsMatching(const std::string& text);
+
     static bool HasComplexType(const std::string& key);
     // Destroys every complex value; called once at teardown.
     static void ReleaseComplexTypes();
