@@ -55,7 +55,8 @@ void LogUnreadableNumber(const std::string& key, const std::wstring& path, int l
 
 void LogEndInsideEntry(const std::string& form, const std::wstring& path, int line)
 {
-    Debug::LogError(L"Configuration file ends inside a " + StringToWString(form) + L" line. " + Where(path, line), 2);
+    Debug::LogError(
+        L"Configuration file ends inside an entry of type " + StringToWString(form) + L". " + Where(path, line), 2);
 }
 
 std::string ToLowerAscii(std::string text)

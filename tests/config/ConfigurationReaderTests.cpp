@@ -271,7 +271,7 @@ TEST_F(ConfigReader, FileEndingInsideAnEntryIsAnError)
         {L"truncatednumber.cfg", "Could not read a number for key Cut.Position in configuration file. (" + folder +
                                      "truncatednumber.cfg, line 3)"},
         {L"truncatedtext.cfg",
-         "Configuration file ends inside a string line. (" + folder + "truncatedtext.cfg, line 3)"},
+         "Configuration file ends inside an entry of type string. (" + folder + "truncatedtext.cfg, line 3)"},
     };
     for (const Case& c : cases)
     {
