@@ -13,6 +13,7 @@
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderPass.h"
 #include "graphics/Texture.h"
+#include "graphics/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/CascadeLightSource.h"
 #include "scene/Renderable.h"
@@ -65,6 +66,24 @@ RenderFlag WordForBucket(const RenderCallFlags& flags, uint32_t bucket)
 }
 
 void StoreTransposed(XMFLOAT4X4& destination, FXMMATRIX matrix) { XMStoreFloat4x4(&destination, XMMatrixTranspose(matrix)); }
+
+// A colour target with its shader-resource view, stored in the texture manager under the name.
+Texture* CreateTargetTexture(D3DClass& device, const D3D11_TEXTURE2D_DESC& desc, const std::wstring& name,
+                             const D3D11_VIEWPORT& viewport)
+{
+    Texture record;
+    record.name = name;
+    record.description = desc;
+    record.resource = device.CreateTexture2D(desc);
+    if (!record.resource)
+        return nullptr;
+    record.shaderResourceView = device.CreateShaderResourceView(record.resource);
+    record.renderTargetView = device.CreateRenderTargetView(record.resource);
+    record.hasShaderResourceView = true;
+    record.hasRenderTargetView = true;
+    record.viewport = viewport;
+    return TextureManager::Instance()->Add(name, record);
+}
 
 std::wstring UniqueNameOf(const std::string& key)
 {
@@ -374,7 +393,7 @@ void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* ligh
     auto* data = static_cast<MatrixBuffer*>(m_device->MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD));
     if (!data)
         return;
-    std::memset(data, 0, sizeof(MatrixBuffer));
+    std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
     const XMFLOAT3 position = camera->GetWorldPosition();
     const XMMATRIX view = camera->GetViewMatrix();
     const XMMATRIX projection = camera->GetProjectionMatrix();
@@ -416,7 +435,7 @@ void RenderPassManager::UpdateShadowMatrixBuffer(const XMFLOAT3& cameraPosition,
     auto* data = static_cast<MatrixBuffer*>(m_device->MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD));
     if (!data)
         return;
-    std::memset(data, 0, sizeof(MatrixBuffer));
+    std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
     const XMMATRIX matrix = XMLoadFloat4x4(&cascadeMatrix);
     StoreTransposed(data->viewProjection, matrix);
     StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, matrix));
@@ -464,8 +483,8 @@ void RenderPassManager::SetUpParticleRendering(Camera* camera)
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
     const D3D11_VIEWPORT viewport{0.0f, 0.0f, camera->GetWidth(), camera->GetHeight(), 0.0f, 1.0f};
-    Texture* accumulation = Texture::CreateWithViewport(desc, L"ParticleSystemsAccumRendertarget", viewport);
-    Texture* revealage = Texture::CreateWithViewport(desc, L"ParticleSystemsRevealageRendertarget", viewport);
+    Texture* accumulation = CreateTargetTexture(*m_device, desc, L"ParticleSystemsAccumRendertarget", viewport);
+    Texture* revealage = CreateTargetTexture(*m_device, desc, L"ParticleSystemsRevealageRendertarget", viewport);
     if (!accumulation || !revealage)
         return;
     particles->AddRenderTarget(accumulation, viewport);
