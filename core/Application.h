@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/Singleton.h"
+
+class D3DClass;
+
+// The running program. It owns the device wrapper, which it creates without a device;
+// Init brings the device up. Drawing code reaches the wrapper through GetD3DClass.
+class Application : public Singleton<Application>
+{
+public:
+    // At exit: after the resource managers (whose records hold slots into the wrapper), before
+    // the log, which the wrapper's teardown may still write to.
+    static constexpr int kSingletonExitOrder = 8;
+
+    Application();
+    ~Application() override;
+
+    static D3DClass* GetD3DClass();
+
+private:
+    D3DClass* m_d3dClass = nullptr;
+};
