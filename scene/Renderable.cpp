@@ -85,7 +85,7 @@ bool Renderable::QueryGeometry(const Camera* camera, uint32_t flags)
 {
     if (!geometry)
         return true;
-    return geometry->IsVisible(camera, flags);
+    return geometry->IsVisible(camera);
 }
 
 void Renderable::SetShaderConstants()

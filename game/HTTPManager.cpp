@@ -1,0 +1,5 @@
+#include "game/HTTPManager.h"
+
+#include "core/Configuration.h"
+
+HTTPManager::HTTPManager() : defaultTimeoutMs(Configuration::GetInt("HTTP.DefaultTimeoutMS", kDefaultTimeoutMs)) {}
