@@ -67,7 +67,7 @@ protected:
             depth->Release();
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(Binding, UnchangedSamplerListIsSkippedOnlyWithChecking)
 {

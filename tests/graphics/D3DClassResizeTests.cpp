@@ -39,8 +39,16 @@ protected:
         Texture* target = device.GetMainRenderTarget();
         Texture* depth = device.GetMainDepth();
         Texture* copy = device.GetMainRenderTargetCopy();
-        return {target, depth, copy, target->resource, target->renderTargetView, depth->resource,
-                depth->GetDepthStencilView(), depth->shaderResourceView, copy->resource, *target->resource};
+        return {target,
+                depth,
+                copy,
+                target->resource,
+                target->renderTargetView,
+                depth->resource,
+                depth->GetDepthStencilView(),
+                depth->shaderResourceView,
+                copy->resource,
+                *target->resource};
     }
 };
 
@@ -54,7 +62,7 @@ UINT Width(ID3D11Resource* resource)
     texture->Release();
     return desc.Width;
 }
-} // namespace
+}   // namespace
 
 TEST_F(Resize, KeepsEveryTextureRecordAndSlotAndRemakesTheResources)
 {

@@ -126,12 +126,12 @@ protected:
     }
     return ::testing::AssertionSuccess();
 }
-} // namespace
+}   // namespace
 
 TEST_F(RenderTarget, DrawFillsEveryPixelOfTheBoundTarget)
 {
-    Texture target = MakeTexture(device, 8, 4, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                 D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+    Texture target =
+        MakeTexture(device, 8, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
     const float clear[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     device.ClearRenderTarget(target, clear);
     std::vector<uint32_t> texels = ReadTexels(device, *target.resource);
@@ -163,10 +163,10 @@ TEST_F(RenderTarget, CollidingBlendStatesBlendEachByItsOwnDescription)
         t.RenderTargetWriteMask = 0x0F;
     }
     D3D11_BLEND_DESC b = a;
-    a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;       // t0: src + dst
-    a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;  // t1: src * srcAlpha
-    b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA; // t0: src + dst * srcAlpha
-    b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;        // t1: src
+    a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;         // t0: src + dst
+    a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;    // t1: src * srcAlpha
+    b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA;   // t0: src + dst * srcAlpha
+    b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;          // t1: src
 
     Texture first = MakeTexture(device, 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
     Texture second = MakeTexture(device, 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
@@ -200,8 +200,8 @@ TEST_F(RenderTarget, CollidingBlendStatesBlendEachByItsOwnDescription)
 TEST_F(RenderTarget, SampledTextureListReachesThePixelShader)
 {
     const uint32_t pixels[4] = {Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255), Rgba(255, 255, 255)};
-    D3D11_TEXTURE2D_DESC desc{2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
-                              D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    D3D11_TEXTURE2D_DESC desc{
+        2, 2, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE, 0, 0};
     const D3D11_SUBRESOURCE_DATA data{pixels, 8, 16};
     Texture source;
     source.resource = device.CreateTexture2D(desc, &data);
