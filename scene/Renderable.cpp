@@ -7,6 +7,7 @@
 #include "graphics/D3DClass.h"
 #include "graphics/Geometry.h"
 #include "graphics/Material.h"
+#include "graphics/RenderPass.h"
 
 #include <cstring>
 
@@ -54,7 +55,11 @@ Renderable::Renderable(const Transformation& transformation, Material* material,
     GetNewRenderables().push_back(this);
 }
 
-Renderable::~Renderable() = default;
+Renderable::~Renderable()
+{
+    // No draw list, automatic or filled by hand, may keep a pointer to a deleted renderable.
+    RenderPass::ForgetRenderable(this);
+}
 
 void Renderable::TakeRenderPassNames(const std::vector<std::wstring>& given)
 {
