@@ -6,8 +6,7 @@
 
 using NumberStatus = ConfigurationReader::NumberStatus;
 
-ConfigBlockParser::ConfigBlockParser(const std::string& section, const std::string& name,
-                                     Texts texts)
+ConfigBlockParser::ConfigBlockParser(const std::string& section, const std::string& name, Texts texts)
     : m_section(section), m_key(section + "." + name), m_texts(texts)
 {
 }
@@ -34,8 +33,7 @@ void ConfigBlockParser::LogBadNumber(const std::string& element, const std::stri
                     1);
 }
 
-bool ConfigBlockParser::ReadInt(const std::string& element, const std::string& word,
-                                int32_t& value) const
+bool ConfigBlockParser::ReadInt(const std::string& element, const std::string& word, int32_t& value) const
 {
     if (ConfigurationReader::ReadIntPrefix(word, value) == NumberStatus::Ok)
         return true;
@@ -43,8 +41,7 @@ bool ConfigBlockParser::ReadInt(const std::string& element, const std::string& w
     return false;
 }
 
-bool ConfigBlockParser::ReadFloat(const std::string& element, const std::string& word,
-                                  float& value) const
+bool ConfigBlockParser::ReadFloat(const std::string& element, const std::string& word, float& value) const
 {
     if (ConfigurationReader::ReadFloatPrefix(word, value) == NumberStatus::Ok)
         return true;
@@ -52,8 +49,7 @@ bool ConfigBlockParser::ReadFloat(const std::string& element, const std::string&
     return false;
 }
 
-bool ConfigBlockParser::ReadDouble(const std::string& element, const std::string& word,
-                                   double& value) const
+bool ConfigBlockParser::ReadDouble(const std::string& element, const std::string& word, double& value) const
 {
     if (ConfigurationReader::ReadDoublePrefix(word, value) == NumberStatus::Ok)
         return true;
@@ -61,8 +57,7 @@ bool ConfigBlockParser::ReadDouble(const std::string& element, const std::string
     return false;
 }
 
-bool ConfigBlockParser::ReadHex(const std::string& element, const std::string& word,
-                                uint32_t& value) const
+bool ConfigBlockParser::ReadHex(const std::string& element, const std::string& word, uint32_t& value) const
 {
     std::string_view digits(word);
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))

@@ -26,8 +26,7 @@ public:
     // (the first word) lower-cased and words[0] the original first word. handle returns false
     // for an element that is not a keyword of the type; that line is then reported and ignored.
     // Lines of fewer than two words are reported as too short and never reach handle.
-    template <class Handler>
-    void ForEachElement(const std::vector<std::string>& lines, Handler&& handle) const
+    template <class Handler> void ForEachElement(const std::vector<std::string>& lines, Handler&& handle) const
     {
         for (const std::string& line : lines)
         {

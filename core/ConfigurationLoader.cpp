@@ -48,16 +48,15 @@ std::wstring Where(const std::wstring& path, int line)
 
 void LogUnreadableNumber(const std::string& key, const std::wstring& path, int line)
 {
-    Debug::LogError(L"Could not read a number for key " + StringToWString(key) +
-                        L" in configuration file. " + Where(path, line),
+    Debug::LogError(L"Could not read a number for key " + StringToWString(key) + L" in configuration file. " +
+                        Where(path, line),
                     2);
 }
 
 void LogEndInsideEntry(const std::string& form, const std::wstring& path, int line)
 {
-    Debug::LogError(L"Configuration file ends inside a " + StringToWString(form) + L" line. " +
-                        Where(path, line),
-                    2);
+    Debug::LogError(
+        L"Configuration file ends inside an entry of type " + StringToWString(form) + L". " + Where(path, line), 2);
 }
 
 std::string ToLowerAscii(std::string text)
@@ -74,8 +73,8 @@ std::string ToLowerAscii(std::string text)
 // failure is logged and the reader is left where the next entry starts: at the offending word
 // when the line ran short and the word stands on a later line, else after the current line.
 template <class T>
-void ReadNumbers(ConfigurationReader& reader, T* values, int count, const std::string& key,
-                 const std::wstring& path, int entryLine)
+void ReadNumbers(ConfigurationReader& reader, T* values, int count, const std::string& key, const std::wstring& path,
+                 int entryLine)
 {
     using NumberStatus = ConfigurationReader::NumberStatus;
     for (int i = 0; i < count; ++i)
@@ -132,8 +131,8 @@ bool ParseEnumWord(const std::string& word, int32_t& value)
 
 // Reads a complex block after its header word. False (block dropped, error logged) when the
 // file ends before the "::end" line.
-bool ReadBlock(ConfigurationReader& reader, const std::string& headerWord,
-               const std::string& section, const std::wstring& path, LoadState& state)
+bool ReadBlock(ConfigurationReader& reader, const std::string& headerWord, const std::string& section,
+               const std::wstring& path, LoadState& state)
 {
     const int headerLine = reader.LineNumber();
     const std::string type = ToLowerAscii(headerWord.substr(1));
@@ -209,10 +208,9 @@ void ReadConfigurationFile(ConfigurationReader& reader, const std::wstring& path
             continue;
         }
 
-        const bool isValueLine = word == "bool" || word == "int" || word == "float" ||
-                                 word == "float2" || word == "float3" || word == "float4" ||
-                                 word == "string" || word == "wstring" || word == "tablef" ||
-                                 word == "tablei" || word == "enum";
+        const bool isValueLine = word == "bool" || word == "int" || word == "float" || word == "float2" ||
+                                 word == "float3" || word == "float4" || word == "string" || word == "wstring" ||
+                                 word == "tablef" || word == "tablei" || word == "enum";
         if (word == "config")
         {
             std::string file;
@@ -383,7 +381,7 @@ void ReadTableRows(ConfigurationReader& reader, const std::wstring& path, std::v
     }
 }
 
-} // namespace
+}   // namespace
 
 bool Configuration::Load()
 {

@@ -55,15 +55,14 @@ size_t FloatTokenLength(std::string_view text)
     return i;
 }
 
-template <class T>
-ConfigurationReader::NumberStatus ParseFloating(std::string_view word, T& value)
+template <class T> ConfigurationReader::NumberStatus ParseFloating(std::string_view word, T& value)
 {
     const size_t length = FloatTokenLength(word);
     if (length == 0)
         return ConfigurationReader::NumberStatus::NoNumber;
     std::string_view token = word.substr(0, length);
     if (token[0] == '+')
-        token.remove_prefix(1); // from_chars takes no plus sign
+        token.remove_prefix(1);   // from_chars takes no plus sign
     T parsed = 0;
     const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed);
     if (result.ec == std::errc::result_out_of_range)
@@ -92,7 +91,7 @@ size_t WordLength(std::string_view text)
         ++i;
     return i;
 }
-} // namespace
+}   // namespace
 
 ConfigurationReader::ConfigurationReader(std::string text) : m_text(std::move(text)) {}
 
@@ -135,7 +134,7 @@ bool ConfigurationReader::ReadWord(std::string& word)
     if (length == 0)
         return false;
     word.assign(m_text, m_pos, length);
-    Advance(length); // a word holds no line end, so the line count stays right
+    Advance(length);   // a word holds no line end, so the line count stays right
     return true;
 }
 
@@ -187,8 +186,7 @@ bool ConfigurationReader::ReadLine(std::string& line)
     return true;
 }
 
-ConfigurationReader::NumberStatus ConfigurationReader::ReadIntPrefix(std::string_view word,
-                                                                     int32_t& value)
+ConfigurationReader::NumberStatus ConfigurationReader::ReadIntPrefix(std::string_view word, int32_t& value)
 {
     const size_t length = IntTokenLength(word);
     if (length == 0)
@@ -206,8 +204,7 @@ ConfigurationReader::NumberStatus ConfigurationReader::ReadIntPrefix(std::string
     return NumberStatus::Ok;
 }
 
-ConfigurationReader::NumberStatus ConfigurationReader::ReadHexPrefix(std::string_view word,
-                                                                     uint32_t& value)
+ConfigurationReader::NumberStatus ConfigurationReader::ReadHexPrefix(std::string_view word, uint32_t& value)
 {
     size_t length = 0;
     while (length < word.size() && IsHexDigit(word[length]))
@@ -224,14 +221,12 @@ ConfigurationReader::NumberStatus ConfigurationReader::ReadHexPrefix(std::string
     return NumberStatus::Ok;
 }
 
-ConfigurationReader::NumberStatus ConfigurationReader::ReadFloatPrefix(std::string_view word,
-                                                                       float& value)
+ConfigurationReader::NumberStatus ConfigurationReader::ReadFloatPrefix(std::string_view word, float& value)
 {
     return ParseFloating(word, value);
 }
 
-ConfigurationReader::NumberStatus ConfigurationReader::ReadDoublePrefix(std::string_view word,
-                                                                        double& value)
+ConfigurationReader::NumberStatus ConfigurationReader::ReadDoublePrefix(std::string_view word, double& value)
 {
     return ParseFloating(word, value);
 }

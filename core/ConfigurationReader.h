@@ -14,9 +14,9 @@ public:
     enum class NumberStatus
     {
         Ok,
-        NoNumber,   // the next word does not start with a number
-        OutOfRange, // a number that does not fit the type
-        EndOfText,  // no word left
+        NoNumber,     // the next word does not start with a number
+        OutOfRange,   // a number that does not fit the type
+        EndOfText,    // no word left
     };
 
     explicit ConfigurationReader(std::string text);

@@ -12,11 +12,9 @@
 class PipelineStateParser
 {
 public:
-    static D3D11_RASTERIZER_DESC ParseRasterizerDesc(const std::string& section,
-                                                     const std::string& name,
+    static D3D11_RASTERIZER_DESC ParseRasterizerDesc(const std::string& section, const std::string& name,
                                                      const std::vector<std::string>& lines);
-    static D3D11_DEPTH_STENCIL_DESC ParseDepthStencilDesc(const std::string& section,
-                                                          const std::string& name,
+    static D3D11_DEPTH_STENCIL_DESC ParseDepthStencilDesc(const std::string& section, const std::string& name,
                                                           const std::vector<std::string>& lines);
     // "rendertarget" selects the target later per-target lines change; an index outside 0 to 7
     // is refused, and per-target lines after it are ignored until a valid index is given.

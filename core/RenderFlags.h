@@ -57,16 +57,34 @@ enum class RenderFlag : uint32_t
     ClearDepthStencil = 0x200000,
     UnbindShaderResourcesAfter = 0x400000,
     BindCameraDepthStencilView = 0x800000,
-    NoBindShader = 0x1F800, // all six stage bits
+    NoBindShader = 0x1F800,   // all six stage bits
 };
 
-#define ENGINE_DEFINE_FLAG_OPERATORS(T)                                                            \
-    constexpr T operator|(T a, T b) { return T(uint32_t(a) | uint32_t(b)); }                       \
-    constexpr T operator&(T a, T b) { return T(uint32_t(a) & uint32_t(b)); }                       \
-    constexpr T operator~(T a) { return T(~uint32_t(a)); }                                         \
-    inline T& operator|=(T& a, T b) { return a = a | b; }                                          \
-    inline T& operator&=(T& a, T b) { return a = a & b; }                                          \
-    constexpr bool HasAnyFlag(T word, T bits) { return (uint32_t(word) & uint32_t(bits)) != 0; }
+#define ENGINE_DEFINE_FLAG_OPERATORS(T)                                                                                \
+    constexpr T operator|(T a, T b)                                                                                    \
+    {                                                                                                                  \
+        return T(uint32_t(a) | uint32_t(b));                                                                           \
+    }                                                                                                                  \
+    constexpr T operator&(T a, T b)                                                                                    \
+    {                                                                                                                  \
+        return T(uint32_t(a) & uint32_t(b));                                                                           \
+    }                                                                                                                  \
+    constexpr T operator~(T a)                                                                                         \
+    {                                                                                                                  \
+        return T(~uint32_t(a));                                                                                        \
+    }                                                                                                                  \
+    inline T& operator|=(T& a, T b)                                                                                    \
+    {                                                                                                                  \
+        return a = a | b;                                                                                              \
+    }                                                                                                                  \
+    inline T& operator&=(T& a, T b)                                                                                    \
+    {                                                                                                                  \
+        return a = a & b;                                                                                              \
+    }                                                                                                                  \
+    constexpr bool HasAnyFlag(T word, T bits)                                                                          \
+    {                                                                                                                  \
+        return (uint32_t(word) & uint32_t(bits)) != 0;                                                                 \
+    }
 
 ENGINE_DEFINE_FLAG_OPERATORS(ShaderType)
 ENGINE_DEFINE_FLAG_OPERATORS(RenderPassBucket)

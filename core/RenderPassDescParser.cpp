@@ -7,8 +7,7 @@
 
 namespace
 {
-template <class Word>
-struct WordBits
+template <class Word> struct WordBits
 {
     const char* word;
     Word bits;
@@ -44,26 +43,21 @@ const WordBits<RenderFlag> kRenderFlags[] = {
 };
 
 const WordBits<ShaderType> kShaderTypes[] = {
-    {"vertexshader", ShaderType::VertexShader},     {"hullshader", ShaderType::HullShader},
-    {"domainshader", ShaderType::DomainShader},     {"geometryshader", ShaderType::GeometryShader},
-    {"pixelshader", ShaderType::PixelShader},       {"computeshader", ShaderType::ComputeShader},
+    {"vertexshader", ShaderType::VertexShader}, {"hullshader", ShaderType::HullShader},
+    {"domainshader", ShaderType::DomainShader}, {"geometryshader", ShaderType::GeometryShader},
+    {"pixelshader", ShaderType::PixelShader},   {"computeshader", ShaderType::ComputeShader},
 };
 
 const WordBits<RenderPassBucket> kBuckets[] = {
-    {"noautorender", RenderPassBucket::NoAutoRender},
-    {"normalrender", RenderPassBucket::NormalRender},
-    {"preculling", RenderPassBucket::PreCulling},
-    {"postculling", RenderPassBucket::PostCulling},
-    {"prerender", RenderPassBucket::PreRender},
-    {"postrender", RenderPassBucket::PostRender},
-    {"shadowrender", RenderPassBucket::ShadowRender},
-    {"transparentrender", RenderPassBucket::TransparentRender},
+    {"noautorender", RenderPassBucket::NoAutoRender}, {"normalrender", RenderPassBucket::NormalRender},
+    {"preculling", RenderPassBucket::PreCulling},     {"postculling", RenderPassBucket::PostCulling},
+    {"prerender", RenderPassBucket::PreRender},       {"postrender", RenderPassBucket::PostRender},
+    {"shadowrender", RenderPassBucket::ShadowRender}, {"transparentrender", RenderPassBucket::TransparentRender},
 };
 
-template <size_t N, class Word>
-bool FindBits(const WordBits<Word> (&table)[N], const std::string& piece, Word& bits)
+template <size_t N, class Word> bool FindBits(const WordBits<Word> (&table)[N], const std::string& flagWord, Word& bits)
 {
-    const std::string lower = ConfigBlockParser::ToLower(piece);
+    const std::string lower = ConfigBlockParser::ToLower(flagWord);
     for (const WordBits<Word>& entry : table)
     {
         if (lower == entry.word)
@@ -75,11 +69,11 @@ bool FindBits(const WordBits<Word> (&table)[N], const std::string& piece, Word& 
     return false;
 }
 
-// Or of every "|"-joined piece of value, each turned into bits by parse. An empty value logs
+// Or of every "|"-joined word of value, each turned into bits by parse. An empty value logs
 // the "too few flags" message and leaves word unchanged.
 template <class Word, class Parse>
-void ParseFlagList(const ConfigBlockParser& block, const std::string& element,
-                   const std::string& value, const char* tooFewFlagsText, Parse parse, Word& word)
+void ParseFlagList(const ConfigBlockParser& block, const std::string& element, const std::string& value,
+                   const char* tooFewFlagsText, Parse parse, Word& word)
 {
     if (value.empty())
     {
@@ -87,8 +81,8 @@ void ParseFlagList(const ConfigBlockParser& block, const std::string& element,
         return;
     }
     Word combined = Word(0);
-    for (const std::string& piece : Configuration::SplitString(value, '|'))
-        combined |= parse(piece);
+    for (const std::string& flagWord : Configuration::SplitString(value, '|'))
+        combined |= parse(flagWord);
     word = combined;
 }
 
@@ -131,73 +125,66 @@ RenderFlag* CallFlagWordOf(RenderCallFlags& flags, const std::string& element)
 
 // A "rasterizerdesc", "depthstencildesc" or "blenddesc" reference: "nullptr" keeps the current
 // description, as does a reference that cannot be resolved (the resolver reports it).
-template <class Desc>
-void ApplyStateReference(const ConfigBlockParser& block, const std::string& word, Desc& desc)
+template <class Desc> void ApplyStateReference(const ConfigBlockParser& block, const std::string& word, Desc& desc)
 {
     if (word == "nullptr")
         return;
-    const Desc* referenced =
-        Configuration::ResolveReference<const Desc*>(word, block.Section(), block.Key());
+    const Desc* referenced = Configuration::ResolveReference<const Desc*>(word, block.Section(), block.Key());
     if (referenced)
         desc = *referenced;
 }
-} // namespace
+}   // namespace
 
-RenderFlag Configuration::ParseRenderFlag(const std::string& piece)
+RenderFlag Configuration::ParseRenderFlag(const std::string& flagWord)
 {
     RenderFlag bits = RenderFlag::NoFlags;
-    if (!FindBits(kRenderFlags, piece, bits))
-        Debug::LogError("Could not parse RenderFlag " + piece +
-                            " in a RenderCallFlags config complex type.",
-                        1);
+    if (!FindBits(kRenderFlags, flagWord, bits))
+        Debug::LogError("Could not parse RenderFlag " + flagWord + " in a RenderCallFlags config complex type.", 1);
     return bits;
 }
 
-ShaderType Configuration::ParseShaderType(const std::string& piece)
+ShaderType Configuration::ParseShaderType(const std::string& flagWord)
 {
     ShaderType bits = ShaderType::VertexShader;
-    if (!FindBits(kShaderTypes, piece, bits))
+    if (!FindBits(kShaderTypes, flagWord, bits))
     {
-        Debug::LogError("Could not parse ShaderType " + piece + " in a ShaderInit config complex type.",
-                        1);
+        Debug::LogError("Could not parse ShaderType " + flagWord + " in a ShaderInit config complex type.", 1);
         return ShaderType::VertexShader;
     }
     return bits;
 }
 
-RenderPassBucket Configuration::ParseRenderPassBucket(const std::string& piece)
+RenderPassBucket Configuration::ParseRenderPassBucket(const std::string& flagWord)
 {
     RenderPassBucket bits = RenderPassBucket::NoAutoRender;
-    if (!FindBits(kBuckets, piece, bits))
-        Debug::LogError("Could not parse RenderPassBucket " + piece +
-                            " in a RenderPassInit config complex type.",
-                        1);
+    if (!FindBits(kBuckets, flagWord, bits))
+        Debug::LogError("Could not parse RenderPassBucket " + flagWord + " in a RenderPassInit config complex type.", 1);
     return bits;
 }
 
 bool RenderPassDescParser::ParseShaderFile(const std::string& section, const std::string& name,
-                                           const std::vector<std::string>& lines,
-                                           ShaderFile& result)
+                                           const std::vector<std::string>& lines, ShaderFile& result)
 {
-    const ConfigBlockParser block(section, name,
-                                  {" of Shader File (too few arguments) with name ",
-                                   " of ShaderFile (not a valid element) with name "});
+    const ConfigBlockParser block(
+        section, name,
+        {" of Shader File (too few arguments) with name ", " of ShaderFile (not a valid element) with name "});
     ShaderFile file;
-    block.ForEachElement(lines, [&](const std::string& element,
-                                    const std::vector<std::string>& words) {
-        const std::string& value = words[1];
-        if (element == "filename")
-            file.Filename = StringToWString(value);
-        else if (element == "entrypoint")
-            file.EntryPoint = value;
-        else if (element == "iscompiled")
-            file.IsCompiled = Configuration::ParseBool(value);
-        else if (element == "useoptimization")
-            file.UseOptimization = Configuration::ParseBool(value);
-        else
-            return false;
-        return true;
-    });
+    block.ForEachElement(lines,
+                         [&](const std::string& element, const std::vector<std::string>& words)
+                         {
+                             const std::string& value = words[1];
+                             if (element == "filename")
+                                 file.Filename = StringToWString(value);
+                             else if (element == "entrypoint")
+                                 file.EntryPoint = value;
+                             else if (element == "iscompiled")
+                                 file.IsCompiled = Configuration::ParseBool(value);
+                             else if (element == "useoptimization")
+                                 file.UseOptimization = Configuration::ParseBool(value);
+                             else
+                                 return false;
+                             return true;
+                         });
     if (file.Filename.empty())
     {
         block.LogWithKey("Filename not set in ShaderFile with name ");
@@ -214,57 +201,57 @@ ShaderMacroSet RenderPassDescParser::ParseShaderMacroSet(const std::vector<std::
     return set;
 }
 
-RenderCallFlags RenderPassDescParser::ParseRenderCallFlags(const std::string& section,
-                                                           const std::string& name,
+RenderCallFlags RenderPassDescParser::ParseRenderCallFlags(const std::string& section, const std::string& name,
                                                            const std::vector<std::string>& lines)
 {
-    const ConfigBlockParser block(section, name,
-                                  {" of RenderCallFlags (too few arguments) with name ",
-                                   " of RenderCallFlags (not a valid element) with name "});
+    const ConfigBlockParser block(
+        section, name,
+        {" of RenderCallFlags (too few arguments) with name ", " of RenderCallFlags (not a valid element) with name "});
     RenderCallFlags flags;
-    block.ForEachElement(lines, [&](const std::string& element,
-                                    const std::vector<std::string>& words) {
-        RenderFlag* word = CallFlagWordOf(flags, element);
-        if (!word)
-            return false;
-        ParseFlagList(block, element, words[1], " of RenderCallFlags (too few flags) with name ",
-                      &Configuration::ParseRenderFlag, *word);
-        return true;
-    });
+    block.ForEachElement(lines,
+                         [&](const std::string& element, const std::vector<std::string>& words)
+                         {
+                             RenderFlag* word = CallFlagWordOf(flags, element);
+                             if (!word)
+                                 return false;
+                             ParseFlagList(block, element, words[1], " of RenderCallFlags (too few flags) with name ",
+                                           &Configuration::ParseRenderFlag, *word);
+                             return true;
+                         });
     return flags;
 }
 
-ShaderInit RenderPassDescParser::ParseShaderInit(const std::string& section,
-                                                 const std::string& name,
+ShaderInit RenderPassDescParser::ParseShaderInit(const std::string& section, const std::string& name,
                                                  const std::vector<std::string>& lines)
 {
-    const ConfigBlockParser block(section, name,
-                                  {" of ShaderInit (too few arguments) with name ",
-                                   " of ShaderInit (not a valid element) with name "});
+    const ConfigBlockParser block(
+        section, name,
+        {" of ShaderInit (too few arguments) with name ", " of ShaderInit (not a valid element) with name "});
     ShaderInit init;
-    block.ForEachElement(lines, [&](const std::string& element,
-                                    const std::vector<std::string>& words) {
-        const std::string& value = words[1];
-        if (element == "shadermask")
-        {
-            ParseFlagList(block, element, value, " of ShaderInit (too few flags) with name ",
-                          &Configuration::ParseShaderType, init.ShaderMask);
-            return true;
-        }
-        // Naming a stage does not add it to the mask; the mask lists the stages in use.
-        if (ShaderFile* stage = StageOf(init, element))
-        {
-            *stage = Configuration::ResolveReference<ShaderFile>(value, block.Section(), block.Key());
-            return true;
-        }
-        return false;
-    });
+    block.ForEachElement(lines,
+                         [&](const std::string& element, const std::vector<std::string>& words)
+                         {
+                             const std::string& value = words[1];
+                             if (element == "shadermask")
+                             {
+                                 ParseFlagList(block, element, value, " of ShaderInit (too few flags) with name ",
+                                               &Configuration::ParseShaderType, init.ShaderMask);
+                                 return true;
+                             }
+                             // Naming a stage does not add it to the mask; the mask lists the stages in use.
+                             if (ShaderFile* stage = StageOf(init, element))
+                             {
+                                 *stage =
+                                     Configuration::ResolveReference<ShaderFile>(value, block.Section(), block.Key());
+                                 return true;
+                             }
+                             return false;
+                         });
     return init;
 }
 
-void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block,
-                                        const std::vector<std::string>& words, bool fromMacroSet,
-                                        RenderPassInit& result)
+void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block, const std::vector<std::string>& words,
+                                        bool fromMacroSet, RenderPassInit& result)
 {
     const std::string& key = block.Key();
     const std::string firstWord = words.empty() ? std::string() : words[0];
@@ -272,8 +259,7 @@ void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block,
     {
         if (fromMacroSet)
             Debug::LogError("Could not parse Element " + firstWord +
-                                " of RenderPassInit in a Macro set (too few arguments) with name " +
-                                key,
+                                " of RenderPassInit in a Macro set (too few arguments) with name " + key,
                             1);
         else
             block.LogTooFew(ConfigBlockParser::ToLower(firstWord));
@@ -338,73 +324,72 @@ void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block,
                         1);
     else
         Debug::LogError("Could not parse type " + type +
-                            " of RenderPassInit in macro definition (not a valid type) with name " +
-                            key,
+                            " of RenderPassInit in macro definition (not a valid type) with name " + key,
                         1);
 }
 
 bool RenderPassDescParser::ParseRenderPassInit(const std::string& section, const std::string& name,
-                                               const std::vector<std::string>& lines,
-                                               RenderPassInit& result)
+                                               const std::vector<std::string>& lines, RenderPassInit& result)
 {
-    const ConfigBlockParser block(section, name,
-                                  {" of RenderPassInit (too few arguments) with name ",
-                                   " of RenderPassInit (not a valid element) with name "});
+    const ConfigBlockParser block(
+        section, name,
+        {" of RenderPassInit (too few arguments) with name ", " of RenderPassInit (not a valid element) with name "});
     RenderPassInit init;
-    block.ForEachElement(lines, [&](const std::string& element,
-                                    const std::vector<std::string>& words) {
-        const std::string& value = words[1];
-        if (element == "uniquename")
-            init.UniqueName = StringToWString(value);
-        else if (element == "clearcolor")
+    block.ForEachElement(
+        lines,
+        [&](const std::string& element, const std::vector<std::string>& words)
         {
-            // All four numbers or nothing: a short or unreadable colour changes nothing.
-            if (words.size() < 5)
+            const std::string& value = words[1];
+            if (element == "uniquename")
+                init.UniqueName = StringToWString(value);
+            else if (element == "clearcolor")
             {
-                block.LogTooFew(element);
-                return true;
-            }
-            float color[4] = {};
-            for (int i = 0; i < 4; ++i)
-            {
-                if (!block.ReadFloat(element, words[1 + i], color[i]))
+                // All four numbers or nothing: a short or unreadable colour changes nothing.
+                if (words.size() < 5)
+                {
+                    block.LogTooFew(element);
                     return true;
+                }
+                float color[4] = {};
+                for (int i = 0; i < 4; ++i)
+                {
+                    if (!block.ReadFloat(element, words[1 + i], color[i]))
+                        return true;
+                }
+                init.UseClearColor = 1;
+                for (int i = 0; i < 4; ++i)
+                    init.ClearColor[i] = color[i];
             }
-            init.UseClearColor = 1;
-            for (int i = 0; i < 4; ++i)
-                init.ClearColor[i] = color[i];
-        }
-        else if (element == "renderpassbucket")
-            ParseFlagList(block, element, value, " of RenderPassInit (too few flags) with name ",
-                          &Configuration::ParseRenderPassBucket, init.RenderPassBucket);
-        else if (element == "autoassign")
-            init.AutoAssign = Configuration::ParseBool(value);
-        else if (element == "shaderinit")
-            init.ShaderInit =
-                Configuration::ResolveReference<ShaderInit>(value, block.Section(), block.Key());
-        else if (element == "rendercallflags")
-            init.RenderCallFlags = Configuration::ResolveReference<RenderCallFlags>(
-                value, block.Section(), block.Key());
-        else if (element == "rasterizerdesc")
-            ApplyStateReference(block, value, init.RasterizerDesc);
-        else if (element == "depthstencildesc")
-            ApplyStateReference(block, value, init.DepthStencilDesc);
-        else if (element == "blenddesc")
-            ApplyStateReference(block, value, init.BlendDesc);
-        else if (element == "shadermacro")
-            AddMacroLine(block, words, false, init);
-        else if (element == "shadermacroset")
-        {
-            // An unresolved set has no lines and so adds nothing.
-            const ShaderMacroSet set = Configuration::ResolveReference<ShaderMacroSet>(
-                value, block.Section(), block.Key());
-            for (const std::string& line : set.Lines)
-                AddMacroLine(block, Configuration::SplitString(line, ' '), true, init);
-        }
-        else
-            return false;
-        return true;
-    });
+            else if (element == "renderpassbucket")
+                ParseFlagList(block, element, value, " of RenderPassInit (too few flags) with name ",
+                              &Configuration::ParseRenderPassBucket, init.RenderPassBucket);
+            else if (element == "autoassign")
+                init.AutoAssign = Configuration::ParseBool(value);
+            else if (element == "shaderinit")
+                init.ShaderInit = Configuration::ResolveReference<ShaderInit>(value, block.Section(), block.Key());
+            else if (element == "rendercallflags")
+                init.RenderCallFlags =
+                    Configuration::ResolveReference<RenderCallFlags>(value, block.Section(), block.Key());
+            else if (element == "rasterizerdesc")
+                ApplyStateReference(block, value, init.RasterizerDesc);
+            else if (element == "depthstencildesc")
+                ApplyStateReference(block, value, init.DepthStencilDesc);
+            else if (element == "blenddesc")
+                ApplyStateReference(block, value, init.BlendDesc);
+            else if (element == "shadermacro")
+                AddMacroLine(block, words, false, init);
+            else if (element == "shadermacroset")
+            {
+                // An unresolved set has no lines and so adds nothing.
+                const ShaderMacroSet set =
+                    Configuration::ResolveReference<ShaderMacroSet>(value, block.Section(), block.Key());
+                for (const std::string& line : set.Lines)
+                    AddMacroLine(block, Configuration::SplitString(line, ' '), true, init);
+            }
+            else
+                return false;
+            return true;
+        });
     if (init.UniqueName.empty())
     {
         block.LogWithKey("UniqueName not set in RenderPassInit with name ");
@@ -431,15 +416,13 @@ void Configuration::ParseShaderMacroSet(const std::string& section, const std::s
 void Configuration::ParseRenderCallFlags(const std::string& section, const std::string& name,
                                          const std::vector<std::string>& lines)
 {
-    StoreComplexType(section + "." + name,
-                     RenderPassDescParser::ParseRenderCallFlags(section, name, lines));
+    StoreComplexType(section + "." + name, RenderPassDescParser::ParseRenderCallFlags(section, name, lines));
 }
 
 void Configuration::ParseShaderInit(const std::string& section, const std::string& name,
                                     const std::vector<std::string>& lines)
 {
-    StoreComplexType(section + "." + name,
-                     RenderPassDescParser::ParseShaderInit(section, name, lines));
+    StoreComplexType(section + "." + name, RenderPassDescParser::ParseShaderInit(section, name, lines));
 }
 
 void Configuration::ParseRenderPassInit(const std::string& section, const std::string& name,

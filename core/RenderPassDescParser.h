@@ -18,17 +18,15 @@ public:
     static bool ParseShaderFile(const std::string& section, const std::string& name,
                                 const std::vector<std::string>& lines, ShaderFile& result);
     static ShaderMacroSet ParseShaderMacroSet(const std::vector<std::string>& lines);
-    static RenderCallFlags ParseRenderCallFlags(const std::string& section,
-                                                const std::string& name,
+    static RenderCallFlags ParseRenderCallFlags(const std::string& section, const std::string& name,
                                                 const std::vector<std::string>& lines);
     static ShaderInit ParseShaderInit(const std::string& section, const std::string& name,
                                       const std::vector<std::string>& lines);
     // False (with a message) when the block sets no unique name.
     static bool ParseRenderPassInit(const std::string& section, const std::string& name,
-                                    const std::vector<std::string>& lines,
-                                    RenderPassInit& result);
+                                    const std::vector<std::string>& lines, RenderPassInit& result);
 
 private:
-    static void AddMacroLine(const ConfigBlockParser& block, const std::vector<std::string>& words,
-                             bool fromMacroSet, RenderPassInit& result);
+    static void AddMacroLine(const ConfigBlockParser& block, const std::vector<std::string>& words, bool fromMacroSet,
+                             RenderPassInit& result);
 };

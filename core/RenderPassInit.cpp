@@ -12,12 +12,12 @@ std::string FormatFixed(double value)
     std::snprintf(buffer, sizeof(buffer), "%f", value);
     return buffer;
 }
-} // namespace
+}   // namespace
 
 D3D11_RASTERIZER_DESC DefaultRasterizerDesc()
 {
     D3D11_RASTERIZER_DESC desc;
-    std::memset(&desc, 0, sizeof(desc)); // padding too: descriptions are hashed and compared whole
+    std::memset(&desc, 0, sizeof(desc));   // padding too: descriptions are hashed and compared whole
     desc.FillMode = D3D11_FILL_SOLID;
     desc.CullMode = D3D11_CULL_BACK;
     desc.FrontCounterClockwise = FALSE;
@@ -41,8 +41,8 @@ D3D11_DEPTH_STENCIL_DESC DefaultDepthStencilDesc()
     desc.StencilEnable = FALSE;
     desc.StencilReadMask = D3D11_DEFAULT_STENCIL_READ_MASK;
     desc.StencilWriteMask = D3D11_DEFAULT_STENCIL_WRITE_MASK;
-    const D3D11_DEPTH_STENCILOP_DESC face = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
-                                             D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+    const D3D11_DEPTH_STENCILOP_DESC face = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP,
+                                             D3D11_COMPARISON_ALWAYS};
     desc.FrontFace = face;
     desc.BackFace = face;
     return desc;

@@ -6,6 +6,7 @@
 
 #include <shellscalingapi.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
@@ -258,15 +259,31 @@ void Window::OnSizeChanged()
     }
 }
 
-void Window::AddResizeCallback(ResizeCallback callback)
+int Window::AddResizeCallback(ResizeCallback callback)
 {
-    if (callback)
-        m_resizeCallbacks.push_back(std::move(callback));
+    if (!callback)
+        return 0;
+    m_resizeCallbacks.push_back(std::move(callback));
+    m_resizeCallbackHandles.push_back(++m_lastResizeCallbackHandle);
+    return m_lastResizeCallbackHandle;
+}
+
+void Window::RemoveResizeCallback(int handle)
+{
+    for (size_t i = 0; i < m_resizeCallbackHandles.size(); ++i)
+    {
+        if (m_resizeCallbackHandles[i] != handle)
+            continue;
+        m_resizeCallbacks.erase(m_resizeCallbacks.begin() + static_cast<std::ptrdiff_t>(i));
+        m_resizeCallbackHandles.erase(m_resizeCallbackHandles.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
 }
 
 void Window::ClearResizeCallbacks()
 {
     m_resizeCallbacks.clear();
+    m_resizeCallbackHandles.clear();
 }
 
 float Window::GetAspectRatio() const

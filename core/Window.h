@@ -58,7 +58,11 @@ public:
     void UpdateSize();
     // UpdateSize, then every resize callback with the resolution (when it follows the window).
     void OnSizeChanged();
-    void AddResizeCallback(ResizeCallback callback);
+    // Returns a handle for RemoveResizeCallback (0 for an empty callable, which is not added).
+    int AddResizeCallback(ResizeCallback callback);
+    // Withdraws the callback of that handle (objects that die before the window); others keep their order.
+    void RemoveResizeCallback(int handle);
+    size_t GetResizeCallbackCount() const { return m_resizeCallbacks.size(); }
     void ClearResizeCallbacks();
     // From now on size updates keep the resolution and run no resize callback.
     void DetachResolution() { m_resolutionFollowsWindow = false; }
@@ -130,6 +134,8 @@ private:
     bool m_hasFocus = false;
     bool m_resolutionFollowsWindow = true;
     std::vector<ResizeCallback> m_resizeCallbacks;
+    std::vector<int> m_resizeCallbackHandles;
+    int m_lastResizeCallbackHandle = 0;
     std::wstring m_className = L"Quellograph13";
     bool m_classRegistered = false;
 };

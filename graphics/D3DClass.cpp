@@ -7,6 +7,10 @@
 #include "graphics/DescriptionHash.h"
 #include "graphics/DeviceError.h"
 #include "graphics/TextFormat.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/Geometry.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/TextureManager.h"
 
 namespace
 {
@@ -40,6 +44,11 @@ D3DClass::D3DClass() : m_files(m_createdTextures2D, m_shaderResourceViews) {}
 
 D3DClass::~D3DClass()
 {
+    // Records shared by name hold slots into this wrapper: they let go before the cells are freed.
+    TextureManager::ReleaseDeviceObjects();
+    MaterialManager::ReleaseDeviceObjects();
+    BufferContainerManager::ReleaseDeviceObjects();
+    Geometry::ForgetDeviceBuffers();
     if (TextFormat::GetTextDevice() == this)
         TextFormat::SetTextDevice(nullptr);
     if (m_swapChain)

@@ -252,6 +252,16 @@ public:
         desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
         return CreateConstantBuffer(name, desc);
     }
+    // Geometry buffers (default usage): count vertices of stride bytes, or count 32-bit indices.
+    // With data they are shared by their bytes; without data each request makes its own.
+    ID3D11Buffer** CreateVertexBuffer(const void* vertices, UINT count, UINT stride)
+    {
+        return CreateGeometryBuffer(vertices, count * stride, D3D11_BIND_VERTEX_BUFFER);
+    }
+    ID3D11Buffer** CreateIndexBuffer(const uint32_t* indices, UINT count)
+    {
+        return CreateGeometryBuffer(indices, count * UINT(sizeof(uint32_t)), D3D11_BIND_INDEX_BUFFER);
+    }
     ID3D11Buffer** FindConstantBuffer(const std::wstring& name) { return m_cache.FindConstantBuffer(name, true); }
     ID3D11Buffer** FindConstantBuffer(const std::wstring& name, bool logMiss)
     {
@@ -397,6 +407,17 @@ public:
     BoundStateCache& GetBoundState() { return m_bound; }
 
 private:
+    ID3D11Buffer** CreateGeometryBuffer(const void* data, UINT byteWidth, UINT bindFlags)
+    {
+        D3D11_BUFFER_DESC desc{};
+        desc.ByteWidth = byteWidth;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = bindFlags;
+        if (!data)
+            return CreateBuffer(desc, false);
+        const D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
+        return CreateBuffer(desc, initial);
+    }
     template <class I> I** NewCell(std::vector<I**>& list);
     ID3D11Resource** RecreateTexture2D(ID3D11Resource** cell, const D3D11_TEXTURE2D_DESC& desc,
                                        const D3D11_SUBRESOURCE_DATA* data);

@@ -7,6 +7,7 @@
 // components built on it compile without the owner's full type; GetOwner gives the T itself.
 #include "core/Debug.h"
 #include "scene/IGameFunctions.h"
+#include "scene/Renderable.h"
 #include <cstddef>
 #include <string>
 #include <typeinfo>
@@ -100,13 +101,32 @@ public:
     }
 
     // Takes the component out of the list (the last entry takes its place) and deletes it. A
-    // component that is not in the list is left alone.
+    // component that is also a renderable is destroyed instead (detached and flagged) and the frame
+    // worker deletes it at the end of the frame; it no longer reaches this owner. A component that
+    // is not in the list is left alone.
     void RemoveComponent(Component<T>* component);
 
     // The list as it stands; entries removed during a forwarding pass read as null until it ends.
     const std::vector<Component<T>*>& GetComponents() const { return components; }
 
 protected:
+    // Removes every component, first entry first. Owners whose components may reach back to them
+    // call this from their own destructor, while the whole owner is still alive.
+    void ReleaseComponents();
+
+    // Calls visit(component) for every component present when the pass starts, in list order, with
+    // the same protection against removals during the pass as the forwarding operations.
+    template <class Visit> void VisitComponents(Visit&& visit)
+    {
+        ++passDepth;
+        const size_t extent = components.size();
+        for (size_t i = 0; i < extent; ++i)
+            if (Component<T>* component = components[i])
+                visit(component);
+        if (--passDepth == 0 && hasGaps)
+            CloseGaps();
+    }
+
     std::vector<Component<T>*> components;
 
 private:
@@ -129,7 +149,9 @@ template <class T> Component<T>::~Component()
         owner->Unlist(this);
 }
 
-template <class T> ComponentOwner<T>::~ComponentOwner()
+template <class T> ComponentOwner<T>::~ComponentOwner() { ReleaseComponents(); }
+
+template <class T> void ComponentOwner<T>::ReleaseComponents()
 {
     passDepth = 0;
     while (!components.empty())
@@ -165,6 +187,11 @@ template <class T> void ComponentOwner<T>::RemoveComponent(Component<T>* compone
     if (!component || !Unlist(component))
         return;
     component->owner = nullptr;
+    if (auto* renderable = dynamic_cast<Renderable*>(component))
+    {
+        renderable->Destroy();
+        return;
+    }
     delete component;
 }
 

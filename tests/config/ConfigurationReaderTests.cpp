@@ -24,7 +24,7 @@ int CountLines(const std::vector<std::string>& lines, const std::string& message
         count += line == message ? 1 : 0;
     return count;
 }
-} // namespace
+}   // namespace
 
 TEST_F(ConfigReader, IncludesAreReadBreadthFirstAndEachFileOnce)
 {
@@ -98,7 +98,7 @@ TEST_F(ConfigReader, EnumerationsReadHexOnlyWithLowerCasePrefix)
 {
     ASSERT_TRUE(Configuration::Load(ConfigFixtureFolder("reader"), L"types.cfg"));
     const std::pair<const char*, int> cases[] = {
-        {"Keys.HexLower", 31}, {"Keys.Decimal", 31},  {"Keys.HexUpper", 0},
+        {"Keys.HexLower", 31},   {"Keys.Decimal", 31},  {"Keys.HexUpper", 0},
         {"Keys.HexDigits", 255}, {"Keys.WithTail", 12}, {"Keys.Negative", -3},
     };
     for (const auto& [key, expected] : cases)
@@ -172,8 +172,8 @@ TEST_F(ConfigReader, TablesFromTableFiles)
     EXPECT_EQ((*broken)[1].y, 6.0f);
     EXPECT_EQ((*broken)[1].z, 0.0f);
     const std::string tables = TestDataPath("config/tables/");
-    EXPECT_EQ(CountLines(lines, "Could not read a number in table file; the rest of the table is not read. (" +
-                                    tables + "broken.txt, line 2)"),
+    EXPECT_EQ(CountLines(lines, "Could not read a number in table file; the rest of the table is not read. (" + tables +
+                                    "broken.txt, line 2)"),
               1)
         << Joined(lines);
 
@@ -233,13 +233,13 @@ TEST_F(ConfigReader, UnreadableNumbersAreErrorsWithFileAndLine)
     const std::vector<std::string> lines = m_log.Take();
     const std::string file = TestDataPath("config/malformed/") + "badnumbers.cfg";
     const std::pair<const char*, int> failures[] = {
-        {"Numbers.Bad", 2},      {"Numbers.Short", 4},   {"Numbers.Overflow", 6},
-        {"Numbers.Big", 7},      {"Numbers.BadEnum", 8}, {"Numbers.BadHex", 9},
+        {"Numbers.Bad", 2}, {"Numbers.Short", 4},   {"Numbers.Overflow", 6},
+        {"Numbers.Big", 7}, {"Numbers.BadEnum", 8}, {"Numbers.BadHex", 9},
     };
     for (const auto& [key, line] : failures)
     {
-        EXPECT_EQ(CountLines(lines, std::string("Could not read a number for key ") + key + " in configuration file. (" +
-                                        file + ", line " + std::to_string(line) + ")"),
+        EXPECT_EQ(CountLines(lines, std::string("Could not read a number for key ") + key +
+                                        " in configuration file. (" + file + ", line " + std::to_string(line) + ")"),
                   1)
             << key << "\n"
             << Joined(lines);
@@ -268,11 +268,10 @@ TEST_F(ConfigReader, FileEndingInsideAnEntryIsAnError)
         std::string message;
     };
     const Case cases[] = {
-        {L"truncatednumber.cfg",
-         "Could not read a number for key Cut.Position in configuration file. (" + folder +
-             "truncatednumber.cfg, line 3)"},
+        {L"truncatednumber.cfg", "Could not read a number for key Cut.Position in configuration file. (" + folder +
+                                     "truncatednumber.cfg, line 3)"},
         {L"truncatedtext.cfg",
-         "Configuration file ends inside a string line. (" + folder + "truncatedtext.cfg, line 3)"},
+         "Configuration file ends inside an entry of type string. (" + folder + "truncatedtext.cfg, line 3)"},
     };
     for (const Case& c : cases)
     {
@@ -292,12 +291,8 @@ TEST_F(ConfigReader, FileEndingInsideAnEntryIsAnError)
 TEST(ConfigReaderHelpers, SplitString)
 {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"", {}},
-        {"a b", {"a", "b"}},
-        {"a  b", {"a", "", "b"}},
-        {" a", {"", "a"}},
-        {"a ", {"a"}},
-        {"a\tb c", {"a\tb", "c"}},
+        {"", {}},          {"a b", {"a", "b"}}, {"a  b", {"a", "", "b"}},
+        {" a", {"", "a"}}, {"a ", {"a"}},       {"a\tb c", {"a\tb", "c"}},
         {" ", {""}},
     };
     for (const auto& [text, words] : cases)

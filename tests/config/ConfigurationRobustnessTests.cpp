@@ -21,7 +21,7 @@ namespace
 struct Line
 {
     size_t start;
-    size_t end; // one past the last character, before the line end
+    size_t end;   // one past the last character, before the line end
     std::string text;
 };
 
@@ -65,8 +65,8 @@ std::vector<std::pair<size_t, std::string>> Words(const std::string& line)
 int ValueCount(const std::string& type)
 {
     static const std::map<std::string, int> counts = {
-        {"bool", 1},   {"int", 1},     {"float", 1},   {"float2", 2},  {"float3", 3},  {"float4", 4},
-        {"string", 1}, {"wstring", 1}, {"tablef", 1},  {"tablei", 1},  {"enum", 1},    {"config", 0},
+        {"bool", 1},   {"int", 1},     {"float", 1},  {"float2", 2}, {"float3", 3}, {"float4", 4},
+        {"string", 1}, {"wstring", 1}, {"tablef", 1}, {"tablei", 1}, {"enum", 1},   {"config", 0},
     };
     auto found = counts.find(type);
     return found == counts.end() ? -1 : found->second;
@@ -128,13 +128,13 @@ private:
     uint32_t m_state;
 };
 
-} // namespace
+}   // namespace
 
 TEST(ConfigRobustness, MutatedShippedFilesNeverCrashAndRejectionsSayWhy)
 {
     ErrorLog log;
     const std::string shipped = std::string(ENGINE_SOURCE_DIR) + "/Config";
-    std::map<std::wstring, std::string> files; // by the path the loader asks for
+    std::map<std::wstring, std::string> files;   // by the path the loader asks for
     for (const auto& entry : std::filesystem::directory_iterator(shipped))
     {
         if (entry.path().extension() != ".cfg")
@@ -148,7 +148,8 @@ TEST(ConfigRobustness, MutatedShippedFilesNeverCrashAndRejectionsSayWhy)
     ASSERT_GE(files.size(), 2u);
 
     const std::map<std::wstring, std::string> originals = files;
-    const ConfigurationLoader::FileSource source = [&files](const std::wstring& path, std::string& text) {
+    const ConfigurationLoader::FileSource source = [&files](const std::wstring& path, std::string& text)
+    {
         auto found = files.find(path);
         if (found == files.end())
             return false;
@@ -159,7 +160,8 @@ TEST(ConfigRobustness, MutatedShippedFilesNeverCrashAndRejectionsSayWhy)
     int reportedLoads = 0;
 
     // Loads the tree with one file replaced; expectReport: the damage must be reported.
-    auto check = [&](const std::wstring& path, const std::string& mutated, bool expectReport, const std::string& what) {
+    auto check = [&](const std::wstring& path, const std::string& mutated, bool expectReport, const std::string& what)
+    {
         files[path] = mutated;
         Configuration::Clear();
         const LogCounts counts;

@@ -24,14 +24,14 @@ int CountLines(const std::vector<std::string>& lines, const std::string& message
         count += line == message ? 1 : 0;
     return count;
 }
-} // namespace
+}   // namespace
 
 TEST_F(PipelineStates, BlocksFromFileBecomeDescriptions)
 {
     ASSERT_TRUE(Configuration::Load(ConfigFixtureFolder("blocks"), L"passes.cfg"));
 
-    const D3D11_RASTERIZER_DESC* empty = Configuration::GetComplexType<const D3D11_RASTERIZER_DESC*>(
-        "States.Empty", nullptr);
+    const D3D11_RASTERIZER_DESC* empty =
+        Configuration::GetComplexType<const D3D11_RASTERIZER_DESC*>("States.Empty", nullptr);
     ASSERT_NE(empty, nullptr);
     const D3D11_RASTERIZER_DESC defaults = DefaultRasterizerDesc();
     EXPECT_TRUE(*empty == defaults);
@@ -117,8 +117,7 @@ TEST_F(PipelineStates, RenderTargetIndexOutsideZeroToSevenIsRefused)
 TEST_F(PipelineStates, RenderTargetWordWithoutDigitsSelectsTargetZero)
 {
     ASSERT_TRUE(Configuration::Load(ConfigFixtureFolder("blocks"), L"passes.cfg"));
-    const D3D11_BLEND_DESC* blend =
-        Configuration::GetComplexType<const D3D11_BLEND_DESC*>("States.BadTarget", nullptr);
+    const D3D11_BLEND_DESC* blend = Configuration::GetComplexType<const D3D11_BLEND_DESC*>("States.BadTarget", nullptr);
     ASSERT_NE(blend, nullptr);
     EXPECT_EQ(blend->RenderTarget[0].SrcBlend, D3D11_BLEND_SRC_COLOR);
     EXPECT_FALSE(blend->RenderTarget[0].BlendEnable) << "the line after index 9 was ignored";
@@ -151,7 +150,8 @@ TEST_F(PipelineStates, UnrecognisedValuesKeepTheMemberAndSayWhich)
     const Case depth[] = {
         {"depthwritemask some", "Could not parse DepthWriteMask of DepthStencil Desc with name S.D"},
         {"depthfunc lesser", "Could not parse DepthFunc of DepthStencil Desc with name S.D"},
-        {"frontface.stencilfailop keepit", "Could not parse FrontFace.StencilFailOp of DepthStencil Desc with name S.D"},
+        {"frontface.stencilfailop keepit",
+         "Could not parse FrontFace.StencilFailOp of DepthStencil Desc with name S.D"},
         {"backface.stencilfunc sometimes", "Could not parse BackFace.StencilFunc of DepthStencil Desc with name S.D"},
         {"stencilreadmask zz", "Could not parse number zz of Element stencilreadmask (not a number or out of range) "
                                "with name S.D"},
@@ -180,7 +180,7 @@ TEST_F(PipelineStates, UnrecognisedValuesKeepTheMemberAndSayWhich)
 
 TEST_F(PipelineStates, StencilMasksAreHexadecimal)
 {
-    const std::pair<const char*, int> cases[] = {{"ff", 0xFF}, {"FF", 0xFF}, {"0xff", 0xFF},
+    const std::pair<const char*, int> cases[] = {{"ff", 0xFF},  {"FF", 0xFF}, {"0xff", 0xFF},
                                                  {"255", 0x55}, {"7", 0x07},  {"1ff", 0xFF}};
     for (const auto& [word, expected] : cases)
     {
@@ -192,8 +192,8 @@ TEST_F(PipelineStates, StencilMasksAreHexadecimal)
 
 TEST_F(PipelineStates, WriteMaskWordReplacesTheWholeMask)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"red", 1}, {"green", 2}, {"blue", 4}, {"alpha", 8}, {"all", 15}, {"ALPHA", 8}};
+    const std::pair<const char*, int> cases[] = {{"red", 1},   {"green", 2}, {"blue", 4},
+                                                 {"alpha", 8}, {"all", 15},  {"ALPHA", 8}};
     for (const auto& [word, expected] : cases)
     {
         const D3D11_BLEND_DESC desc =
@@ -205,10 +205,14 @@ TEST_F(PipelineStates, WriteMaskWordReplacesTheWholeMask)
 TEST_F(PipelineStates, EveryComparisonStencilAndBlendWord)
 {
     const std::pair<const char*, D3D11_COMPARISON_FUNC> comparisons[] = {
-        {"never", D3D11_COMPARISON_NEVER},         {"less", D3D11_COMPARISON_LESS},
-        {"equal", D3D11_COMPARISON_EQUAL},         {"less_equal", D3D11_COMPARISON_LESS_EQUAL},
-        {"greater", D3D11_COMPARISON_GREATER},     {"not_equal", D3D11_COMPARISON_NOT_EQUAL},
-        {"greater_equal", D3D11_COMPARISON_GREATER_EQUAL}, {"always", D3D11_COMPARISON_ALWAYS}};
+        {"never", D3D11_COMPARISON_NEVER},
+        {"less", D3D11_COMPARISON_LESS},
+        {"equal", D3D11_COMPARISON_EQUAL},
+        {"less_equal", D3D11_COMPARISON_LESS_EQUAL},
+        {"greater", D3D11_COMPARISON_GREATER},
+        {"not_equal", D3D11_COMPARISON_NOT_EQUAL},
+        {"greater_equal", D3D11_COMPARISON_GREATER_EQUAL},
+        {"always", D3D11_COMPARISON_ALWAYS}};
     for (const auto& [word, value] : comparisons)
         EXPECT_EQ(PipelineStateParser::ParseDepthStencilDesc("S", "D", {std::string("depthfunc ") + word}).DepthFunc,
                   value)
@@ -225,12 +229,23 @@ TEST_F(PipelineStates, EveryComparisonStencilAndBlendWord)
                   value)
             << word;
 
-    const std::pair<const char*, int> blends[] = {
-        {"zero", 1},          {"one", 2},           {"src_color", 3},      {"inv_src_color", 4},
-        {"src_alpha", 5},     {"inv_src_alpha", 6}, {"dest_alpha", 7},     {"inv_dest_alpha", 8},
-        {"dest_color", 9},    {"inv_dest_color", 10}, {"src_alpha_sat", 11}, {"blend_factor", 14},
-        {"inv_blend_factor", 15}, {"src1_color", 16}, {"inv_src1_color", 17}, {"src1_alpha", 18},
-        {"inv_src1_alpha", 19}};
+    const std::pair<const char*, int> blends[] = {{"zero", 1},
+                                                  {"one", 2},
+                                                  {"src_color", 3},
+                                                  {"inv_src_color", 4},
+                                                  {"src_alpha", 5},
+                                                  {"inv_src_alpha", 6},
+                                                  {"dest_alpha", 7},
+                                                  {"inv_dest_alpha", 8},
+                                                  {"dest_color", 9},
+                                                  {"inv_dest_color", 10},
+                                                  {"src_alpha_sat", 11},
+                                                  {"blend_factor", 14},
+                                                  {"inv_blend_factor", 15},
+                                                  {"src1_color", 16},
+                                                  {"inv_src1_color", 17},
+                                                  {"src1_alpha", 18},
+                                                  {"inv_src1_alpha", 19}};
     for (const auto& [word, value] : blends)
         EXPECT_EQ(PipelineStateParser::ParseBlendDesc("S", "B", {std::string("destblendalpha ") + word})
                       .RenderTarget[0]
@@ -241,9 +256,10 @@ TEST_F(PipelineStates, EveryComparisonStencilAndBlendWord)
     const std::pair<const char*, int> blendOps[] = {
         {"add", 1}, {"subtract", 2}, {"rev_subtract", 3}, {"min", 4}, {"max", 5}};
     for (const auto& [word, value] : blendOps)
-        EXPECT_EQ(
-            PipelineStateParser::ParseBlendDesc("S", "B", {std::string("blendopalpha ") + word}).RenderTarget[0].BlendOpAlpha,
-            value)
+        EXPECT_EQ(PipelineStateParser::ParseBlendDesc("S", "B", {std::string("blendopalpha ") + word})
+                      .RenderTarget[0]
+                      .BlendOpAlpha,
+                  value)
             << word;
     EXPECT_TRUE(m_log.Take().empty());
 }

@@ -36,7 +36,7 @@ protected:
     std::vector<std::string> m_lines;
     int m_newErrors = 0;
 };
-} // namespace
+}   // namespace
 
 TEST_F(RenderPassBlocks, ParseProblemsAreWarningsNeverErrors)
 {
@@ -89,8 +89,7 @@ TEST_F(RenderPassBlocks, RenderCallFlags)
     EXPECT_EQ(flags.PostCulling, RenderFlag::NoFlags);
     EXPECT_EQ(flags.PostRender, RenderFlag::NoFlags);
     EXPECT_EQ(flags.TransparentRender, RenderFlag::NoFlags);
-    EXPECT_EQ(Count("Could not parse RenderFlag typo in a RenderCallFlags config complex type."), 1)
-        << Joined(m_lines);
+    EXPECT_EQ(Count("Could not parse RenderFlag typo in a RenderCallFlags config complex type."), 1) << Joined(m_lines);
 }
 
 TEST_F(RenderPassBlocks, FullRenderPassDescription)
@@ -112,8 +111,12 @@ TEST_F(RenderPassBlocks, FullRenderPassDescription)
     EXPECT_EQ(main.BlendDesc.RenderTarget[1].BlendOp, D3D11_BLEND_OP_REV_SUBTRACT);
 
     const std::pair<const char*, const char*> macros[] = {
-        {"COUNT", "2"},          {"ALL", "4294967295"}, {"HALF", "0.500000"},
-        {"ON", "1"},             {"NAME", "value"},     {"SCALE", "1.500000f"},
+        {"COUNT", "2"},
+        {"ALL", "4294967295"},
+        {"HALF", "0.500000"},
+        {"ON", "1"},
+        {"NAME", "value"},
+        {"SCALE", "1.500000f"},
         {"OFFSET", "float2(0.500000f, 2.000000f)"},
     };
     for (const auto& [name, text] : macros)
@@ -256,14 +259,14 @@ TEST(RenderPassWords, FlagBucketAndShaderTypeWords)
         EXPECT_EQ(uint32_t(Configuration::ParseRenderFlag(word)), bits) << word;
 
     const std::pair<const char*, uint32_t> buckets[] = {
-        {"noautorender", 0},  {"normalrender", 2},  {"preculling", 4},   {"postculling", 8},
-        {"prerender", 16},    {"postrender", 32},   {"shadowrender", 64}, {"TransparentRender", 128},
+        {"noautorender", 0}, {"normalrender", 2}, {"preculling", 4},    {"postculling", 8},
+        {"prerender", 16},   {"postrender", 32},  {"shadowrender", 64}, {"TransparentRender", 128},
     };
     for (const auto& [word, bits] : buckets)
         EXPECT_EQ(uint32_t(Configuration::ParseRenderPassBucket(word)), bits) << word;
 
     const std::pair<const char*, uint32_t> stages[] = {
-        {"vertexshader", 1}, {"hullshader", 2}, {"domainshader", 4}, {"geometryshader", 8},
+        {"vertexshader", 1}, {"hullshader", 2},     {"domainshader", 4}, {"geometryshader", 8},
         {"pixelshader", 16}, {"COMPUTESHADER", 32}, {"nonsense", 1},
     };
     for (const auto& [word, bits] : stages)
@@ -279,8 +282,8 @@ TEST(RenderPassWords, EmptyFlagListsKeepTheWordAndSaySo)
     const ShaderInit init = RenderPassDescParser::ParseShaderInit("S", "I", {"shadermask  pixelshader"});
     EXPECT_EQ(uint32_t(init.ShaderMask), 0u);
     RenderPassInit pass;
-    ASSERT_TRUE(RenderPassDescParser::ParseRenderPassInit("S", "P", {"uniquename P", "renderpassbucket  prerender"},
-                                                          pass));
+    ASSERT_TRUE(
+        RenderPassDescParser::ParseRenderPassInit("S", "P", {"uniquename P", "renderpassbucket  prerender"}, pass));
     EXPECT_EQ(pass.RenderPassBucket, RenderPassBucket::NoAutoRender);
     EXPECT_EQ(log.Take(), std::vector<std::string>({
                               "Could not parse Element normalrender of RenderCallFlags (too few flags) with name S.F",

@@ -12,9 +12,9 @@ TEST(RenderPassInitRecord, DefaultsAreTheDocumentedOnes)
     EXPECT_EQ(init.ShaderInit.ShaderMask, ShaderType(0));
     EXPECT_FALSE(init.ShaderInit.UseStreamOutput);
     EXPECT_EQ(init.RenderPassBucket, RenderPassBucket::NoAutoRender);
-    const RenderFlag words[] = {init.RenderCallFlags.NormalRender,    init.RenderCallFlags.PreCulling,
-                                init.RenderCallFlags.PostCulling,     init.RenderCallFlags.PreRender,
-                                init.RenderCallFlags.PostRender,      init.RenderCallFlags.ShadowMapRender,
+    const RenderFlag words[] = {init.RenderCallFlags.NormalRender,     init.RenderCallFlags.PreCulling,
+                                init.RenderCallFlags.PostCulling,      init.RenderCallFlags.PreRender,
+                                init.RenderCallFlags.PostRender,       init.RenderCallFlags.ShadowMapRender,
                                 init.RenderCallFlags.TransparentRender};
     for (RenderFlag word : words)
         EXPECT_EQ(word, RenderFlag::NoFlags);
@@ -116,9 +116,15 @@ TEST(RenderPassInitRecord, ShaderMacroTextsPerValueType)
     init.AddShaderMacro("LIT", "literal");
 
     const std::pair<const char*, const char*> expected[] = {
-        {"F2", "float2(1.000000f, 0.500000f)"}, {"F", "0.250000f"}, {"I", "-7"},
-        {"U", "4294967295"},                    {"D", "2.500000"},  {"BT", "1"},
-        {"BF", "0"},                            {"S", "float3(1, 2, 3)"}, {"LIT", "literal"},
+        {"F2", "float2(1.000000f, 0.500000f)"},
+        {"F", "0.250000f"},
+        {"I", "-7"},
+        {"U", "4294967295"},
+        {"D", "2.500000"},
+        {"BT", "1"},
+        {"BF", "0"},
+        {"S", "float3(1, 2, 3)"},
+        {"LIT", "literal"},
     };
     for (const auto& [name, text] : expected)
         EXPECT_EQ(init.ShaderMacros.at(name), text) << name;
@@ -136,9 +142,8 @@ TEST(RenderPassInitRecord, FirstMacroTextOfANameStays)
 
 TEST(RenderPassInitRecord, FlagWordsCombineLikeTheConfiguration)
 {
-    const RenderFlag allStages = RenderFlag::NoBindVShader | RenderFlag::NoBindGShader |
-                                 RenderFlag::NoBindCShader | RenderFlag::NoBindHShader |
-                                 RenderFlag::NoBindPShader | RenderFlag::NoBindDShader;
+    const RenderFlag allStages = RenderFlag::NoBindVShader | RenderFlag::NoBindGShader | RenderFlag::NoBindCShader |
+                                 RenderFlag::NoBindHShader | RenderFlag::NoBindPShader | RenderFlag::NoBindDShader;
     EXPECT_EQ(allStages, RenderFlag::NoBindShader);
     EXPECT_EQ(uint32_t(RenderFlag::NoBindShader), 0x1F800u);
 

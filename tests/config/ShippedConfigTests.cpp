@@ -10,7 +10,7 @@ std::wstring ShippedConfigFolder()
 {
     return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Config/");
 }
-} // namespace
+}   // namespace
 
 TEST(ShippedConfig, LoadsWithoutWarningsOrErrors)
 {
@@ -43,10 +43,10 @@ TEST(ShippedConfig, HoldsEveryStartUpKey)
     const int hour = Configuration::GetInt("Clock.StartHour", -1);
     EXPECT_TRUE(hour >= 0 && hour < 24);
 
-    const char* bools[] = {"Window.UseFullScreen",  "Debug.ConsoleLogFile",   "Debug.CloseIfLogOnly",
-                           "Debug.ShowLayer",       "Debug.PostFrameCounter", "Debug.BindChecking",
-                           "Oculus.Enable",         "Screen.SearchBestAdapter", "Screen.ForceAdapter",
-                           "Shadow.Enable",         "ShadowMap.Use32Bit"};
+    const char* bools[] = {"Window.UseFullScreen", "Debug.ConsoleLogFile",     "Debug.CloseIfLogOnly",
+                           "Debug.ShowLayer",      "Debug.PostFrameCounter",   "Debug.BindChecking",
+                           "Oculus.Enable",        "Screen.SearchBestAdapter", "Screen.ForceAdapter",
+                           "Shadow.Enable",        "ShadowMap.Use32Bit"};
     for (const char* key : bools)
         Configuration::GetBool(key, false);
     const char* ints[] = {"Clock.StartMinute", "Clock.StartSeconds", "Screen.AdapterId", "Screen.OutputId",

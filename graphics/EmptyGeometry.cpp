@@ -1,0 +1,6 @@
+#include "graphics/EmptyGeometry.h"
+
+void EmptyGeometry::Draw()
+{
+    DrawVertices();
+}

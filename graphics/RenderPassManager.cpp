@@ -1,0 +1,504 @@
+#include "graphics/RenderPassManager.h"
+
+#include <cfloat>
+#include <cstring>
+
+#include "core/Configuration.h"
+#include "core/Debug.h"
+#include "graphics/BufferContainer.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/D3DClass.h"
+#include "graphics/FullScreenQuad.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureManager.h"
+#include "scene/Camera.h"
+#include "scene/CascadeLightSource.h"
+#include "scene/Renderable.h"
+#include "world/ReflectionObject.h"
+
+using namespace DirectX;
+
+namespace
+{
+constexpr uint32_t kNormalRender = 2;
+constexpr uint32_t kPreRender = 16;
+constexpr uint32_t kPostRender = 32;
+constexpr uint32_t kShadowRender = 64;
+constexpr uint32_t kTransparentRender = 128;
+constexpr uint32_t kComputeStage = 32;
+// Vertex, geometry and pixel stages of the particle rendering constants.
+constexpr uint32_t kParticleRenderStages = 25;
+constexpr UINT kParticleUpdateBufferBytes = 160;
+constexpr UINT kParticleRenderingBufferBytes = 112;
+
+// Shadow cascades draw into the depth view alone with the light's states and no pixel shader.
+constexpr RenderFlag kShadowCascadeFlags = RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources |
+                                           RenderFlag::NoBindPipelineStates | RenderFlag::NoBindPShader;
+constexpr RenderFlag kCopyToBackBufferFlags = RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources;
+
+const wchar_t* const kMatrixBufferName = L"GOMatrixBuffer";
+
+D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = bytes;
+    desc.Usage = D3D11_USAGE_DYNAMIC;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    return desc;
+}
+
+RenderFlag WordForBucket(const RenderCallFlags& flags, uint32_t bucket)
+{
+    switch (bucket)
+    {
+    case 2: return flags.NormalRender;
+    case 4: return flags.PreCulling;
+    case 8: return flags.PostCulling;
+    case 16: return flags.PreRender;
+    case 32: return flags.PostRender;
+    case 64: return flags.ShadowMapRender;
+    default: return flags.TransparentRender;
+    }
+}
+
+void StoreTransposed(XMFLOAT4X4& destination, FXMMATRIX matrix) { XMStoreFloat4x4(&destination, XMMatrixTranspose(matrix)); }
+
+// A colour target with its shader-resource view, stored in the texture manager under the name.
+Texture* CreateTargetTexture(D3DClass& device, const D3D11_TEXTURE2D_DESC& desc, const std::wstring& name,
+                             const D3D11_VIEWPORT& viewport)
+{
+    Texture record;
+    record.name = name;
+    record.description = desc;
+    record.resource = device.CreateTexture2D(desc);
+    if (!record.resource)
+        return nullptr;
+    record.shaderResourceView = device.CreateShaderResourceView(record.resource);
+    record.renderTargetView = device.CreateRenderTargetView(record.resource);
+    record.hasShaderResourceView = true;
+    record.hasRenderTargetView = true;
+    record.viewport = viewport;
+    return TextureManager::Instance()->Add(name, record);
+}
+
+std::wstring UniqueNameOf(const std::string& key)
+{
+    return Configuration::GetComplexType<RenderPassInit>(key, RenderPassInit()).UniqueName;
+}
+} // namespace
+
+constexpr uint32_t RenderPassManager::kBuckets[7];
+
+D3D11_SAMPLER_DESC RenderPassManager::CopySamplerDesc()
+{
+    D3D11_SAMPLER_DESC desc{};
+    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    desc.AddressU = D3D11_TEXTURE_ADDRESS_BORDER;
+    desc.AddressV = D3D11_TEXTURE_ADDRESS_BORDER;
+    desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
+    desc.MipLODBias = 0.0f;
+    desc.MaxAnisotropy = 1;
+    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    desc.MinLOD = -FLT_MAX;
+    desc.MaxLOD = FLT_MAX;
+    return desc;
+}
+
+RenderPassManager::RenderPassManager(D3DClass* device) : m_device(device)
+{
+    m_mainRenderTarget = device ? device->GetMainRenderTarget() : nullptr;
+    m_mainDepth = device ? device->GetMainDepth() : nullptr;
+
+    // The first renderable of the program: it also creates "GOMatrixBuffer" and its companions.
+    BufferContainer* blendingBuffers = BufferContainerManager::Instance()->Get(L"BackbufferBlending");
+    Material* blendingMaterial = MaterialManager::Instance()->Get(L"BackbufferBlending");
+    m_blendingRenderable = new Renderable(blendingMaterial, new FullScreenQuad(), blendingBuffers, {});
+
+    for (uint32_t bucket : kBuckets)
+        m_buckets[int32_t(bucket)];
+
+    CreateDefaultRenderPass();
+    CreateCopyToBackbufferPass();
+
+    m_copySampler = device ? device->GetSamplerState(CopySamplerDesc(), -1) : nullptr;
+    blendingMaterial->AddSampler(m_copySampler);
+    if (m_copyPass)
+        m_copyPass->AddRenderable(m_blendingRenderable);
+
+    CreateRenderPass(Configuration::GetComplexType<RenderPassInit>("PrimitivesRenderpass.PrimitivesRenderpass",
+                                                                   RenderPassInit()));
+    CreateParticleBuffers();
+}
+
+RenderPassManager::~RenderPassManager()
+{
+    for (RenderPass* pass : m_passes)
+        delete pass;
+    m_passes.clear();
+    m_passesByName.clear();
+    m_bucketedPasses.clear();
+    m_bucketedPassesByName.clear();
+    m_buckets.clear();
+}
+
+void RenderPassManager::CreateDefaultRenderPass()
+{
+    RenderPassInit description;
+    description.ShaderInit.ShaderMask = ShaderType::VertexShader | ShaderType::PixelShader;
+    description.ShaderInit.VertexShader.IsCompiled = true;
+    description.ShaderInit.VertexShader.Filename = Configuration::GetWString("Gameobjects.Render.vsPath", L"");
+    description.ShaderInit.PixelShader.IsCompiled = true;
+    description.ShaderInit.PixelShader.Filename = Configuration::GetWString("Gameobjects.Render.psPath", L"");
+    description.UniqueName = L"DefaultRenderPass";
+    description.AutoAssign = true;
+    description.RenderPassBucket = RenderPassBucket::NormalRender | RenderPassBucket::ShadowRender;
+    description.RenderCallFlags = ClearRenderCallFlags();
+    m_defaultPass = CreateRenderPass(description);
+    m_defaultPass->SetStencilRef(0);
+}
+
+void RenderPassManager::CreateCopyToBackbufferPass()
+{
+    RenderPassInit description;
+    description.ShaderInit.ShaderMask = ShaderType::VertexShader | ShaderType::PixelShader;
+    description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenQuad";
+    description.ShaderInit.PixelShader.Filename = L"psCopySRVToRTV";
+    description.RasterizerDesc = D3D11_RASTERIZER_DESC{};
+    description.RasterizerDesc.FillMode = D3D11_FILL_SOLID;
+    description.RasterizerDesc.CullMode = D3D11_CULL_NONE;
+    // Every member zero: no depth test, no depth writes, no stencil (made valid by the pass).
+    description.DepthStencilDesc = ZeroDepthStencilDesc();
+    description.BlendDesc = SetDefaultBlendDesc();
+    description.UniqueName = L"CopyToBackbuffer";
+    description.RenderPassBucket = RenderPassBucket::NoAutoRender;
+    description.RenderCallFlags = ClearRenderCallFlags();
+    m_copyPass = CreateRenderPass(description);
+}
+
+void RenderPassManager::CreateParticleBuffers()
+{
+    if (!m_device)
+        return;
+    ID3D11Buffer** updateBuffer =
+        m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBuffer(kParticleUpdateBufferBytes));
+    BufferContainerManager::Instance()->Get(L"ParticleSystemUpdateCBContainer")->AddConstantBuffer(kComputeStage, updateBuffer);
+
+    ID3D11Buffer** renderingBuffer = m_device->CreateConstantBuffer(
+        L"ParticleSystemRenderingCB", DynamicConstantBuffer(kParticleRenderingBufferBytes));
+    BufferContainer* rendering = BufferContainerManager::Instance()->Get(L"ParticleSystemRenderingCBContainer");
+    rendering->AddConstantBuffer(kParticleRenderStages, m_device->FindConstantBuffer(kMatrixBufferName));
+    rendering->AddConstantBuffer(kParticleRenderStages, renderingBuffer);
+
+    MaterialManager::Instance()->Get(L"ParticleSystemDefault");
+    for (const char* key : {"ParticleSystem.Update", "ParticleSystem.Reset", "ParticleSystem.Render", "ParticleSystem.Merge"})
+        CreateRenderPass(Configuration::GetComplexType<RenderPassInit>(key, RenderPassInit()));
+}
+
+RenderPass* RenderPassManager::CreateRenderPass(const RenderPassInit& description)
+{
+    RenderPass* pass = new RenderPass();
+    pass->Init(description);
+    RegisterRenderPass(pass, description.UniqueName, uint32_t(description.RenderPassBucket), description.RenderCallFlags);
+    return pass;
+}
+
+void RenderPassManager::RegisterRenderPass(RenderPass* pass, const std::wstring& name, uint32_t bucketBits,
+                                           const RenderCallFlags& flags)
+{
+    m_passes.push_back(pass);
+    m_passesByName.emplace(name, pass);
+    if (bucketBits == 0)
+        return;
+    m_bucketedPasses.push_back(pass);
+    m_bucketedPassesByName.emplace(name, pass);
+    for (uint32_t bucket : kBuckets)
+    {
+        if (bucketBits & bucket)
+            m_buckets[int32_t(bucket)].push_back({pass, WordForBucket(flags, bucket)});
+    }
+}
+
+RenderPass* RenderPassManager::GetRenderPass(const std::wstring& name) const
+{
+    auto found = m_passesByName.find(name);
+    if (found == m_passesByName.end())
+    {
+        Debug::LogError(L"No render pass registered with the name " + name, 1);
+        return nullptr;
+    }
+    return found->second;
+}
+
+const std::vector<RenderPassManager::BucketEntry>& RenderPassManager::GetBucket(uint32_t bucket) const
+{
+    static const std::vector<BucketEntry> kEmpty;
+    auto found = m_buckets.find(int32_t(bucket));
+    return found == m_buckets.end() ? kEmpty : found->second;
+}
+
+void RenderPassManager::ClearAutoAssignedLists()
+{
+    for (RenderPass* pass : m_bucketedPasses)
+    {
+        if (pass->IsAutoAssign())
+            pass->ClearRenderables();
+    }
+}
+
+void RenderPassManager::AutoAssign(Renderable* renderable)
+{
+    if (!renderable || renderable->IsDestroyed() || !renderable->IsVisible())
+        return;
+    for (const std::wstring& name : renderable->GetRenderPassNames())
+    {
+        auto found = m_bucketedPassesByName.find(name);
+        if (found != m_bucketedPassesByName.end() && found->second->IsAutoAssign())
+            found->second->AddRenderable(renderable);
+    }
+}
+
+void RenderPassManager::ReloadShaders()
+{
+    Debug::Log("Shader reloaded.");
+    for (RenderPass* pass : m_passes)
+        pass->ReloadShaders();
+}
+
+// ---- Frame phases ----
+
+void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera)
+{
+    m_device->UnbindAllShaderResources();
+    m_device->BeginEvent(eventName);
+    for (const BucketEntry& entry : m_buckets[int32_t(bucket)])
+        entry.pass->Render(*m_device, camera, entry.flags);
+    m_device->EndEvent();
+}
+
+void RenderPassManager::PreRender(Camera* camera) { RunBucket(kPreRender, L"PreRender", camera); }
+
+void RenderPassManager::PostRender(Camera* camera) { RunBucket(kPostRender, L"PostRender", camera); }
+
+void RenderPassManager::TransparentRender(Camera* camera) { RunBucket(kTransparentRender, L"TransparentRender", camera); }
+
+void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<ILight*>& lights)
+{
+    if (!lights.empty())
+        UpdateMatrixBufferWithLight(camera, lights.front());
+    else
+        UpdateMatrixBuffer(camera);
+}
+
+void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& lights)
+{
+    RunBucket(kNormalRender, L"Render", camera);
+
+    m_device->BeginEvent(L"RenderReflect");
+    camera->SetReflecting(true);
+    RefreshMatrixBuffer(camera, lights);
+    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (ReflectionObject* object : m_reflectionObjects)
+    {
+        Texture* target = object->GetRenderTarget();
+        if (!target)
+            continue;
+        m_device->ClearRenderTarget(*target, transparent);
+        m_device->SetRenderTarget(*target);
+        for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
+            entry.pass->Render(*m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget);
+        if (Texture* copy = object->GetReflexTexture())
+            m_device->CopyResource(*copy, *target);
+    }
+    camera->SetReflecting(false);
+    RefreshMatrixBuffer(camera, lights);
+    m_device->EndEvent();
+}
+
+void RenderPassManager::RenderReflectiveFloor(Camera* camera)
+{
+    m_device->BeginEvent(L"ReflectiveFloor");
+    if (!m_reflectionObjects.empty())
+    {
+        // The shared passes are created by the first reflection object; found once by their names.
+        if (!m_reflectionPassesFound)
+        {
+            m_surfacePass = GetRenderPass(UniqueNameOf("PhongReflect.PhongReflectRenderPass"));
+            m_compositePass = GetRenderPass(UniqueNameOf("Reflective.ReflectiveRenderPass"));
+            m_reflectionPassesFound = true;
+        }
+        RenderPass* surfacePass = m_surfacePass;
+        RenderPass* compositePass = m_compositePass;
+        const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        Texture* eyeDepth = camera->GetCurrentDepthTarget();
+        for (ReflectionObject* object : m_reflectionObjects)
+        {
+            Texture* target = object->GetRenderTarget();
+            if (!target || !eyeDepth)
+                continue;
+            m_device->ClearRenderTarget(*target, transparent);
+            m_device->SetRenderTargets(*target, *eyeDepth);
+            const std::vector<Renderable*>& surfaces = object->GetSurfaces();
+            if (surfacePass)
+                surfacePass->RenderList(*m_device, surfaces.data(), surfaces.size(), camera, RenderFlag::NoBindRenderTarget);
+            m_device->UnbindRenderTargets();
+            if (compositePass)
+                compositePass->Render(*m_device, camera, RenderFlag::NoFlags);
+        }
+    }
+    m_device->EndEvent();
+}
+
+void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Camera* camera)
+{
+    if (!Configuration::GetBool("Shadow.Enable", false))
+        return;
+    m_device->BeginEvent(L"RenderShadowmaps");
+    const XMFLOAT3 cameraPosition = camera->GetWorldPosition();
+    for (ILight* baseLight : lights)
+    {
+        auto* light = dynamic_cast<CascadeLightSource*>(baseLight);
+        if (!light || !light->GetShadowMap())
+            continue;
+        // The shadow map must not stay bound for reading while it is drawn into.
+        m_device->UnbindPixelShaderResources();
+        light->ApplyShadowStates();
+        const std::vector<ID3D11DepthStencilView**>& views = light->GetShadowMap()->GetDepthStencilViews();
+        const int cascadeCount = light->GetCascadeCount();
+        for (size_t i = 0; i < views.size() && cascadeCount > 0; ++i)
+        {
+            const int cascade = int(i) < cascadeCount ? int(i) : cascadeCount - 1;
+            m_device->ClearDepthStencil(views[i], D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.0f);
+            m_device->SetDepthStencilOnly(views[i]);
+            XMFLOAT4X4 cascadeMatrix;
+            XMStoreFloat4x4(&cascadeMatrix, light->GetCascadeMatrix(cascade));
+            UpdateShadowMatrixBuffer(cameraPosition, cascadeMatrix);
+            Camera* cascadeCamera = light->GetCascadeCamera(cascade);
+            for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
+                entry.pass->Render(*m_device, cascadeCamera, entry.flags | kShadowCascadeFlags);
+        }
+    }
+    if (m_mainRenderTarget && m_mainDepth)
+        m_device->SetRenderTargets(*m_mainRenderTarget, *m_mainDepth);
+    m_device->SetViewport(m_device->GetMainViewport());
+    m_device->EndEvent();
+}
+
+void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* lightMatrix)
+{
+    ID3D11Buffer** buffer = m_device->FindConstantBuffer(kMatrixBufferName);
+    auto* data = static_cast<MatrixBuffer*>(m_device->MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD));
+    if (!data)
+        return;
+    std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
+    const XMFLOAT3 position = camera->GetWorldPosition();
+    const XMMATRIX view = camera->GetViewMatrix();
+    const XMMATRIX projection = camera->GetProjectionMatrix();
+    const XMMATRIX viewProjection = XMMatrixMultiply(view, projection);
+    StoreTransposed(data->viewProjection, viewProjection);
+    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, viewProjection));
+    StoreTransposed(data->view, view);
+    StoreTransposed(data->projection, projection);
+    if (lightMatrix)
+        data->lightOrientation = *lightMatrix;
+    // Eye 0's view, unmirrored, without translation: screen positions to view directions.
+    XMMATRIX rotationOnly = camera->GetViewMatrix(0);
+    rotationOnly.r[3] = XMVectorSet(0.0f, 0.0f, 0.0f, XMVectorGetW(rotationOnly.r[3]));
+    StoreTransposed(data->inverseRotationOnlyViewProjection,
+                    XMMatrixInverse(nullptr, XMMatrixMultiply(rotationOnly, projection)));
+    data->cameraPosition = position;
+    data->cameraRight = camera->GetRight();
+    data->cameraUp = camera->GetUp();
+    m_device->UnmapConstantBuffer(buffer);
+}
+
+void RenderPassManager::UpdateMatrixBuffer(Camera* camera) { WriteMatrixBuffer(camera, nullptr); }
+
+void RenderPassManager::UpdateMatrixBufferWithLight(Camera* camera, ILight* light)
+{
+    auto* cascadeLight = dynamic_cast<CascadeLightSource*>(light);
+    if (!cascadeLight)
+    {
+        WriteMatrixBuffer(camera, nullptr);
+        return;
+    }
+    const XMFLOAT4X4 orientation = cascadeLight->GetLightOrientation();
+    WriteMatrixBuffer(camera, &orientation);
+}
+
+void RenderPassManager::UpdateShadowMatrixBuffer(const XMFLOAT3& cameraPosition, const XMFLOAT4X4& cascadeMatrix)
+{
+    ID3D11Buffer** buffer = m_device->FindConstantBuffer(kMatrixBufferName);
+    auto* data = static_cast<MatrixBuffer*>(m_device->MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD));
+    if (!data)
+        return;
+    std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
+    const XMMATRIX matrix = XMLoadFloat4x4(&cascadeMatrix);
+    StoreTransposed(data->viewProjection, matrix);
+    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, matrix));
+    data->cameraPosition = cameraPosition;
+    m_device->UnmapConstantBuffer(buffer);
+}
+
+void RenderPassManager::Present(Camera* camera, bool copyToBackBuffer)
+{
+    if (copyToBackBuffer && m_copyPass && camera)
+    {
+        m_device->SetBackBufferTarget();
+        m_device->SetPixelShaderResource(camera->GetCurrentRenderTarget(), 0);
+        m_copyPass->Render(*m_device, camera, kCopyToBackBufferFlags);
+    }
+    m_device->Present();
+}
+
+void RenderPassManager::ClearCameraTarget(Camera* camera)
+{
+    if (!camera)
+        return;
+    if (Texture* target = camera->GetCurrentRenderTarget())
+        m_device->ClearRenderTarget(*target, &camera->GetClearColor().x);
+    if (Texture* depth = camera->GetCurrentDepthTarget())
+        m_device->ClearDepthStencil(*depth, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
+}
+
+void RenderPassManager::SetUpParticleRendering(Camera* camera)
+{
+    RenderPass* particles = GetRenderPass(L"ParticleSystemRender");
+    RenderPass* merge = GetRenderPass(L"ParticleSystemMerge");
+    if (!particles || !merge || !camera)
+    {
+        Debug::LogError("Particle rendering is not set up: its render passes are missing", 1);
+        return;
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(camera->GetWidth());
+    desc.Height = UINT(camera->GetHeight());
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    const D3D11_VIEWPORT viewport{0.0f, 0.0f, camera->GetWidth(), camera->GetHeight(), 0.0f, 1.0f};
+    Texture* accumulation = CreateTargetTexture(*m_device, desc, L"ParticleSystemsAccumRendertarget", viewport);
+    Texture* revealage = CreateTargetTexture(*m_device, desc, L"ParticleSystemsRevealageRendertarget", viewport);
+    if (!accumulation || !revealage)
+        return;
+    particles->AddRenderTarget(accumulation, viewport);
+    particles->AddRenderTarget(revealage, viewport);
+    particles->SetTargetClearColor(XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f), 0);
+    particles->SetTargetClearColor(XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f), 1);
+    const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    m_device->ClearRenderTarget(*accumulation, zero);
+    m_device->ClearRenderTarget(*revealage, one);
+
+    Material* mergeMaterial = MaterialManager::Instance()->Get(L"ParticleSystemsMerge");
+    mergeMaterial->SetTextures(16, {accumulation, revealage});
+    mergeMaterial->AddSampler(m_device->GetSamplerState(CopySamplerDesc(), -1));
+    BufferContainer* mergeBuffers = BufferContainerManager::Instance()->Get(L"ParticleSystemsMerge");
+    merge->AddRenderable(new Renderable(mergeMaterial, new FullScreenQuad(), mergeBuffers, {}));
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <d3d11_1.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/RenderPassInit.h"
+#include "platform/math/XMath.h"
+
+class Camera;
+class CascadeLightSource;
+class D3DClass;
+class ILight;
+class ReflectionObject;
+class RenderPass;
+class Renderable;
+class Texture;
+
+// The render-pass scheduler. It owns every registered RenderPass (deleted at teardown), finds
+// passes by unique name, keeps one ordered list of {pass, flag word} per bucket, rebuilds the
+// draw lists of automatically fed passes from the frame worker's renderables every frame, and
+// runs the frame phases: shadow cascades, pre-render, render with planar reflections, the
+// reflective floor, post-render, transparent, and the copy to the back buffer with Present.
+// Created once after the device wrapper is initialised; it creates the engine's own passes.
+class RenderPassManager
+{
+public:
+    // One entry of a bucket list: the pass and the flag word it registered for that bucket.
+    struct BucketEntry
+    {
+        RenderPass* pass;
+        RenderFlag flags;
+    };
+
+    // Bucket values that have a list, in the order RegisterRenderPass fills them.
+    static constexpr uint32_t kBuckets[7] = {2, 16, 8, 32, 4, 64, 128};
+
+    // The device wrapper must be initialised (main target, main depth). Creates the back-buffer
+    // blending renderable (which makes the shared per-object buffers), "DefaultRenderPass",
+    // "CopyToBackbuffer", the primitives pass and the particle buffers and passes.
+    explicit RenderPassManager(D3DClass* device);
+    ~RenderPassManager();
+    RenderPassManager(const RenderPassManager&) = delete;
+    RenderPassManager& operator=(const RenderPassManager&) = delete;
+
+    // Creates, initialises and registers a pass; a pass whose shaders or states failed is
+    // registered all the same and draws nothing.
+    RenderPass* CreateRenderPass(const RenderPassInit& description);
+    // Takes ownership. The first pass registered under a name keeps the name.
+    void RegisterRenderPass(RenderPass* pass, const std::wstring& name, uint32_t bucketBits, const RenderCallFlags& flags);
+    // The pass registered first under the name; null with a level-1 message when there is none.
+    RenderPass* GetRenderPass(const std::wstring& name) const;
+
+    // Frame worker: empties the draw lists of bucketed passes with autoassign, then feeds them.
+    void ClearAutoAssignedLists();
+    void AutoAssign(Renderable* renderable);
+    // Recreates every pass's shaders from its stored description (F5).
+    void ReloadShaders();
+    void AddReflectionObject(ReflectionObject* object) { m_reflectionObjects.push_back(object); }
+
+    // ---- Frame phases ----
+
+    void RenderShadowmaps(const std::vector<ILight*>& lights, Camera* camera);
+    void UpdateMatrixBuffer(Camera* camera);
+    void UpdateMatrixBufferWithLight(Camera* camera, ILight* light);
+    void UpdateShadowMatrixBuffer(const DirectX::XMFLOAT3& cameraPosition, const DirectX::XMFLOAT4X4& cascadeMatrix);
+    void PreRender(Camera* camera);
+    void Render(Camera* camera, const std::vector<ILight*>& lights);
+    void RenderReflectiveFloor(Camera* camera);
+    void PostRender(Camera* camera);
+    void TransparentRender(Camera* camera);
+    // Copies the camera's current eye target to the back buffer when asked, then presents.
+    void Present(Camera* camera, bool copyToBackBuffer);
+    void ClearCameraTarget(Camera* camera);
+    // The two order-independent transparency targets of the particle passes and the merge renderable.
+    void SetUpParticleRendering(Camera* camera);
+
+    // ---- Access ----
+
+    const std::vector<RenderPass*>& GetAllPasses() const { return m_passes; }
+    const std::vector<BucketEntry>& GetBucket(uint32_t bucket) const;
+    RenderPass* GetDefaultRenderPass() const { return m_defaultPass; }
+    RenderPass* GetCopyToBackbufferPass() const { return m_copyPass; }
+    Renderable* GetBackbufferBlendingRenderable() const { return m_blendingRenderable; }
+    ID3D11SamplerState** GetCopySampler() const { return m_copySampler; }
+    const std::vector<ReflectionObject*>& GetReflectionObjects() const { return m_reflectionObjects; }
+
+    // The copy sampler's description: point sampling, border addressing with a transparent border.
+    static D3D11_SAMPLER_DESC CopySamplerDesc();
+
+private:
+    void CreateDefaultRenderPass();
+    void CreateCopyToBackbufferPass();
+    void CreateParticleBuffers();
+    void RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera);
+    void WriteMatrixBuffer(Camera* camera, const DirectX::XMFLOAT4X4* lightMatrix);
+    void RefreshMatrixBuffer(Camera* camera, const std::vector<ILight*>& lights);
+
+    D3DClass* m_device = nullptr;
+    Texture* m_mainRenderTarget = nullptr;
+    Texture* m_mainDepth = nullptr;
+    std::vector<RenderPass*> m_passes;
+    std::unordered_map<std::wstring, RenderPass*> m_passesByName;
+    std::vector<RenderPass*> m_bucketedPasses;
+    std::unordered_map<std::wstring, RenderPass*> m_bucketedPassesByName;
+    std::unordered_map<int32_t, std::vector<BucketEntry>> m_buckets;
+    RenderPass* m_defaultPass = nullptr;
+    Renderable* m_blendingRenderable = nullptr;
+    ID3D11SamplerState** m_copySampler = nullptr;
+    RenderPass* m_copyPass = nullptr;
+    std::vector<ReflectionObject*> m_reflectionObjects;
+    // The surface and compositing passes of the reflection objects, looked up at first use.
+    RenderPass* m_surfacePass = nullptr;
+    RenderPass* m_compositePass = nullptr;
+    bool m_reflectionPassesFound = false;
+};

@@ -1,0 +1,6 @@
+#include "graphics/WavefrontOBJGeometry.h"
+
+void WavefrontOBJGeometry::Draw()
+{
+    DrawIndexed();
+}

@@ -1,0 +1,204 @@
+#include "scene/Renderable.h"
+
+#include "core/Application.h"
+#include "core/Debug.h"
+#include "graphics/BufferContainer.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/D3DClass.h"
+#include "graphics/Geometry.h"
+#include "graphics/Material.h"
+#include "graphics/RenderPass.h"
+
+#include <cstring>
+
+using namespace DirectX;
+
+namespace
+{
+const wchar_t* const kMatrixBufferName = L"GOMatrixBuffer";
+const wchar_t* const kObjectBufferName = L"GOObjectBuffer";
+const wchar_t* const kMaterialBufferName = L"GOMaterialBuffer";
+const wchar_t* const kSharedContainerName = L"GOBuf";
+
+D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT byteWidth)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = byteWidth;
+    desc.Usage = D3D11_USAGE_DYNAMIC;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    return desc;
+}
+}   // namespace
+
+Renderable::Renderable() : Transformation()
+{
+    CreateSharedBuffers();
+    GetNewRenderables().push_back(this);
+}
+
+Renderable::Renderable(Material* material, Geometry* geometry, BufferContainer* container,
+                       const std::vector<std::wstring>& renderPassNames)
+    : Transformation(), container(container), geometry(geometry), material(material)
+{
+    TakeRenderPassNames(renderPassNames);
+    CreateSharedBuffers();
+    GetNewRenderables().push_back(this);
+}
+
+Renderable::Renderable(const Transformation& transformation, Material* material, Geometry* geometry,
+                       BufferContainer* container, const std::vector<std::wstring>& renderPassNames)
+    : Transformation(transformation), container(container), geometry(geometry), material(material)
+{
+    TakeRenderPassNames(renderPassNames);
+    CreateSharedBuffers();
+    GetNewRenderables().push_back(this);
+}
+
+Renderable::~Renderable()
+{
+    // No draw list, automatic or filled by hand, may keep a pointer to a deleted renderable.
+    RenderPass::ForgetRenderable(this);
+}
+
+void Renderable::TakeRenderPassNames(const std::vector<std::wstring>& given)
+{
+    if (material)
+    {
+        std::vector<std::wstring> fromMaterial = material->GetRenderPasses();
+        if (!fromMaterial.empty())
+        {
+            renderPassNames = std::move(fromMaterial);
+            return;
+        }
+    }
+    renderPassNames = given;
+}
+
+void Renderable::Destroy()
+{
+    DetachFromParent();
+    destroyed.exchange(true);
+}
+
+bool Renderable::QueryGeometry(const Camera* camera, uint32_t flags)
+{
+    if (!geometry)
+        return true;
+    return geometry->IsVisible(camera);
+}
+
+void Renderable::SetShaderConstants()
+{
+    if (shaderConstantsOverride)
+        shaderConstantsOverride(*this, material);
+    else
+        UploadObjectConstants(material);
+}
+
+void Renderable::SetWireframe(bool on) { wireframe = on; }
+
+void Renderable::AddRenderPassName(const std::wstring& name)
+{
+    std::lock_guard<std::mutex> lock(passNamesMutex);
+    renderPassNames.push_back(name);
+}
+
+void Renderable::SetRenderPassNames(const std::vector<std::wstring>& names)
+{
+    std::lock_guard<std::mutex> lock(passNamesMutex);
+    renderPassNames = names;
+}
+
+void Renderable::ClearRenderPassNames()
+{
+    std::lock_guard<std::mutex> lock(passNamesMutex);
+    renderPassNames.clear();
+}
+
+std::vector<std::wstring> Renderable::GetRenderPassNames() const
+{
+    std::lock_guard<std::mutex> lock(passNamesMutex);
+    return renderPassNames;
+}
+
+void Renderable::SetMaterialColor(const XMFLOAT4& color)
+{
+    if (material)
+        material->SetColor(color);
+}
+
+XMFLOAT4 Renderable::GetMaterialColor() const
+{
+    return material ? material->GetColor() : XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+void Renderable::SetShaderConstantsOverride(ShaderConstantsOverride replacement)
+{
+    shaderConstantsOverride = std::move(replacement);
+}
+
+void Renderable::UploadObjectConstants(const Material* withMaterial)
+{
+    D3DClass* d3d = Application::GetD3DClass();
+    if (!d3d)
+        return;
+
+    XMFLOAT4 color(1.0f, 1.0f, 1.0f, 1.0f);
+    if (withMaterial)
+    {
+        // Without a material the buffer keeps what its last writer left.
+        ID3D11Buffer** materialBuffer = d3d->FindConstantBuffer(kMaterialBufferName);
+        if (auto* data = static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
+        {
+            const XMFLOAT3 shading = withMaterial->GetShadingParameters();
+            data->shading[0] = shading.x;
+            data->shading[1] = shading.y;
+            data->shading[2] = shading.z;
+            d3d->UnmapConstantBuffer(materialBuffer);
+        }
+        color = withMaterial->GetColor();
+    }
+
+    ObjectConstantsBuffer constants;
+    XMStoreFloat4x4(&constants.worldTransposed, XMMatrixTranspose(GetWorldMatrix()));
+    XMStoreFloat4x4(&constants.inverseWorld, GetInverseWorldMatrix());
+    constants.color = color;
+
+    ID3D11Buffer** objectBuffer = d3d->FindConstantBuffer(kObjectBufferName);
+    if (void* data = d3d->MapConstantBuffer(objectBuffer, D3D11_MAP_WRITE_DISCARD))
+    {
+        std::memcpy(data, &constants, sizeof(constants));
+        d3d->UnmapConstantBuffer(objectBuffer);
+    }
+}
+
+void Renderable::CreateSharedBuffers()
+{
+    D3DClass* d3d = Application::GetD3DClass();
+    if (!d3d || d3d->FindConstantBuffer(kMatrixBufferName, false))
+        return;
+
+    ID3D11Buffer** matrixBuffer = d3d->CreateConstantBuffer(kMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
+    ID3D11Buffer** objectBuffer =
+        d3d->CreateConstantBuffer(kObjectBufferName, DynamicConstantBufferDesc(sizeof(ObjectConstantsBuffer)));
+    ID3D11Buffer** materialBuffer =
+        d3d->CreateConstantBuffer(kMaterialBufferName, DynamicConstantBufferDesc(sizeof(MaterialConstantsBuffer)));
+
+    BufferContainer* shared = BufferContainerManager::Instance()->Get(kSharedContainerName);
+    shared->AddConstantBuffer(kSharedBufferStages, matrixBuffer);
+    shared->AddConstantBuffer(kSharedBufferStages, objectBuffer);
+    shared->AddConstantBuffer(kSharedBufferStages, materialBuffer);
+}
+
+std::vector<Renderable*>& Renderable::GetRegistry()
+{
+    static std::vector<Renderable*> registry;
+    return registry;
+}
+
+std::vector<Renderable*>& Renderable::GetNewRenderables()
+{
+    static std::vector<Renderable*> created;
+    return created;
+}

@@ -1,0 +1,6 @@
+#include "Common.hlsli"
+
+float4 main(float4 position : SV_Position) : SV_Target
+{
+    return ObjectColor;
+}

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "graphics/DescriptionHash.h"
+
+namespace
+{
+D3D11_RASTERIZER_DESC DefaultRasterizer()
+{
+    D3D11_RASTERIZER_DESC desc{};
+    desc.FillMode = D3D11_FILL_SOLID;
+    desc.CullMode = D3D11_CULL_BACK;
+    desc.DepthClipEnable = TRUE;
+    return desc;
+}
+
+// Two blend descriptions whose keys collide: target 0's DestBlend and target
+// 1's SrcBlend share shift 4, so swapping their values keeps the XOR.
+void CollidingBlendPair(D3D11_BLEND_DESC& a, D3D11_BLEND_DESC& b)
+{
+    a = {};
+    a.IndependentBlendEnable = TRUE;
+    for (auto& target : a.RenderTarget)
+    {
+        target.BlendEnable = TRUE;
+        target.SrcBlend = D3D11_BLEND_ONE;
+        target.DestBlend = D3D11_BLEND_ZERO;
+        target.BlendOp = D3D11_BLEND_OP_ADD;
+        target.SrcBlendAlpha = D3D11_BLEND_ONE;
+        target.DestBlendAlpha = D3D11_BLEND_ZERO;
+        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+        target.RenderTargetWriteMask = 0x0F;
+    }
+    b = a;
+    a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;
+    a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;
+    b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA;
+    b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;
+}
+}   // namespace
+
+TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
+{
+    EXPECT_EQ(DescriptionHash::Fnv1a("", 0), 0xcbf29ce484222325ull);
+    EXPECT_EQ(DescriptionHash::Fnv1a("a", 1), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(DescriptionHash::Fnv1a("foobar", 6), 0x85944171f73967e8ull);
+}
+
+TEST(DescriptionHash, RasterizerKeyIsTheXorOfShiftedMemberHashes)
+{
+    const D3D11_RASTERIZER_DESC desc = DefaultRasterizer();
+    auto term = [](const void* bytes, size_t size, unsigned shift)
+    { return DescriptionHash::Fnv1a(bytes, size) << shift; };
+    const uint32_t fill = desc.FillMode, cull = desc.CullMode, zero = 0;
+    const uint8_t no = 0, yes = 1;
+    const float clamp = 0.0f;
+    const uint64_t expected = term(&fill, 4, 1) ^ term(&cull, 4, 2) ^ term(&no, 1, 3) ^ term(&zero, 4, 4) ^
+                              term(&clamp, 4, 5) ^ term(&clamp, 4, 6) ^ term(&yes, 1, 7) ^ term(&no, 1, 8) ^
+                              term(&no, 1, 9) ^ term(&no, 1, 10);
+    EXPECT_EQ(DescriptionHash::Hash(desc), expected);
+}
+
+TEST(DescriptionHash, NegativeZeroReadsAsZeroAndBoolsAsOneByte)
+{
+    D3D11_RASTERIZER_DESC a = DefaultRasterizer();
+    D3D11_RASTERIZER_DESC b = a;
+    b.DepthBiasClamp = -0.0f;
+    b.DepthClipEnable = 7;   // any non-zero BOOL is true
+    EXPECT_EQ(DescriptionHash::Hash(a), DescriptionHash::Hash(b));
+    EXPECT_TRUE(DescriptionHash::Equal(a, b));
+
+    b.DepthBiasClamp = 0.5f;
+    EXPECT_NE(DescriptionHash::Hash(a), DescriptionHash::Hash(b));
+    EXPECT_FALSE(DescriptionHash::Equal(a, b));
+}
+
+TEST(DescriptionHash, NeighbouringBlendTargetsCollideButCompareUnequal)
+{
+    D3D11_BLEND_DESC a, b;
+    CollidingBlendPair(a, b);
+    EXPECT_EQ(DescriptionHash::Hash(a), DescriptionHash::Hash(b));
+    EXPECT_FALSE(DescriptionHash::Equal(a, b));
+    EXPECT_TRUE(DescriptionHash::Equal(a, a));
+}
+
+TEST(DescriptionHash, TrailingDataBytesChangeTheBufferKey)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = 12;
+    desc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
+    const uint32_t first[3] = {1, 2, 3};
+    const uint32_t second[3] = {1, 2, 4};
+    const D3D11_SUBRESOURCE_DATA a{first, 0, 0}, b{second, 0, 0};
+    EXPECT_NE(DescriptionHash::Hash(desc, a), DescriptionHash::Hash(desc, b));
+    EXPECT_EQ(DescriptionHash::Hash(desc, a), DescriptionHash::Hash(desc, D3D11_SUBRESOURCE_DATA{first, 0, 0}));
+}
+
+TEST(DescriptionHash, DataChunksSixtyFourApartCanSwapUnnoticed)
+{
+    // Chunk c and chunk c + 64 take the same shift: swapping them keeps the key.
+    std::vector<uint64_t> first(65, 0), second(65, 0);
+    first[0] = second[64] = 0x1111;
+    first[64] = second[0] = 0x2222;
+    EXPECT_EQ(DescriptionHash::HashInitialData(first.data(), 65 * 8, 0, 0),
+              DescriptionHash::HashInitialData(second.data(), 65 * 8, 0, 0));
+}
+
+TEST(DescriptionHash, UniqueKeysDifferPerCounter)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = 64;
+    EXPECT_NE(DescriptionHash::HashUnique(desc, 0), DescriptionHash::HashUnique(desc, 1));
+    const uint32_t zero = 0;
+    EXPECT_EQ(DescriptionHash::HashUnique(desc, 0),
+              (DescriptionHash::Fnv1a(&zero, 4) << 2) ^ (DescriptionHash::Hash(desc) << 1));
+}
+
+TEST(DescriptionHash, InputLayoutKeyDependsOnWhereTheSemanticNamesLive)
+{
+    static const char nameA[] = "POSITION";
+    static const char nameB[] = "POSITION";
+    D3D11_INPUT_ELEMENT_DESC a{nameA, 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    D3D11_INPUT_ELEMENT_DESC b = a;
+    b.SemanticName = nameB;
+    const uint8_t code[4] = {1, 2, 3, 4};
+    EXPECT_NE(DescriptionHash::HashInputLayout(&a, 1, code, 4), DescriptionHash::HashInputLayout(&b, 1, code, 4));
+}
+
+TEST(DescriptionHash, ColourKeyTakesEachChannel)
+{
+    const D2D1_COLOR_F red{1.0f, 0.0f, 0.0f, 1.0f}, green{0.0f, 1.0f, 0.0f, 1.0f};
+    EXPECT_NE(DescriptionHash::Hash(red), DescriptionHash::Hash(green));
+    EXPECT_TRUE(DescriptionHash::Equal(red, D2D1_COLOR_F{1.0f, -0.0f, 0.0f, 1.0f}));
+    EXPECT_FALSE(DescriptionHash::Equal(red, green));
+}

@@ -1,0 +1,118 @@
+// Draws N rotated cubes through "DefaultRenderPass" (N = 100, 1000, 10000) and prints the CPU
+// time per frame and per draw, measured around the pass's draw and the device flush.
+// Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_renderpass.exe
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/CubeGeometry.h"
+#include "graphics/D3DClass.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "scene/Renderable.h"
+
+using namespace DirectX;
+
+namespace
+{
+constexpr int kWarmUpFrames = 10;
+constexpr int kMeasuredFrames = 60;
+
+double Seconds()
+{
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+HWND MakeWindow(int width, int height)
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"BenchRenderPass";
+    RegisterClassW(&windowClass);
+    return CreateWindowW(L"BenchRenderPass", L"bench", WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, nullptr,
+                         windowClass.hInstance, nullptr);
+}
+} // namespace
+
+int main()
+{
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    Configuration::Load();
+    D3DClass* device = Application::GetD3DClass();
+    device->Init(MakeWindow(640, 480), 640, 480, false);
+    if (!device->GetDevice())
+    {
+        std::printf("bench_renderpass: no device\n");
+        return 1;
+    }
+    RenderPassManager manager(device);
+    RenderPass* pass = manager.GetDefaultRenderPass();
+    if (!pass || !pass->AreShadersCreated())
+    {
+        std::printf("bench_renderpass: the default pass has no shaders (run from the game folder)\n");
+        return 1;
+    }
+
+    const XMFLOAT3 eye(0.0f, 40.0f, -160.0f);
+    const XMMATRIX view = XMMatrixLookAtLH(XMLoadFloat3(&eye), XMVectorZero(), XMVectorSet(0, 1, 0, 0));
+    const XMMATRIX viewProjection = XMMatrixMultiply(view, XMMatrixPerspectiveFovLH(XM_PIDIV4, 640.0f / 480.0f, 0.1f, 1000.0f));
+    ID3D11Buffer** matrices = device->FindConstantBuffer(L"GOMatrixBuffer");
+    if (auto* data = static_cast<MatrixBuffer*>(device->MapConstantBuffer(matrices, D3D11_MAP_WRITE_DISCARD)))
+    {
+        *data = MatrixBuffer{};
+        XMStoreFloat4x4(&data->viewProjection, XMMatrixTranspose(viewProjection));
+        data->cameraPosition = eye;
+        device->UnmapConstantBuffer(matrices);
+    }
+
+    Material* material = MaterialManager::Instance()->Get(L"BenchCube");
+    material->SetColor(XMFLOAT4(0.8f, 0.3f, 0.2f, 1.0f));
+    BufferContainer* buffers = BufferContainerManager::Instance()->Get(L"GOBuf");
+    CubeGeometry* cube = new CubeGeometry();
+
+    std::printf("%8s %14s %14s\n", "cubes", "ms per frame", "us per draw");
+    for (int count : {100, 1000, 10000})
+    {
+        std::vector<std::unique_ptr<Renderable>> cubes;
+        for (int i = 0; i < count; ++i)
+        {
+            auto renderable = std::make_unique<Renderable>(material, cube, buffers, std::vector<std::wstring>{L"DefaultRenderPass"});
+            renderable->SetPosition(float(i % 100) * 3.0f - 150.0f, float((i / 100) % 10) * 3.0f, float(i / 1000) * 3.0f);
+            renderable->SetRotation(XMQuaternionRotationRollPitchYaw(0.1f * float(i), 0.2f * float(i), 0.0f));
+            cubes.push_back(std::move(renderable));
+        }
+        double total = 0.0;
+        for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame)
+        {
+            manager.ClearAutoAssignedLists();
+            for (auto& renderable : cubes)
+                manager.AutoAssign(renderable.get());
+            const double start = Seconds();
+            pass->Render(*device, nullptr, RenderFlag::NoFlags);
+            device->GetDeviceContext()->Flush();
+            const double elapsed = Seconds() - start;
+            device->Present();
+            if (frame >= kWarmUpFrames)
+                total += elapsed;
+        }
+        const double perFrame = total / kMeasuredFrames;
+        std::printf("%8d %14.3f %14.3f\n", count, perFrame * 1e3, perFrame * 1e6 / count);
+        manager.ClearAutoAssignedLists();
+    }
+    return 0;
+}
