@@ -4,6 +4,7 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "game/GameScene.h"
 
 #include <objbase.h>
 #include <windows.h>
@@ -53,7 +54,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             app->Init();
             if (Debug::GetErrorCount() <= 0)
             {
-                app->LoadScene();
+                CreateGameScene();
                 // A scene that could not even start its load counts as a failed start-up.
                 const bool started = Debug::GetErrorCount() <= 0;
                 app->Run();
