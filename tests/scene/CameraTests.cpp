@@ -123,7 +123,7 @@ TEST(CameraResize, ZeroSizeLogsOnceAndGivesOneByOne)
     EXPECT_FLOAT_EQ(camera.GetWidth(), 1.0f);
     EXPECT_FLOAT_EQ(camera.GetHeight(), 1.0f);
     EXPECT_FLOAT_EQ(camera.GetAspect(), 1.0f);
-    const std::string console = log.Read("console");
+    const std::string console = log.Read("errors");
     const std::string message = "Screen has invalid width or height. Use 1 instead.";
     const size_t first = console.find(message);
     EXPECT_NE(first, std::string::npos) << console;

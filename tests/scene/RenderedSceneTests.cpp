@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace DirectX;
 
@@ -171,10 +172,16 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     Configuration::SetFloat("Camera.FOV", 60.0f);
     Configuration::SetFloat("Camera.NearPlane", 0.1f);
     Configuration::SetFloat("Camera.FarPlane", 100.0f);
-    Configuration::SetString("Pathes.ShaderHLSL", TestDataPath("scene/"));
+    Configuration::SetWString("Pathes.ShaderHLSL", StringToWString(TestDataPath("scene/")));
     D3DClass* d3d = Application::GetD3DClass();
+    // The application makes the scheduler in its full start-up; a bare test start may not have one.
+    std::unique_ptr<RenderPassManager> ownScheduler;
     RenderPassManager* passes = Application::GetRenderPassManager();
-    ASSERT_NE(passes, nullptr);
+    if (!passes)
+    {
+        ownScheduler = std::make_unique<RenderPassManager>(d3d);
+        passes = ownScheduler.get();
+    }
 
     RenderPassInit description;
     description.UniqueName = L"SceneCubePass";
