@@ -99,7 +99,12 @@ TEST_F(CameraTest, ResizeToTheSameSizeReachesNoComponentAndNoCallback)
     EXPECT_EQ(callbackCalls, 0);
 
     int seenWidth = 0, seenHeight = 0;
-    camera.AddResizeCallback([&](int w, int h) { seenWidth = w; seenHeight = h; });
+    camera.AddResizeCallback(
+        [&](int w, int h)
+        {
+            seenWidth = w;
+            seenHeight = h;
+        });
     camera.Resize(32, 16);
     EXPECT_EQ(componentCalls, 1);
     EXPECT_EQ(callbackCalls, 1);
@@ -190,7 +195,8 @@ TEST_F(CameraTest, AttributesBufferHoldsTheMatricesPositionAndFarPlane)
     const std::vector<uint8_t> bytes = ReadBufferBytes(*d3d, *buffer);
     ASSERT_EQ(bytes.size(), 288u);
 
-    auto matrixAt = [&bytes](size_t offset) {
+    auto matrixAt = [&bytes](size_t offset)
+    {
         XMFLOAT4X4 m;
         std::memcpy(&m, bytes.data() + offset, sizeof(m));
         return XMLoadFloat4x4(&m);

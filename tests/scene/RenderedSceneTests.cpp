@@ -75,9 +75,11 @@ std::vector<Rgb> ReadEyeTarget(D3DClass& d3d, Texture& target)
     {
         for (UINT y = 0; y < desc.Height; ++y)
         {
-            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
+            const auto* row =
+                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             for (UINT x = 0; x < desc.Width; ++x)
-                pixels.push_back(Rgb{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2])});
+                pixels.push_back(
+                    Rgb{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2])});
         }
         d3d.GetDeviceContext()->Unmap(staging, 0);
     }
@@ -208,7 +210,8 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     manager.Start();
     JoinPendingObjects(manager);
 
-    auto renderFrame = [&](double scaledSeconds) {
+    auto renderFrame = [&](double scaledSeconds)
+    {
         MyTime::Instance()->deltaTime = scaledSeconds;
         manager.Update();
         manager.PreRender();
@@ -248,7 +251,8 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     EXPECT_LT(centre0.r, 0.05f);
 
     // After the yaw the outline's centre lies left of where it was.
-    auto centreX = [](const std::vector<XMFLOAT2>& outline) {
+    auto centreX = [](const std::vector<XMFLOAT2>& outline)
+    {
         float sum = 0;
         for (const XMFLOAT2& p : outline)
             sum += p.x;
