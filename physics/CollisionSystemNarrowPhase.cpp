@@ -16,9 +16,11 @@ using namespace DirectX;
 namespace
 {
 constexpr int kMaxSupportEvaluations = 25;
-constexpr int kMaxPolytopeIterations = 12;
-constexpr float kPolytopeStallTolerance = 0.0001f;
-constexpr int kPolytopeStallLimit = 2;
+// The polytope has reached the boundary of A - B when the support point along the nearest face's
+// normal lies no farther out than this (world units). Curved shapes need a few dozen expansions to
+// get there; flat contacts a handful.
+constexpr float kPolytopeTolerance = 0.0001f;
+constexpr int kMaxPolytopeIterations = 64;
 
 inline XMVECTOR Load(const XMFLOAT3& v)
 {
@@ -256,23 +258,20 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, I
     faces.push_back(MakeFace(s3, s1, s0));
     faces.push_back(MakeFace(s2, s0, s1));
 
-    float previous = FLT_MAX;
-    int stalls = 0;
     for (int iteration = 0; iteration < kMaxPolytopeIterations; ++iteration)
     {
         if (faces.empty())
             return false;
         const size_t nearest = NearestFace(faces);
-        const float smallest = faces[nearest].d;
-        stalls = std::fabs(previous - smallest) < kPolytopeStallTolerance ? stalls + 1 : 0;
-        if (stalls == kPolytopeStallLimit)
-        {
-            ExtractContact(faces[nearest], info);
-            return true;
-        }
-
         const PolytopeFace nearestFace = faces[nearest];
         const SimplexPoint w = SupportDifference(nearestFace.n, a, b);
+        // Stopping on the nearest face's progress alone ends early on curved shapes, where two
+        // different faces can lie at nearly the same distance with normals far apart.
+        if (Dot(Load(w.w), Load(nearestFace.n)) - nearestFace.d < kPolytopeTolerance)
+        {
+            ExtractContact(nearestFace, info);
+            return true;
+        }
 
         scratch.horizon.clear();
         scratch.horizon.emplace_back(nearestFace.p0, nearestFace.p1);
@@ -285,7 +284,6 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, I
         faces.swap(scratch.kept);
         for (const auto& edge : scratch.horizon)
             AddHorizonFace(w, edge.first, edge.second, faces);
-        previous = smallest;
     }
 
     if (faces.empty())
