@@ -146,8 +146,8 @@ TEST_F(CollisionSystemTest, ACapsuleIsFoundNearItsEnds)
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(Ordered(pairs[0].first, pairs[0].second), Ordered(capsule, sphere));
     std::vector<ColliderContact> contacts = CollisionSystem::Query(sphere, -1);
-    const bool foundCapsule = std::any_of(contacts.begin(), contacts.end(),
-                                          [capsule](const ColliderContact& c) { return c.b == capsule; });
+    const bool foundCapsule =
+        std::any_of(contacts.begin(), contacts.end(), [capsule](const ColliderContact& c) { return c.b == capsule; });
     EXPECT_TRUE(foundCapsule);
 }
 

@@ -85,9 +85,8 @@ protected:
         return false;
     }
 
-    TestObject floorOwner{XMFLOAT3(0.0f, 0.0f, 0.0f), XMFLOAT4(std::sin(XM_PI / 4.0f), 0.0f, 0.0f,
-                                                              std::cos(XM_PI / 4.0f)),
-                          1000.0f};
+    TestObject floorOwner{XMFLOAT3(0.0f, 0.0f, 0.0f),
+                          XMFLOAT4(std::sin(XM_PI / 4.0f), 0.0f, 0.0f, std::cos(XM_PI / 4.0f)), 1000.0f};
     BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
     std::unique_ptr<TestObject> boxOwner = std::make_unique<TestObject>(XMFLOAT3(2.0f, 0.49f, -3.0f));
     OBBCollider* box = nullptr;
@@ -132,11 +131,13 @@ TEST_F(ContactCacheTest, TheFirstContactMakesAManifoldOfOnePointInTheCallsOrder)
     EXPECT_EQ(Manifold().firstCollider, box);
     EXPECT_TRUE(Near3(Manifold().normal, XMFLOAT3(0.0f, 1.0f, 0.0f), 1e-6f));
 
-    ContactCache::AddContact(floor, box, [&] {
-        CollisionInfo other = FloorContact(-0.5f, 0.5f, 0.01f);
-        other.Mirror();
-        return other;
-    }());
+    ContactCache::AddContact(floor, box,
+                             [&]
+                             {
+                                 CollisionInfo other = FloorContact(-0.5f, 0.5f, 0.01f);
+                                 other.Mirror();
+                                 return other;
+                             }());
     EXPECT_EQ(Manifold().pointCount, 2);
     EXPECT_TRUE(HasPointAt(-0.5f, 0.5f));
 }
@@ -169,7 +170,8 @@ TEST_F(ContactCacheTest, PointsFollowTheBodiesAndAreForgottenWhenTheyPartOrSlide
 TEST_F(ContactCacheTest, AFifthPointReplacesTheRightOne)
 {
     // The corner (-0.5, -0.5) is the deepest and always stays.
-    const float corners[4][3] = {{0.5f, 0.5f, 0.01f}, {-0.5f, 0.5f, 0.01f}, {-0.5f, -0.5f, 0.012f}, {0.5f, -0.5f, 0.01f}};
+    const float corners[4][3] = {
+        {0.5f, 0.5f, 0.01f}, {-0.5f, 0.5f, 0.01f}, {-0.5f, -0.5f, 0.012f}, {0.5f, -0.5f, 0.01f}};
     for (const auto& c : corners)
         ContactCache::AddContact(box, floor, FloorContact(c[0], c[1], c[2]));
     ASSERT_EQ(Manifold().pointCount, 4);

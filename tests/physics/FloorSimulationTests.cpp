@@ -81,7 +81,10 @@ protected:
     std::vector<DroppedBody> bodies;
 };
 
-float LowestPoint(ICollideable* collider) { return collider->Support(XMFLOAT3(0.0f, -1.0f, 0.0f)).y; }
+float LowestPoint(ICollideable* collider)
+{
+    return collider->Support(XMFLOAT3(0.0f, -1.0f, 0.0f)).y;
+}
 
 float Speed(const RigidBody* body)
 {

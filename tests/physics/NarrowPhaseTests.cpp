@@ -90,7 +90,10 @@ struct PairCase
     float pointTolerance;
 };
 
-float Coordinate(const XMFLOAT3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+float Coordinate(const XMFLOAT3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
 
 void CheckPoint(const std::string& what, const XMFLOAT3& actual, const XMFLOAT3& expected, const Expected& e,
                 float tolerance)
@@ -110,7 +113,10 @@ void CheckPoint(const std::string& what, const XMFLOAT3& actual, const XMFLOAT3&
     }
 }
 
-void PrintTo(const PairCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PairCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class NarrowPhase : public ::testing::TestWithParam<PairCase>
 {
@@ -124,46 +130,183 @@ std::vector<PairCase> Cases()
     const float cornerGap = std::sqrt(0.12f);
     const XMFLOAT3 slope(0.0f, 0.8f, 0.6f);
     std::vector<PairCase> cases = {
-        {"SphereSphere", {0, 0, 0}, kIdentity, Sphere(1.0f), {1.5f, 0, 0}, kIdentity, Sphere(1.0f),
-         {{-1, 0, 0}, 0.5f, {1.0f, 0, 0}, {0.5f, 0, 0}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"SphereBoxFace", {0.2f, 1.3f, -0.1f}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Box({1, 1, 1}),
-         {up, 0.2f, {0.2f, 0.8f, -0.1f}, {0.2f, 1.0f, -0.1f}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"SphereBoxEdge", {1.2f, 1.2f, 0.3f}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Box({1, 1, 1}),
-         {{kHalfSqrt2, kHalfSqrt2, 0}, 0.5f - edgeGap, {1.2f - 0.5f * kHalfSqrt2, 1.2f - 0.5f * kHalfSqrt2, 0.3f},
-          {1, 1, 0.3f}, {false, false, false}, 0, 0},
-         0.002f, 0.01f, 0.02f},
-        {"SphereBoxCorner", {1.2f, 1.2f, 1.2f}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Box({1, 1, 1}),
-         {{third, third, third}, 0.5f - cornerGap, {1.2f - 0.5f * third, 1.2f - 0.5f * third, 1.2f - 0.5f * third},
-          {1, 1, 1}, {false, false, false}, 0, 0},
-         0.002f, 0.01f, 0.02f},
-        {"BoxBoxFace", {0, 1.4f, 0}, kIdentity, Box({0.5f, 0.5f, 0.5f}), {0, 0, 0}, kIdentity, Box({1, 1, 1}),
-         {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {true, false, true}, -0.5f, 0.5f}, 0.001f, 0.001f, 0.002f},
-        {"BoxBoxEdgeOnFace", {0, 0.9f + 0.5f * kSqrt2, 0}, kEighthZ, Box({0.5f, 0.5f, 0.5f}), {0, 0, 0}, kIdentity,
-         Box({1, 1, 1}), {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {false, false, true}, -0.5f, 0.5f}, 0.001f, 0.001f,
+        {"SphereSphere",
+         {0, 0, 0},
+         kIdentity,
+         Sphere(1.0f),
+         {1.5f, 0, 0},
+         kIdentity,
+         Sphere(1.0f),
+         {{-1, 0, 0}, 0.5f, {1.0f, 0, 0}, {0.5f, 0, 0}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"SphereBoxFace",
+         {0.2f, 1.3f, -0.1f},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Box({1, 1, 1}),
+         {up, 0.2f, {0.2f, 0.8f, -0.1f}, {0.2f, 1.0f, -0.1f}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"SphereBoxEdge",
+         {1.2f, 1.2f, 0.3f},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Box({1, 1, 1}),
+         {{kHalfSqrt2, kHalfSqrt2, 0},
+          0.5f - edgeGap,
+          {1.2f - 0.5f * kHalfSqrt2, 1.2f - 0.5f * kHalfSqrt2, 0.3f},
+          {1, 1, 0.3f},
+          {false, false, false},
+          0,
+          0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"SphereBoxCorner",
+         {1.2f, 1.2f, 1.2f},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Box({1, 1, 1}),
+         {{third, third, third},
+          0.5f - cornerGap,
+          {1.2f - 0.5f * third, 1.2f - 0.5f * third, 1.2f - 0.5f * third},
+          {1, 1, 1},
+          {false, false, false},
+          0,
+          0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"BoxBoxFace",
+         {0, 1.4f, 0},
+         kIdentity,
+         Box({0.5f, 0.5f, 0.5f}),
+         {0, 0, 0},
+         kIdentity,
+         Box({1, 1, 1}),
+         {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {true, false, true}, -0.5f, 0.5f},
+         0.001f,
+         0.001f,
          0.002f},
-        {"BoxBoxEdgeOnEdge", {0, kSqrt2 - 0.1f + 0.5f * kSqrt2, 0}, kEighthZ, Box({0.5f, 0.5f, 0.5f}), {0, 0, 0},
-         kEighthX, Box({1, 1, 1}),
-         {up, 0.1f, {0, kSqrt2 - 0.1f, 0}, {0, kSqrt2, 0}, {false, false, false}, 0, 0}, 0.001f, 0.001f, 0.002f},
-        {"CapsuleSideSphere", {0.8f, 0.3f, 0}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Capsule(0.7f, 0.5f),
-         {{1, 0, 0}, 0.2f, {0.3f, 0.3f, 0}, {0.5f, 0.3f, 0}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"CapsuleEndSphere", {0, 1.6f, 0}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Capsule(0.7f, 0.5f),
-         {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"CapsuleCapsuleCrossed", {0, 1.6f, 0}, kQuarterZ, Capsule(0.7f, 0.5f), {0, 0, 0}, kIdentity,
-         Capsule(0.7f, 0.5f), {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"CapsuleCapsuleParallel", {0.9f, 0, 0}, kIdentity, Capsule(0.7f, 0.5f), {0, 0, 0}, kIdentity,
-         Capsule(0.7f, 0.5f), {{1, 0, 0}, 0.1f, {0.4f, 0, 0}, {0.5f, 0, 0}, {false, true, false}, -0.7f, 0.7f}, 0.02f,
-         0.05f, 0.05f},
-        {"SpherePlane", {3.0f, 0.4f, -2.0f}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity, Plane(up, 0.0f),
-         {up, 0.1f, {3.0f, -0.1f, -2.0f}, {3.0f, 0.0f, -2.0f}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"BoxEdgePlane", {1.0f, 0.5f * kSqrt2 - 0.1f, 0}, kEighthZ, Box({0.5f, 0.5f, 0.5f}), {0, 0, 0}, kIdentity,
-         Plane(up, 0.0f), {up, 0.1f, {1.0f, -0.1f, 0}, {1.0f, 0, 0}, {false, false, true}, -0.5f, 0.5f}, 0.001f, 0.001f,
+        {"BoxBoxEdgeOnFace",
+         {0, 0.9f + 0.5f * kSqrt2, 0},
+         kEighthZ,
+         Box({0.5f, 0.5f, 0.5f}),
+         {0, 0, 0},
+         kIdentity,
+         Box({1, 1, 1}),
+         {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {false, false, true}, -0.5f, 0.5f},
+         0.001f,
+         0.001f,
          0.002f},
-        {"CapsulePlane", {0, 1.1f, 0}, kIdentity, Capsule(0.7f, 0.5f), {0, 0, 0}, kIdentity, Plane(up, 0.0f),
-         {up, 0.1f, {0, -0.1f, 0}, {0, 0, 0}, {false, false, false}, 0, 0}, 0.002f, 0.01f, 0.02f},
-        {"SphereSlopedPlane", {1.6f * 0.0f, 1.6f * 0.8f, 1.6f * 0.6f}, kIdentity, Sphere(0.5f), {0, 0, 0}, kIdentity,
-         Plane(slope, 1.2f), {slope, 0.1f, {0, 1.1f * 0.8f, 1.1f * 0.6f}, {0, 1.2f * 0.8f, 1.2f * 0.6f},
-                              {false, false, false}, 0, 0},
-         0.002f, 0.01f, 0.02f},
+        {"BoxBoxEdgeOnEdge",
+         {0, kSqrt2 - 0.1f + 0.5f * kSqrt2, 0},
+         kEighthZ,
+         Box({0.5f, 0.5f, 0.5f}),
+         {0, 0, 0},
+         kEighthX,
+         Box({1, 1, 1}),
+         {up, 0.1f, {0, kSqrt2 - 0.1f, 0}, {0, kSqrt2, 0}, {false, false, false}, 0, 0},
+         0.001f,
+         0.001f,
+         0.002f},
+        {"CapsuleSideSphere",
+         {0.8f, 0.3f, 0},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {{1, 0, 0}, 0.2f, {0.3f, 0.3f, 0}, {0.5f, 0.3f, 0}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"CapsuleEndSphere",
+         {0, 1.6f, 0},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"CapsuleCapsuleCrossed",
+         {0, 1.6f, 0},
+         kQuarterZ,
+         Capsule(0.7f, 0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"CapsuleCapsuleParallel",
+         {0.9f, 0, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {{1, 0, 0}, 0.1f, {0.4f, 0, 0}, {0.5f, 0, 0}, {false, true, false}, -0.7f, 0.7f},
+         0.02f,
+         0.05f,
+         0.05f},
+        {"SpherePlane",
+         {3.0f, 0.4f, -2.0f},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Plane(up, 0.0f),
+         {up, 0.1f, {3.0f, -0.1f, -2.0f}, {3.0f, 0.0f, -2.0f}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"BoxEdgePlane",
+         {1.0f, 0.5f * kSqrt2 - 0.1f, 0},
+         kEighthZ,
+         Box({0.5f, 0.5f, 0.5f}),
+         {0, 0, 0},
+         kIdentity,
+         Plane(up, 0.0f),
+         {up, 0.1f, {1.0f, -0.1f, 0}, {1.0f, 0, 0}, {false, false, true}, -0.5f, 0.5f},
+         0.001f,
+         0.001f,
+         0.002f},
+        {"CapsulePlane",
+         {0, 1.1f, 0},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Plane(up, 0.0f),
+         {up, 0.1f, {0, -0.1f, 0}, {0, 0, 0}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
+        {"SphereSlopedPlane",
+         {1.6f * 0.0f, 1.6f * 0.8f, 1.6f * 0.6f},
+         kIdentity,
+         Sphere(0.5f),
+         {0, 0, 0},
+         kIdentity,
+         Plane(slope, 1.2f),
+         {slope, 0.1f, {0, 1.1f * 0.8f, 1.1f * 0.6f}, {0, 1.2f * 0.8f, 1.2f * 0.6f}, {false, false, false}, 0, 0},
+         0.002f,
+         0.01f,
+         0.02f},
     };
     return cases;
 }
@@ -187,20 +330,24 @@ TEST_P(NarrowPhase, ContactMatchesTheAnalyticAnswerFromAnyStartDirection)
         CheckPoint("pointA", info.pointA, e.pointA, e, c.pointTolerance);
         CheckPoint("pointB", info.pointB, e.pointB, e, c.pointTolerance);
         // The two points are depth apart along the normal.
-        EXPECT_TRUE(Near3(XMFLOAT3(info.pointB.x - info.pointA.x, info.pointB.y - info.pointA.y,
-                                   info.pointB.z - info.pointA.z),
-                          XMFLOAT3(info.normal.x * info.depth, info.normal.y * info.depth, info.normal.z * info.depth),
-                          c.pointTolerance));
+        EXPECT_TRUE(
+            Near3(XMFLOAT3(info.pointB.x - info.pointA.x, info.pointB.y - info.pointA.y, info.pointB.z - info.pointA.z),
+                  XMFLOAT3(info.normal.x * info.depth, info.normal.y * info.depth, info.normal.z * info.depth),
+                  c.pointTolerance));
         // Tangents complete the normal to an orthonormal basis.
         const XMVECTOR n = XMLoadFloat3(&info.normal);
         const XMVECTOR t1 = XMLoadFloat3(&info.tangent1);
         EXPECT_NEAR(XMVectorGetX(XMVector3Dot(n, t1)), 0.0f, 1e-5f);
         EXPECT_NEAR(XMVectorGetX(XMVector3Length(t1)), 1.0f, 1e-5f);
-        EXPECT_TRUE(Near3(info.tangent2, [&] {
-            XMFLOAT3 cross;
-            XMStoreFloat3(&cross, XMVector3Cross(n, t1));
-            return cross;
-        }(), 1e-6f));
+        EXPECT_TRUE(Near3(
+            info.tangent2,
+            [&]
+            {
+                XMFLOAT3 cross;
+                XMStoreFloat3(&cross, XMVector3Cross(n, t1));
+                return cross;
+            }(),
+            1e-6f));
 
         // Seen the other way round, the normal turns and the points swap.
         CollisionInfo reverse;
