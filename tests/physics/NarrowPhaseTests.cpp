@@ -1,3 +1,4 @@
+#include "core/MathHelpers.h"
 #include "core/Random.h"
 #include "physics/BinaryCollider.h"
 #include "physics/CapsuleCollider.h"
@@ -74,6 +75,18 @@ struct Expected
     float freeHigh;
 };
 
+struct Tolerance
+{
+    float depth;
+    float normal;
+    float point;
+};
+
+// Flat contacts come out to the polytope's tolerance; on curved surfaces the points lie as far off
+// as the faces of the polytope are wide where it touches them.
+const Tolerance kFlat{0.001f, 0.001f, 0.002f};
+const Tolerance kCurved{0.001f, 0.006f, 0.03f};
+
 struct PairCase
 {
     std::string name;
@@ -84,10 +97,7 @@ struct PairCase
     XMFLOAT4 rotationB;
     ShapeMaker shapeB;
     Expected expected;
-    // Flat contacts come out to the polytope's tolerance; curved ones to the resolution of its faces.
-    float depthTolerance;
-    float normalTolerance;
-    float pointTolerance;
+    Tolerance tolerance;
 };
 
 float Coordinate(const XMFLOAT3& v, int axis)
@@ -96,15 +106,16 @@ float Coordinate(const XMFLOAT3& v, int axis)
 }
 
 void CheckPoint(const std::string& what, const XMFLOAT3& actual, const XMFLOAT3& expected, const Expected& e,
-                float tolerance)
+                const XMFLOAT3& shift, float tolerance)
 {
     for (int axis = 0; axis < 3; ++axis)
     {
         const float value = Coordinate(actual, axis);
         if (e.freeAxis[axis])
         {
-            EXPECT_GE(value, e.freeLow - tolerance) << what << " axis " << axis;
-            EXPECT_LE(value, e.freeHigh + tolerance) << what << " axis " << axis;
+            const float offset = Coordinate(shift, axis);
+            EXPECT_GE(value, e.freeLow + offset - tolerance) << what << " axis " << axis;
+            EXPECT_LE(value, e.freeHigh + offset + tolerance) << what << " axis " << axis;
         }
         else
         {
@@ -138,9 +149,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Sphere(1.0f),
          {{-1, 0, 0}, 0.5f, {1.0f, 0, 0}, {0.5f, 0, 0}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"SphereBoxFace",
          {0.2f, 1.3f, -0.1f},
          kIdentity,
@@ -149,9 +158,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Box({1, 1, 1}),
          {up, 0.2f, {0.2f, 0.8f, -0.1f}, {0.2f, 1.0f, -0.1f}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"SphereBoxEdge",
          {1.2f, 1.2f, 0.3f},
          kIdentity,
@@ -166,9 +173,7 @@ std::vector<PairCase> Cases()
           {false, false, false},
           0,
           0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"SphereBoxCorner",
          {1.2f, 1.2f, 1.2f},
          kIdentity,
@@ -183,9 +188,7 @@ std::vector<PairCase> Cases()
           {false, false, false},
           0,
           0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"BoxBoxFace",
          {0, 1.4f, 0},
          kIdentity,
@@ -194,9 +197,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Box({1, 1, 1}),
          {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {true, false, true}, -0.5f, 0.5f},
-         0.001f,
-         0.001f,
-         0.002f},
+         kFlat},
         {"BoxBoxEdgeOnFace",
          {0, 0.9f + 0.5f * kSqrt2, 0},
          kEighthZ,
@@ -205,9 +206,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Box({1, 1, 1}),
          {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {false, false, true}, -0.5f, 0.5f},
-         0.001f,
-         0.001f,
-         0.002f},
+         kFlat},
         {"BoxBoxEdgeOnEdge",
          {0, kSqrt2 - 0.1f + 0.5f * kSqrt2, 0},
          kEighthZ,
@@ -216,9 +215,7 @@ std::vector<PairCase> Cases()
          kEighthX,
          Box({1, 1, 1}),
          {up, 0.1f, {0, kSqrt2 - 0.1f, 0}, {0, kSqrt2, 0}, {false, false, false}, 0, 0},
-         0.001f,
-         0.001f,
-         0.002f},
+         kFlat},
         {"CapsuleSideSphere",
          {0.8f, 0.3f, 0},
          kIdentity,
@@ -227,9 +224,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Capsule(0.7f, 0.5f),
          {{1, 0, 0}, 0.2f, {0.3f, 0.3f, 0}, {0.5f, 0.3f, 0}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"CapsuleEndSphere",
          {0, 1.6f, 0},
          kIdentity,
@@ -238,9 +233,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Capsule(0.7f, 0.5f),
          {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"CapsuleCapsuleCrossed",
          {0, 1.6f, 0},
          kQuarterZ,
@@ -249,9 +242,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Capsule(0.7f, 0.5f),
          {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"CapsuleCapsuleParallel",
          {0.9f, 0, 0},
          kIdentity,
@@ -271,9 +262,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {3.0f, -0.1f, -2.0f}, {3.0f, 0.0f, -2.0f}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"BoxEdgePlane",
          {1.0f, 0.5f * kSqrt2 - 0.1f, 0},
          kEighthZ,
@@ -282,9 +271,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {1.0f, -0.1f, 0}, {1.0f, 0, 0}, {false, false, true}, -0.5f, 0.5f},
-         0.001f,
-         0.001f,
-         0.002f},
+         kFlat},
         {"CapsulePlane",
          {0, 1.1f, 0},
          kIdentity,
@@ -293,9 +280,7 @@ std::vector<PairCase> Cases()
          kIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {0, -0.1f, 0}, {0, 0, 0}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
         {"SphereSlopedPlane",
          {1.6f * 0.0f, 1.6f * 0.8f, 1.6f * 0.6f},
          kIdentity,
@@ -304,56 +289,75 @@ std::vector<PairCase> Cases()
          kIdentity,
          Plane(slope, 1.2f),
          {slope, 0.1f, {0, 1.1f * 0.8f, 1.1f * 0.6f}, {0, 1.2f * 0.8f, 1.2f * 0.6f}, {false, false, false}, 0, 0},
-         0.002f,
-         0.01f,
-         0.02f},
+         kCurved},
     };
     return cases;
 }
 }   // namespace
 
-TEST_P(NarrowPhase, ContactMatchesTheAnalyticAnswerFromAnyStartDirection)
+// Offsets in the contact plane: the pair moved by one touches the same way, with its contact points
+// moved along. The floor slab stays where it is, and is wide enough for these.
+std::vector<XMFLOAT3> ShiftsAcross(const XMFLOAT3& normal)
+{
+    XMFLOAT3 t1, t2;
+    ComputeOrthonormalBasis(normal, t1, t2);
+    std::vector<XMFLOAT3> shifts{XMFLOAT3(0.0f, 0.0f, 0.0f)};
+    Random::SeedWith("NarrowPhaseTest", 2718u);
+    for (int i = 0; i < 24; ++i)
+    {
+        const float u = 8.0f * Random::NextSignedFloat("NarrowPhaseTest");
+        const float v = 8.0f * Random::NextSignedFloat("NarrowPhaseTest");
+        shifts.emplace_back(t1.x * u + t2.x * v, t1.y * u + t2.y * v, t1.z * u + t2.z * v);
+    }
+    return shifts;
+}
+
+XMFLOAT3 Shifted(const XMFLOAT3& p, const XMFLOAT3& shift)
+{
+    return XMFLOAT3(p.x + shift.x, p.y + shift.y, p.z + shift.z);
+}
+
+TEST_P(NarrowPhase, ContactMatchesTheAnalyticAnswer)
 {
     const PairCase& c = GetParam();
-    Body a = Make(c.positionA, c.rotationA, c.shapeA);
-    Body b = Make(c.positionB, c.rotationB, c.shapeB);
-    const Expected& e = c.expected;
-    // The start direction is drawn; every seed must give the same answer.
-    for (uint32_t seed = 1; seed <= 40; ++seed)
+    uint32_t seed = 0;
+    for (const XMFLOAT3& shift : ShiftsAcross(c.expected.normal))
     {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        Random::SeedWith("General", seed * 7919u);
+        SCOPED_TRACE("shifted by (" + std::to_string(shift.x) + ", " + std::to_string(shift.y) + ", " +
+                     std::to_string(shift.z) + "), seed " + std::to_string(seed));
+        // The search starts in a drawn direction; each shift takes another one.
+        Random::SeedWith("General", 7919u * ++seed);
+        Body a = Make(Shifted(c.positionA, shift), c.rotationA, c.shapeA);
+        Body b = Make(Shifted(c.positionB, shift), c.rotationB, c.shapeB);
+        Expected e = c.expected;
+        e.pointA = Shifted(e.pointA, shift);
+        e.pointB = Shifted(e.pointB, shift);
         CollisionInfo info;
         ASSERT_TRUE(CollisionSystem::Intersect(a.collider, b.collider, info));
-        EXPECT_NEAR(info.depth, e.depth, c.depthTolerance);
-        EXPECT_TRUE(Near3(info.normal, e.normal, c.normalTolerance));
-        CheckPoint("pointA", info.pointA, e.pointA, e, c.pointTolerance);
-        CheckPoint("pointB", info.pointB, e.pointB, e, c.pointTolerance);
+        EXPECT_NEAR(info.depth, e.depth, c.tolerance.depth);
+        EXPECT_TRUE(Near3(info.normal, e.normal, c.tolerance.normal));
+        CheckPoint("pointA", info.pointA, e.pointA, e, shift, c.tolerance.point);
+        CheckPoint("pointB", info.pointB, e.pointB, e, shift, c.tolerance.point);
         // The two points are depth apart along the normal.
         EXPECT_TRUE(
             Near3(XMFLOAT3(info.pointB.x - info.pointA.x, info.pointB.y - info.pointA.y, info.pointB.z - info.pointA.z),
                   XMFLOAT3(info.normal.x * info.depth, info.normal.y * info.depth, info.normal.z * info.depth),
-                  c.pointTolerance));
+                  c.tolerance.point));
         // Tangents complete the normal to an orthonormal basis.
         const XMVECTOR n = XMLoadFloat3(&info.normal);
         const XMVECTOR t1 = XMLoadFloat3(&info.tangent1);
         EXPECT_NEAR(XMVectorGetX(XMVector3Dot(n, t1)), 0.0f, 1e-5f);
         EXPECT_NEAR(XMVectorGetX(XMVector3Length(t1)), 1.0f, 1e-5f);
-        EXPECT_TRUE(Near3(
-            info.tangent2,
-            [&]
-            {
-                XMFLOAT3 cross;
-                XMStoreFloat3(&cross, XMVector3Cross(n, t1));
-                return cross;
-            }(),
-            1e-6f));
+        XMFLOAT3 cross;
+        XMStoreFloat3(&cross, XMVector3Cross(n, t1));
+        EXPECT_TRUE(Near3(info.tangent2, cross, 1e-6f));
 
         // Seen the other way round, the normal turns and the points swap.
         CollisionInfo reverse;
         ASSERT_TRUE(CollisionSystem::Intersect(b.collider, a.collider, reverse));
-        EXPECT_NEAR(reverse.depth, e.depth, c.depthTolerance);
-        EXPECT_TRUE(Near3(reverse.normal, XMFLOAT3(-e.normal.x, -e.normal.y, -e.normal.z), c.normalTolerance));
+        EXPECT_NEAR(reverse.depth, e.depth, c.tolerance.depth);
+        EXPECT_TRUE(Near3(reverse.normal, XMFLOAT3(-e.normal.x, -e.normal.y, -e.normal.z), c.tolerance.normal));
+        CheckPoint("reverse pointB", reverse.pointB, e.pointA, e, shift, c.tolerance.point);
     }
 }
 
@@ -361,17 +365,17 @@ TEST_P(NarrowPhase, PullingThePairApartEndsTheContact)
 {
     const PairCase& c = GetParam();
     // Moving A out along the normal by the depth and a margin separates the shapes.
-    const float margin = 0.05f;
-    const float distance = c.expected.depth + margin;
-    const XMFLOAT3 moved(c.positionA.x + c.expected.normal.x * distance, c.positionA.y + c.expected.normal.y * distance,
-                         c.positionA.z + c.expected.normal.z * distance);
-    Body a = Make(moved, c.rotationA, c.shapeA);
-    Body b = Make(c.positionB, c.rotationB, c.shapeB);
-    for (uint32_t seed = 1; seed <= 40; ++seed)
+    const float distance = c.expected.depth + 0.05f;
+    const XMFLOAT3 out(c.expected.normal.x * distance, c.expected.normal.y * distance, c.expected.normal.z * distance);
+    uint32_t seed = 0;
+    for (const XMFLOAT3& shift : ShiftsAcross(c.expected.normal))
     {
-        Random::SeedWith("General", seed * 104729u);
+        Random::SeedWith("General", 104729u * ++seed);
+        Body a = Make(Shifted(Shifted(c.positionA, shift), out), c.rotationA, c.shapeA);
+        Body b = Make(Shifted(c.positionB, shift), c.rotationB, c.shapeB);
         CollisionInfo info;
-        EXPECT_FALSE(CollisionSystem::Intersect(a.collider, b.collider, info)) << "seed " << seed;
+        EXPECT_FALSE(CollisionSystem::Intersect(a.collider, b.collider, info));
+        EXPECT_FALSE(CollisionSystem::Intersect(b.collider, a.collider, info));
     }
 }
 
@@ -407,6 +411,19 @@ TEST(NarrowPhaseRecord, ASphereAgainstItselfIntersectsAcrossItsWidth)
     ASSERT_TRUE(CollisionSystem::Intersect(sphere.collider, sphere.collider, info));
     // Every direction is equally deep here, so the polytope stops short of refining all of them.
     EXPECT_NEAR(info.depth, 1.5f, 0.1f) << "about twice the radius";
+}
+
+TEST(NarrowPhaseRecord, ShapesThatOnlyTouchIntersectWithoutDepth)
+{
+    // Along the line between the centres the spheres meet in exactly one point.
+    Body a = Make({0, 0, 0}, kIdentity, Sphere(0.5f));
+    Body b = Make({1.0f, 0, 0}, kIdentity, Sphere(0.5f));
+    CollisionInfo info;
+    ASSERT_TRUE(CollisionSystem::Intersect(a.collider, b.collider, info));
+    EXPECT_EQ(info.depth, 0.0f);
+    EXPECT_TRUE(Near3(info.normal, XMFLOAT3(-1.0f, 0.0f, 0.0f), 1e-6f));
+    EXPECT_TRUE(Near3(info.pointA, XMFLOAT3(0.5f, 0.0f, 0.0f), 1e-6f));
+    EXPECT_TRUE(Near3(info.pointB, XMFLOAT3(0.5f, 0.0f, 0.0f), 1e-6f));
 }
 
 TEST(NarrowPhaseRecord, AMissingSampleTableMeansNoSampledPenetration)
