@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 using namespace DirectX;
 
@@ -120,6 +121,11 @@ struct Tilt
 {
     float pitch, yaw, roll, height;
 };
+
+void PrintTo(const Tilt& t, std::ostream* out)
+{
+    *out << "pitch " << t.pitch << ", yaw " << t.yaw << ", roll " << t.roll << " from " << t.height;
+}
 
 class TiltedBoxDrop : public FloorSimulation, public ::testing::WithParamInterface<Tilt>
 {
