@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <vector>
 
 using namespace DirectX;
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChainCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
-            if (ch == ' ')
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
                 ch = '_';
         return name;
     });
