@@ -8,7 +8,9 @@
 #include "core/SoundManager.h"
 #include "core/Window.h"
 #include "game/HTTPManager.h"
+#include "core/BaseScene.h"
 #include "graphics/D3DClass.h"
+#include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
 #include "physics/CollisionSystem.h"
 #include "scene/OculusHMDSession.h"
@@ -67,7 +69,15 @@ public:
     void RenderLatePhases() {}
     void RenderGUI() {}
     void NotifyPostRender() {}
-    void Present() { app.d3dClass->Present(); }
+    // The scene camera's image goes to the back buffer through "CopyToBackbuffer".
+    void Present()
+    {
+        Camera* camera = app.scene ? app.scene->GetCamera() : nullptr;
+        if (app.renderPassManager && camera)
+            app.renderPassManager->Present(camera, true);
+        else
+            app.d3dClass->Present();
+    }
     void EndFrame() {}
     void PumpMessages()
     {
@@ -114,6 +124,7 @@ void Application::Init()
     if (Debug::GetErrorCount() > 0)
         return;
 
+    renderPassManager = new RenderPassManager(d3dClass);
     d3dClass->SetFullscreen(Configuration::GetBool("Window.UseFullScreen", false));
 }
 
@@ -132,6 +143,10 @@ void Application::BindKeys()
     inputManager->AddKeyDownCallback(kKeyEscape, [this]() { quit = true; });
     inputManager->AddKeyDownCallback(kKeyF7, []() { Application::SetFullscreen(); });
     inputManager->AddKeyDownCallback(kKeyF8, []() { Application::SetBorderless(); });
+    inputManager->AddKeyDownCallback(kKeyF5, [this]() {
+        if (renderPassManager)
+            renderPassManager->ReloadShaders();
+    });
 }
 
 void Application::FinishLoading()
@@ -242,6 +257,9 @@ void Application::Shutdown()
     inputManager = nullptr;
     delete httpManager;
     httpManager = nullptr;
+    // Every pass goes before the device wrapper whose caches its states and layouts live in.
+    delete renderPassManager;
+    renderPassManager = nullptr;
     delete d3dClass;
     d3dClass = nullptr;
     OculusHMDSession::Shutdown();
