@@ -315,20 +315,29 @@ TEST(FramePhases, BrokenBlocksAndShadersLeaveExactlyTheirWarnings)
     for (const char* key : {"Broken.MissingFile", "Broken.BrokenSource", "Broken.NoShaders"})
         manager->CreateRenderPass(Configuration::GetComplexType<RenderPassInit>(key, RenderPassInit()));
 
-    const std::vector<std::string> expected = {
-        "Could not resolve reference to: NoSuchShaders",
-        "Could not parse RenderPassBucket sometimes",
-        "Could not find complex type with key: PrimitivesRenderpass.PrimitivesRenderpass",
-        "Failed loading shader vsNotThere",
-        "Failed compiling shader ",
-        "Can't create render pass (no compute shader) without vertex shader",
+    // Each text with the number of times it must be warned about. The missing primitives block
+    // gives a pass from the default description, which has no vertex shader.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"Could not resolve reference to: NoSuchShaders", 1},
+        {"Could not parse RenderPassBucket sometimes", 1},
+        {"Could not find complex type with key: PrimitivesRenderpass.PrimitivesRenderpass", 1},
+        {"Failed loading shader vsNotThere", 1},
+        {"Failed compiling shader " + WStringToString(TestSourceFolder()) + "psBroken.hlsl", 1},
+        {"Can't create render pass (no compute shader) without vertex shader", 2},
     };
     const std::string errors = log.Read("errors");
-    for (const std::string& text : expected)
-        EXPECT_NE(errors.find(text), std::string::npos) << text << "\n" << errors;
-    EXPECT_NE(errors.find("psBroken.hlsl"), std::string::npos) << errors;
+    int total = 0;
+    for (const auto& [text, times] : expected)
+    {
+        int found = 0;
+        for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
+            ++found;
+        EXPECT_EQ(found, times) << text << "\n" << errors;
+        total += times;
+    }
+    EXPECT_NE(errors.find("undefinedSymbol"), std::string::npos) << errors;
     // Nothing else was warned about.
-    EXPECT_EQ(Debug::GetWarningCount() - warnings, int(expected.size())) << errors;
+    EXPECT_EQ(Debug::GetWarningCount() - warnings, total) << errors;
 
     // The broken passes are registered all the same and draw nothing.
     for (const wchar_t* name : {L"MissingFile", L"BrokenSource", L"NoShaders"})
