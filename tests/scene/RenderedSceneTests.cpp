@@ -171,7 +171,7 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     Configuration::SetFloat("Camera.FOV", 60.0f);
     Configuration::SetFloat("Camera.NearPlane", 0.1f);
     Configuration::SetFloat("Camera.FarPlane", 100.0f);
-    Configuration::SetString("Pathes.ShaderHLSL", TestDataPath("scene/"));
+    Configuration::SetWString("Pathes.ShaderHLSL", StringToWString(TestDataPath("scene/")));
     D3DClass* d3d = Application::GetD3DClass();
     RenderPassManager* passes = Application::GetRenderPassManager();
     ASSERT_NE(passes, nullptr);
