@@ -164,9 +164,9 @@ public:
                                     const std::vector<std::string>& lines);
     // One flag word (any case) to its bits. Unknown words are logged (level 1) and give 0;
     // an unknown shader type counts as the vertex shader.
-    static RenderFlag ParseRenderFlag(const std::string& piece);
-    static ShaderType ParseShaderType(const std::string& piece);
-    static RenderPassBucket ParseRenderPassBucket(const std::string& piece);
+    static RenderFlag ParseRenderFlag(const std::string& flagWord);
+    static ShaderType ParseShaderType(const std::string& flagWord);
+    static RenderPassBucket ParseRenderPassBucket(const std::string& flagWord);
 
 private:
     template <class T>

@@ -55,9 +55,9 @@ const WordBits<RenderPassBucket> kBuckets[] = {
     {"shadowrender", RenderPassBucket::ShadowRender}, {"transparentrender", RenderPassBucket::TransparentRender},
 };
 
-template <size_t N, class Word> bool FindBits(const WordBits<Word> (&table)[N], const std::string& piece, Word& bits)
+template <size_t N, class Word> bool FindBits(const WordBits<Word> (&table)[N], const std::string& flagWord, Word& bits)
 {
-    const std::string lower = ConfigBlockParser::ToLower(piece);
+    const std::string lower = ConfigBlockParser::ToLower(flagWord);
     for (const WordBits<Word>& entry : table)
     {
         if (lower == entry.word)
@@ -69,7 +69,7 @@ template <size_t N, class Word> bool FindBits(const WordBits<Word> (&table)[N], 
     return false;
 }
 
-// Or of every "|"-joined piece of value, each turned into bits by parse. An empty value logs
+// Or of every "|"-joined word of value, each turned into bits by parse. An empty value logs
 // the "too few flags" message and leaves word unchanged.
 template <class Word, class Parse>
 void ParseFlagList(const ConfigBlockParser& block, const std::string& element, const std::string& value,
@@ -81,8 +81,8 @@ void ParseFlagList(const ConfigBlockParser& block, const std::string& element, c
         return;
     }
     Word combined = Word(0);
-    for (const std::string& piece : Configuration::SplitString(value, '|'))
-        combined |= parse(piece);
+    for (const std::string& flagWord : Configuration::SplitString(value, '|'))
+        combined |= parse(flagWord);
     word = combined;
 }
 
@@ -135,30 +135,30 @@ template <class Desc> void ApplyStateReference(const ConfigBlockParser& block, c
 }
 }   // namespace
 
-RenderFlag Configuration::ParseRenderFlag(const std::string& piece)
+RenderFlag Configuration::ParseRenderFlag(const std::string& flagWord)
 {
     RenderFlag bits = RenderFlag::NoFlags;
-    if (!FindBits(kRenderFlags, piece, bits))
-        Debug::LogError("Could not parse RenderFlag " + piece + " in a RenderCallFlags config complex type.", 1);
+    if (!FindBits(kRenderFlags, flagWord, bits))
+        Debug::LogError("Could not parse RenderFlag " + flagWord + " in a RenderCallFlags config complex type.", 1);
     return bits;
 }
 
-ShaderType Configuration::ParseShaderType(const std::string& piece)
+ShaderType Configuration::ParseShaderType(const std::string& flagWord)
 {
     ShaderType bits = ShaderType::VertexShader;
-    if (!FindBits(kShaderTypes, piece, bits))
+    if (!FindBits(kShaderTypes, flagWord, bits))
     {
-        Debug::LogError("Could not parse ShaderType " + piece + " in a ShaderInit config complex type.", 1);
+        Debug::LogError("Could not parse ShaderType " + flagWord + " in a ShaderInit config complex type.", 1);
         return ShaderType::VertexShader;
     }
     return bits;
 }
 
-RenderPassBucket Configuration::ParseRenderPassBucket(const std::string& piece)
+RenderPassBucket Configuration::ParseRenderPassBucket(const std::string& flagWord)
 {
     RenderPassBucket bits = RenderPassBucket::NoAutoRender;
-    if (!FindBits(kBuckets, piece, bits))
-        Debug::LogError("Could not parse RenderPassBucket " + piece + " in a RenderPassInit config complex type.", 1);
+    if (!FindBits(kBuckets, flagWord, bits))
+        Debug::LogError("Could not parse RenderPassBucket " + flagWord + " in a RenderPassInit config complex type.", 1);
     return bits;
 }
 

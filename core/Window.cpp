@@ -235,7 +235,11 @@ void Window::UpdateSize()
         if (m_handle && GetClientRect(m_handle, &client))
         {
             m_size = {client.right - client.left, client.bottom - client.top};
-            m_position = {client.left, client.top};
+            // The client rectangle always starts at (0, 0); where the window sits on the screen
+            // is the client origin in screen coordinates, and leaving a special mode returns there.
+            POINT origin = {client.left, client.top};
+            ClientToScreen(m_handle, &origin);
+            m_position = {origin.x, origin.y};
         }
     }
     if (m_resolutionFollowsWindow)

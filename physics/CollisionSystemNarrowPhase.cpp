@@ -16,9 +16,19 @@ using namespace DirectX;
 namespace
 {
 constexpr int kMaxSupportEvaluations = 25;
-constexpr int kMaxPolytopeIterations = 12;
-constexpr float kPolytopeStallTolerance = 0.0001f;
-constexpr int kPolytopeStallLimit = 2;
+// The polytope has reached the boundary of A - B when the support point along the nearest face's
+// normal lies no farther out than the tolerance (world units): an absolute part for shapes of
+// everyday size, and a part relative to the point's distance from the origin, since single
+// precision cannot resolve less near the floor slab's far corners. Curved shapes need a few dozen
+// expansions to get there; flat contacts a handful.
+constexpr float kPolytopeTolerance = 0.00001f;
+constexpr float kPolytopeRelativeTolerance = 0.000001f;
+constexpr int kMaxPolytopeIterations = 64;
+// A well-formed polytope of 64 expansions has at most 132 faces; more means the faces have become
+// degenerate, and the nearest one is as good as it gets.
+constexpr size_t kMaxPolytopeFaces = 256;
+// Squared distance below which a support point counts as the origin itself (world units squared).
+constexpr float kTouchingDistanceSq = 1e-12f;
 
 inline XMVECTOR Load(const XMFLOAT3& v)
 {
@@ -75,6 +85,21 @@ PolytopeFace MakeFace(const SimplexPoint& p0, const SimplexPoint& p1, const Simp
     return face;
 }
 
+// A support point on the origin: the shapes touch without overlapping, the contact lies right
+// there and the plane across the direction separates them. No polytope can be built around a corner
+// sitting on the origin, so the contact is reported at once, without depth.
+bool IsTouching(const SimplexPoint& point, FXMVECTOR direction, CollisionInfo& info)
+{
+    if (XMVectorGetX(XMVector3LengthSq(Load(point.w))) >= kTouchingDistanceSq)
+        return false;
+    info.normal = Store(XMVectorNegate(direction));
+    info.depth = 0.0f;
+    info.pointA = point.a;
+    info.pointB = point.b;
+    ComputeOrthonormalBasis(info.normal, info.tangent1, info.tangent2);
+    return true;
+}
+
 size_t NearestFace(const std::vector<PolytopeFace>& faces)
 {
     size_t nearest = 0;
@@ -99,7 +124,21 @@ bool CollisionSystem::Intersect(ICollideable* a, ICollideable* b, CollisionInfo&
     if (!a || !b)
         return false;
 
-    // The start direction only has to be some direction; drawing it keeps no pair on a fixed path.
+    // Most pairs the broad phase hands over are apart. Along the line from A's centre towards B's
+    // the two support points often prove it at once, which spares the search.
+    const XMVECTOR between = XMVectorSubtract(Load(b->GetBoundingSphere().centre), Load(a->GetBoundingSphere().centre));
+    if (XMVectorGetX(XMVector3LengthSq(between)) > 0.0f)
+    {
+        const XMVECTOR towardsB = XMVector3Normalize(between);
+        const SimplexPoint probe = SupportDifference(Store(towardsB), a, b);
+        if (Dot(Load(probe.w), towardsB) < 0.0f)
+            return false;
+        if (IsTouching(probe, towardsB, info))
+            return true;
+    }
+
+    // The search itself starts in a drawn direction: a fixed one (such as that line) runs aligned
+    // pairs into simplices that pass through the origin.
     const float dz = Random::NextFloat("General");
     const float dy = Random::NextFloat("General");
     const float dx = Random::NextFloat("General");
@@ -115,6 +154,8 @@ bool CollisionSystem::Intersect(ICollideable* a, ICollideable* b, CollisionInfo&
         const XMVECTOR w = Load(point.w);
         if (Dot(w, direction) < 0.0f)
             return false;
+        if (IsTouching(point, direction, info))
+            return true;
 
         const size_t sizeBefore = simplex.size();
         simplex.push_back(point);
@@ -256,23 +297,22 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, I
     faces.push_back(MakeFace(s3, s1, s0));
     faces.push_back(MakeFace(s2, s0, s1));
 
-    float previous = FLT_MAX;
-    int stalls = 0;
     for (int iteration = 0; iteration < kMaxPolytopeIterations; ++iteration)
     {
         if (faces.empty())
             return false;
         const size_t nearest = NearestFace(faces);
-        const float smallest = faces[nearest].d;
-        stalls = std::fabs(previous - smallest) < kPolytopeStallTolerance ? stalls + 1 : 0;
-        if (stalls == kPolytopeStallLimit)
-        {
-            ExtractContact(faces[nearest], info);
-            return true;
-        }
-
         const PolytopeFace nearestFace = faces[nearest];
         const SimplexPoint w = SupportDifference(nearestFace.n, a, b);
+        // Stopping on the nearest face's progress alone ends early on curved shapes, where two
+        // different faces can lie at nearly the same distance with normals far apart.
+        const XMVECTOR W = Load(w.w);
+        const float tolerance = kPolytopeTolerance + kPolytopeRelativeTolerance * XMVectorGetX(XMVector3Length(W));
+        if (Dot(W, Load(nearestFace.n)) - nearestFace.d < tolerance)
+        {
+            ExtractContact(nearestFace, info);
+            return true;
+        }
 
         scratch.horizon.clear();
         scratch.horizon.emplace_back(nearestFace.p0, nearestFace.p1);
@@ -285,7 +325,8 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, I
         faces.swap(scratch.kept);
         for (const auto& edge : scratch.horizon)
             AddHorizonFace(w, edge.first, edge.second, faces);
-        previous = smallest;
+        if (faces.size() > kMaxPolytopeFaces)
+            break;
     }
 
     if (faces.empty())

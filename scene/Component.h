@@ -192,7 +192,16 @@ template <class T> void ComponentOwner<T>::RemoveComponent(Component<T>* compone
         renderable->Destroy();
         return;
     }
+    // GCC 12 warns about deleting through a base that is not at offset 0 of the most derived
+    // object; the virtual destructor finds the right address, so the warning is a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+#endif
     delete component;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 template <class T> bool ComponentOwner<T>::Unlist(Component<T>* component)

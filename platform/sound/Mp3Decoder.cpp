@@ -22,6 +22,8 @@ constexpr int kSampleRatesV1[3] = {44100, 48000, 32000};
 
 // Bytes of compressed input handed to the codec per conversion call.
 constexpr size_t kSourceChunkBytes = 8192;
+// Conversion calls after the last input, while the codec still hands out samples.
+constexpr int kMaxDrainCalls = 64;
 
 size_t SkipId3v2(const uint8_t* data, size_t size)
 {
@@ -193,7 +195,7 @@ FMOD_RESULT Mp3Decoder::Decode(const uint8_t* data, size_t size, PcmData& out)
     size_t readOffset = audioStart;
     size_t pending = 0;   // bytes kept at the front of `input` that the codec did not take yet
     bool firstCall = true;
-    int idleCalls = 0;
+    int drainCalls = 0;
 
     while (true)
     {
@@ -236,10 +238,9 @@ FMOD_RESULT Mp3Decoder::Decode(const uint8_t* data, size_t size, PcmData& out)
 
         if (lastChunk)
         {
-            // Drain what the codec still holds; stop when a call yields nothing new.
-            if (produced == 0 && used == 0)
-                break;
-            if (pending == 0 && produced == 0 && ++idleCalls > 1)
+            // Drain what the codec still holds: stop when a call yields nothing new, and never
+            // loop for ever on a codec that keeps answering.
+            if (produced == 0 || ++drainCalls > kMaxDrainCalls)
                 break;
         }
         else if (used == 0 && produced == 0 && pending == input.size())

@@ -91,3 +91,28 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Tests run in parallel processes on one display and share its one cursor and its active window:
+// a test that moves the cursor holds this machine-wide lock for its whole run.
+class CursorLock
+{
+public:
+    CursorLock() : m_mutex(CreateMutexW(nullptr, FALSE, L"EngineTests.Cursor"))
+    {
+        if (m_mutex)
+            WaitForSingleObject(m_mutex, INFINITE);
+    }
+    ~CursorLock()
+    {
+        if (m_mutex)
+        {
+            ReleaseMutex(m_mutex);
+            CloseHandle(m_mutex);
+        }
+    }
+    CursorLock(const CursorLock&) = delete;
+    CursorLock& operator=(const CursorLock&) = delete;
+
+private:
+    HANDLE m_mutex;
+};
