@@ -1,21 +1,33 @@
 #include "core/Application.h"
 
+#include "core/BaseScene.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/FrameWorker.h"
 #include "core/InputManager.h"
 #include "core/MyTime.h"
 #include "core/Random.h"
+#include "core/RenderPassInit.h"
 #include "core/SoundManager.h"
 #include "core/Window.h"
 #include "game/HTTPManager.h"
-#include "core/BaseScene.h"
+#include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
+#include "graphics/FullScreenQuad.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
 #include "physics/CollisionSystem.h"
+#include "scene/Camera.h"
+#include "scene/GUICompositor.h"
+#include "scene/GameObjectManager.h"
 #include "scene/OculusHMDSession.h"
+#include "scene/Renderable.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace
@@ -30,16 +42,22 @@ class ApplicationFrameStages
 public:
     explicit ApplicationFrameStages(Application& application) : app(application) {}
 
-    void BeginFrame() {}
-    void NotifyPreRender() {}
+    void BeginFrame()
+    {
+        // The camera is read once per frame, at its start.
+        camera = app.gameObjectManager->GetMainCamera();
+        app.frameWorker->BeginFrame(app.renderPassManager);
+    }
+    void NotifyPreRender() { camera->NotifyPreRender(); }
     void UpdateTime() { MyTime::Instance()->Update(); }
     void UpdateInput() { app.inputManager->Update(); }
-    void Update() {}
+    void Update() { app.gameObjectManager->Update(); }
     void MergeColliders() { CollisionSystem::MergePending(); }
     void UpdateSound() { SoundManager::Instance()->Update(); }
     double ScaledDelta() const { return MyTime::Instance()->deltaTime; }
     double UnscaledDelta() const { return MyTime::Instance()->unscaledDeltaTime; }
-    void FixedUpdate() {}
+    void FixedUpdate() { app.gameObjectManager->FixedUpdate(); }
+    // The floor's collider joins the step once the scene has a terrain.
     void CollisionStep() { CollisionSystem::Step(nullptr); }
     void PostFrameRate() { Debug::SetWatch("fps", "FPS: " + std::to_string(MyTime::GetFPS())); }
     void FlushTimedLogs()
@@ -57,28 +75,48 @@ public:
         if (Texture* depth = device->GetMainDepth())
             device->ClearDepthStencil(*depth, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 0.0f, 0);
     }
-    void BeginCleanup() {}
-    int EyeCount() const { return 1; }
-    void SetEye(int) {}
-    void PreRender() {}
-    void ClearEyeTarget() {}
-    void RenderShadowmaps() {}
-    void UpdateMatrixBuffer() {}
-    void RenderScenePhases() {}
-    void PostRender() {}
-    void RenderLatePhases() {}
-    void RenderGUI() {}
-    void NotifyPostRender() {}
-    // The scene camera's image goes to the back buffer through "CopyToBackbuffer".
-    void Present()
+    void BeginCleanup() { app.frameWorker->BeginCleanup(app.gameObjectManager); }
+    int EyeCount() const { return camera->IsStereo() ? 2 : 1; }
+    void SetEye(int eye) { camera->SetEyeIndex(eye); }
+    void PreRender() { app.gameObjectManager->PreRender(); }
+    void ClearEyeTarget()
     {
-        Camera* camera = app.scene ? app.scene->GetCamera() : nullptr;
-        if (app.renderPassManager && camera)
-            app.renderPassManager->Present(camera, true);
-        else
-            app.d3dClass->Present();
+        D3DClass* device = app.d3dClass;
+        if (Texture* target = camera->GetCurrentRenderTarget())
+            device->ClearRenderTarget(*target, &camera->GetClearColor().x);
+        if (Texture* depth = camera->GetCurrentDepthTarget())
+            device->ClearDepthStencil(*depth, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0);
     }
-    void EndFrame() {}
+    void RenderShadowmaps() { app.renderPassManager->RenderShadowmaps(Lights(), camera); }
+    void UpdateMatrixBuffer()
+    {
+        const std::vector<ILight*>& lights = Lights();
+        if (lights.empty())
+        {
+            app.renderPassManager->UpdateMatrixBuffer(camera);
+            return;
+        }
+        for (ILight* light : lights)
+            app.renderPassManager->UpdateMatrixBufferWithLight(camera, light);
+    }
+    void RenderScenePhases()
+    {
+        RenderPassManager* scheduler = app.renderPassManager;
+        scheduler->PreRender(camera);
+        scheduler->Render(camera, Lights());
+        scheduler->RenderReflectiveFloor(camera);
+    }
+    void PostRender() { app.gameObjectManager->PostRender(); }
+    void RenderLatePhases()
+    {
+        app.renderPassManager->PostRender(camera);
+        app.renderPassManager->TransparentRender(camera);
+    }
+    void RenderGUI() { app.guiCompositor->Render(camera); }
+    void NotifyPostRender() { camera->NotifyPostRender(app.d3dClass); }
+    // With a headset session open the window shows the session's mirror image instead.
+    void Present() { app.renderPassManager->Present(camera, !OculusHMDSession::IsAnyOpen()); }
+    void EndFrame() { app.frameWorker->EndFrame(app.gameObjectManager); }
     void PumpMessages()
     {
         app.RefreshDebugLayer();
@@ -87,7 +125,10 @@ public:
     bool QuitRequested() const { return app.quit; }
 
 private:
+    const std::vector<ILight*>& Lights() const { return app.gameObjectManager->GetLights(); }
+
     Application& app;
+    Camera* camera = nullptr;
 };
 
 Application::Application()
@@ -125,17 +166,58 @@ void Application::Init()
         return;
 
     renderPassManager = new RenderPassManager(d3dClass);
+    guiCompositor = new GUICompositor(d3dClass, renderPassManager);
+    frameWorker = new FrameWorker();
     d3dClass->SetFullscreen(Configuration::GetBool("Window.UseFullScreen", false));
 }
 
 void Application::LoadScene()
 {
     MyTime::Instance()->LoadSettings();
-    window->Activate();
+    gameObjectManager = new GameObjectManager(scene);
+    renderPassManager->SetUpParticleRendering(gameObjectManager->GetMainCamera());
+    DrawSplashFrame();
+
+    // The load runs on its own thread; the main thread only waits and pumps messages meanwhile.
+    BaseScene* loadingScene = scene;
+    GameObjectManager* manager = gameObjectManager;
+    sceneLoad = std::async(std::launch::async, [loadingScene, manager]() { loadingScene->LoadScene(manager); });
     Sleep(kSplashSettleMs);
+
     postFrameCounter = Configuration::GetBool("Debug.PostFrameCounter", false);
     timedEventSpan = Configuration::GetFloat("Debug.FixedTimeEventsSpan", 0.0f);
     BindKeys();
+}
+
+void Application::DrawSplashFrame()
+{
+    Material* material = MaterialManager::Instance()->Get(L"SplashScreen");
+    material->SetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    material->AddTexture(Material::PixelStage, scene->GetSplashTexture());
+    D3D11_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    material->AddSampler(d3dClass->GetSamplerState(sampler, -1));
+
+    RenderPassInit description =
+        Configuration::GetComplexType<RenderPassInit>("SplashRenderpass.SplashRenderpassInit", RenderPassInit());
+    description.RasterizerDesc.CullMode = D3D11_CULL_NONE;
+    RenderPass* pass = new RenderPass();
+    pass->Init(description);
+    renderPassManager->RegisterRenderPass(
+        pass, description.UniqueName, static_cast<uint32_t>(description.RenderPassBucket), description.RenderCallFlags);
+
+    splashGeometry = std::make_unique<FullScreenQuad>();
+    Renderable* splash =
+        new Renderable(material, splashGeometry.get(), BufferContainerManager::Instance()->Get(L"GOBuf"), {});
+    pass->AddRenderable(splash);
+
+    window->Activate();
+    Camera* camera = gameObjectManager->GetMainCamera();
+    renderPassManager->ClearCameraTarget(camera);
+    pass->Render(*d3dClass, camera, RenderFlag(0));
+    renderPassManager->Present(camera, true);
+    window->PumpMessages();
 }
 
 void Application::BindKeys()
@@ -143,10 +225,13 @@ void Application::BindKeys()
     inputManager->AddKeyDownCallback(kKeyEscape, [this]() { quit = true; });
     inputManager->AddKeyDownCallback(kKeyF7, []() { Application::SetFullscreen(); });
     inputManager->AddKeyDownCallback(kKeyF8, []() { Application::SetBorderless(); });
-    inputManager->AddKeyDownCallback(kKeyF5, [this]() {
-        if (renderPassManager)
-            renderPassManager->ReloadShaders();
-    });
+    // The load creates passes and shaders on its own thread: no reload until it is done.
+    inputManager->AddKeyDownCallback(kKeyF5,
+                                     [this]()
+                                     {
+                                         if (!loading)
+                                             renderPassManager->ReloadShaders();
+                                     });
 }
 
 void Application::FinishLoading()
@@ -154,6 +239,8 @@ void Application::FinishLoading()
     loading = false;
     ShowCursor(FALSE);
     MyTime::Instance()->Reset();
+    gameObjectManager->Start();
+    scene->Reset();
     ApplyPendingResize();
 }
 
@@ -164,10 +251,15 @@ void Application::Run()
 
     while (loading)
     {
-        // Without a load task there is nothing to wait for.
-        const bool finished = !sceneLoad.valid() || sceneLoad.wait_for(kLoadingWaitSlice) == std::future_status::ready;
-        if (finished)
+        if (!sceneLoad.valid() || sceneLoad.wait_for(kLoadingWaitSlice) == std::future_status::ready)
+        {
+            if (!gameObjectManager)
+            {
+                Debug::LogError(std::string("No Game Loop was initialized."), 2);
+                return;
+            }
             FinishLoading();
+        }
         RefreshDebugLayer();
         PumpWindowMessages();
     }
@@ -187,6 +279,13 @@ void Application::Run()
 void Application::Restart()
 {
     MyTime::Instance()->Reset();
+    if (gameObjectManager)
+    {
+        gameObjectManager->Reset();
+        gameObjectManager->Unpause();
+    }
+    if (scene)
+        scene->Reset();
 }
 
 void Application::OnWindowMessage(uint32_t message, WPARAM wParam)
@@ -250,14 +349,24 @@ void Application::RefreshDebugLayer()
 
 void Application::Shutdown()
 {
-    // The window goes first among the window users: it drops the handlers that point at them.
+    if (gameObjectManager)
+        gameObjectManager->End();
+    // Deletes every registered renderable, game objects included.
+    delete frameWorker;
+    frameWorker = nullptr;
+    delete gameObjectManager;
+    gameObjectManager = nullptr;
+    delete scene;
+    scene = nullptr;
+    // Drops the handler slots that point at the application and the input manager.
     delete window;
     window = nullptr;
     delete inputManager;
     inputManager = nullptr;
     delete httpManager;
     httpManager = nullptr;
-    // Every pass goes before the device wrapper whose caches its states and layouts live in.
+    delete guiCompositor;
+    guiCompositor = nullptr;
     delete renderPassManager;
     renderPassManager = nullptr;
     delete d3dClass;

@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <future>
+#include <memory>
 
 class BaseScene;
 class D3DClass;
 class FrameWorker;
+class Geometry;
 class GameObjectManager;
 class GUICompositor;
 class HTTPManager;
@@ -96,6 +98,7 @@ public:
 private:
     friend class ApplicationFrameStages;
 
+    void DrawSplashFrame();
     void BindKeys();
     void FinishLoading();
     void ApplyPendingResize();
@@ -122,4 +125,6 @@ private:
     bool resizePending = false;
     WPARAM pendingSizeType = SIZE_RESTORED;
     FrameAccumulators accumulators;
+    // The splash renderable's geometry; the renderable itself belongs to the frame worker.
+    std::unique_ptr<Geometry> splashGeometry;
 };

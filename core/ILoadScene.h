@@ -1,5 +1,6 @@
 #pragma once
-// Builds a scene's content into the game-object manager.
+// Builds a scene's content into the game-object manager; runs once, on the scene-load thread.
+
 class GameObjectManager;
 
 class ILoadScene

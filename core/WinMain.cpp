@@ -1,46 +1,72 @@
+// The program's entry point: configuration, console log, COM and the application, each stage
+// gated by the error count; then the game scene, the main loop and the teardown.
+
+#include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "game/GameScene.h"
 
+#include <objbase.h>
 #include <windows.h>
+
+#include <cstdio>
+#include <string>
 
 namespace
 {
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+constexpr int kExitSuccess = 0;
+constexpr int kExitStartupFailed = 1;
+
+// Settings without which the main loop cannot run at all; logged as errors so that the
+// configuration gate stops the start-up before any window exists.
+void CheckStartupSettings()
 {
-    switch (message)
-    {
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE)
-            DestroyWindow(window);
-        return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
-    }
+    const float fixedStep = Configuration::GetFloat("Time.FixedDeltaTime", 0.0f);
+    if (!(fixedStep > 0.0f))
+        Debug::LogError("\"Time.FixedDeltaTime\" must be greater than 0 (it is " + std::to_string(fixedStep) +
+                            "); the fixed-step loop could never end.",
+                        2);
 }
 }   // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    Debug::Log(std::string("Starting Zorvat"));
-    WNDCLASSEXW windowClass = {};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = MainWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = L"Zorvat";
-    if (!RegisterClassExW(&windowClass))
-        return 1;
-    HWND window = CreateWindowExW(0, L"Zorvat", L"Zorvat", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, 1280, 720, nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return 1;
-    ShowWindow(window, showCommand);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+    int exitCode = kExitStartupFailed;
+    Configuration::Load();
+    if (Debug::GetErrorCount() == 0)
+        CheckStartupSettings();
+
+    if (Debug::GetErrorCount() == 0)
     {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        Debug::InitConsoleLog();
+        // S_FALSE (already initialised on this thread) is a success and needs its CoUninitialize
+        // like S_OK; a failure leaves COM unusable for the device, the image loaders and text.
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (FAILED(com))
+        {
+            char code[16];
+            snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(com));
+            Debug::LogError(std::string("CoInitializeEx failed with HRESULT ") + code + "; start-up stops.", 2);
+        }
+        else
+        {
+            Application* app = Application::Instance();
+            app->Init();
+            if (Debug::GetErrorCount() <= 0)
+            {
+                CreateGameScene();
+                // A scene that could not even start its load counts as a failed start-up.
+                const bool started = Debug::GetErrorCount() <= 0;
+                app->Run();
+                app->Shutdown();
+                if (started)
+                    exitCode = kExitSuccess;
+            }
+            Debug::PauseAtExit();
+            CoUninitialize();
+            return exitCode;
+        }
     }
-    return 0;
+    Debug::PauseAtExit();
+    return exitCode;
 }

@@ -35,10 +35,16 @@ XMFLOAT4X4 Stored(FXMMATRIX m)
     return stored;
 }
 
-XMFLOAT4X4 StoredTransposed(FXMMATRIX m) { return Stored(XMMatrixTranspose(m)); }
+XMFLOAT4X4 StoredTransposed(FXMMATRIX m)
+{
+    return Stored(XMMatrixTranspose(m));
+}
 
 // The world seen mirrored in the plane y = 0.
-XMMATRIX MirrorMatrix() { return XMMatrixScaling(1.0f, -1.0f, 1.0f); }
+XMMATRIX MirrorMatrix()
+{
+    return XMMatrixScaling(1.0f, -1.0f, 1.0f);
+}
 }   // namespace
 
 Camera::Camera(const XMFLOAT3& position, float fieldOfViewDegrees, float nearPlane, float farPlane,
@@ -50,9 +56,8 @@ Camera::Camera(const XMFLOAT3& position, float fieldOfViewDegrees, float nearPla
 
 Camera::Camera() : Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f))
 {
-    Construct(Configuration::GetFloat("Camera.FOV", 0.0f),
-              Configuration::GetFloat("Camera.NearPlane", 0.0f), Configuration::GetFloat("Camera.FarPlane", 0.0f),
-              XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Construct(Configuration::GetFloat("Camera.FOV", 0.0f), Configuration::GetFloat("Camera.NearPlane", 0.0f),
+              Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 Camera::Camera(const Camera& other)
@@ -60,10 +65,9 @@ Camera::Camera(const Camera& other)
       reversedProjection(other.reversedProjection), forward(other.forward), up(other.up), right(other.right),
       eyeIndex(other.eyeIndex), hasOwnTargets(other.hasOwnTargets), stereo(other.stereo),
       orthographic(other.orthographic), nearPlane(other.nearPlane), farPlane(other.farPlane), aspect(other.aspect),
-      fieldOfViewDegrees(other.fieldOfViewDegrees), fieldOfViewRadians(other.fieldOfViewRadians),
-      width(other.width), height(other.height), initialNearPlane(other.initialNearPlane),
-      clearColor(other.clearColor), resizeCallbacks(other.resizeCallbacks), reflecting(other.reflecting),
-      attributesBuffer(other.attributesBuffer)
+      fieldOfViewDegrees(other.fieldOfViewDegrees), fieldOfViewRadians(other.fieldOfViewRadians), width(other.width),
+      height(other.height), initialNearPlane(other.initialNearPlane), clearColor(other.clearColor),
+      resizeCallbacks(other.resizeCallbacks), reflecting(other.reflecting), attributesBuffer(other.attributesBuffer)
 {
     for (int eye = 0; eye < 2; ++eye)
     {
@@ -85,8 +89,7 @@ Camera::~Camera()
     ReleaseComponents();
 }
 
-void Camera::Construct(float fovDegrees, float nearDistance, float farDistance,
-                       const XMFLOAT4& color)
+void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, const XMFLOAT4& color)
 {
     XMStoreFloat4x4(&viewMatrices[0], XMMatrixIdentity());
     XMStoreFloat4x4(&viewMatrices[1], XMMatrixIdentity());
@@ -129,7 +132,8 @@ void Camera::RegisterWindowCallback()
     Window* window = Application::GetWindow();
     if (!window)
         return;
-    windowCallbackHandle = window->AddResizeCallback([this](int& newWidth, int& newHeight) { Resize(newWidth, newHeight); });
+    windowCallbackHandle =
+        window->AddResizeCallback([this](int& newWidth, int& newHeight) { Resize(newWidth, newHeight); });
 }
 
 void Camera::WithdrawWindowCallback()
@@ -212,10 +216,12 @@ void Camera::Resize(int newWidth, int newHeight)
             depthTargets[0]->Resize(newWidth, newHeight);
     }
 
-    VisitComponents([](Component<Camera>* component) {
-        if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
-            cameraComponent->OnResize();
-    });
+    VisitComponents(
+        [](Component<Camera>* component)
+        {
+            if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
+                cameraComponent->OnResize();
+        });
 
     // Callbacks may add further callbacks; those wait for the next resize.
     const size_t extent = resizeCallbacks.size();
@@ -223,22 +229,29 @@ void Camera::Resize(int newWidth, int newHeight)
         resizeCallbacks[i](newWidth, newHeight);
 }
 
-void Camera::AddResizeCallback(ResizeCallback callback) { resizeCallbacks.push_back(std::move(callback)); }
+void Camera::AddResizeCallback(ResizeCallback callback)
+{
+    resizeCallbacks.push_back(std::move(callback));
+}
 
 void Camera::NotifyPreRender()
 {
-    VisitComponents([this](Component<Camera>* component) {
-        if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
-            cameraComponent->OnCameraPreRender(this);
-    });
+    VisitComponents(
+        [this](Component<Camera>* component)
+        {
+            if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
+                cameraComponent->OnCameraPreRender(this);
+        });
 }
 
 void Camera::NotifyPostRender(D3DClass* device)
 {
-    VisitComponents([device](Component<Camera>* component) {
-        if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
-            cameraComponent->OnCameraPostRender(device);
-    });
+    VisitComponents(
+        [device](Component<Camera>* component)
+        {
+            if (auto* cameraComponent = dynamic_cast<CameraComponent*>(component))
+                cameraComponent->OnCameraPostRender(device);
+        });
 }
 
 void Camera::PreRender()
@@ -281,8 +294,7 @@ void Camera::UpdateProjection()
     else
     {
         XMStoreFloat4x4(&projection, XMMatrixPerspectiveFovLH(fieldOfViewRadians, aspect, nearPlane, farPlane));
-        XMStoreFloat4x4(&reversedProjection,
-                        XMMatrixPerspectiveFovLH(fieldOfViewRadians, aspect, farPlane, nearPlane));
+        XMStoreFloat4x4(&reversedProjection, XMMatrixPerspectiveFovLH(fieldOfViewRadians, aspect, farPlane, nearPlane));
     }
 }
 
@@ -312,7 +324,10 @@ void Camera::UploadAttributes()
     }
 }
 
-XMMATRIX Camera::GetViewMatrix() const { return GetViewMatrix(eyeIndex); }
+XMMATRIX Camera::GetViewMatrix() const
+{
+    return GetViewMatrix(eyeIndex);
+}
 
 XMMATRIX Camera::GetViewMatrix(int eye) const
 {
@@ -320,9 +335,15 @@ XMMATRIX Camera::GetViewMatrix(int eye) const
     return reflecting ? MirrorMatrix() * view : view;
 }
 
-XMMATRIX Camera::GetViewProjection() const { return GetViewMatrix() * GetProjectionMatrix(); }
+XMMATRIX Camera::GetViewProjection() const
+{
+    return GetViewMatrix() * GetProjectionMatrix();
+}
 
-XMMATRIX Camera::GetViewProjectionReversed() const { return GetViewMatrix() * GetReversedProjection(); }
+XMMATRIX Camera::GetViewProjectionReversed() const
+{
+    return GetViewMatrix() * GetReversedProjection();
+}
 
 XMMATRIX Camera::GetRotationOnlyView() const
 {
@@ -412,7 +433,10 @@ void Camera::RotateBy(FXMVECTOR rotation)
     SetRotation(XMQuaternionNormalize(XMQuaternionMultiply(current, XMQuaternionNormalize(rotation))));
 }
 
-void Camera::SetRotationNormalized(FXMVECTOR rotation) { SetRotation(XMQuaternionNormalize(rotation)); }
+void Camera::SetRotationNormalized(FXMVECTOR rotation)
+{
+    SetRotation(XMQuaternionNormalize(rotation));
+}
 
 void Camera::SetOrientation(FXMVECTOR forwardDirection, FXMVECTOR upDirection)
 {

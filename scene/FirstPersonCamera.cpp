@@ -8,8 +8,9 @@
 using namespace DirectX;
 
 FirstPersonCamera::FirstPersonCamera(const XMFLOAT3& startPosition)
-    : Camera(startPosition, Configuration::GetFloat("Camera.FOV", 0.0f), Configuration::GetFloat("Camera.NearPlane", 0.0f),
-             Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f)),
+    : Camera(startPosition, Configuration::GetFloat("Camera.FOV", 0.0f),
+             Configuration::GetFloat("Camera.NearPlane", 0.0f), Configuration::GetFloat("Camera.FarPlane", 0.0f),
+             XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f)),
       basePosition(startPosition)
 {
 }
@@ -28,7 +29,10 @@ void FirstPersonCamera::Pitch(float angle)
     RotateView(XMQuaternionRotationAxis(XMLoadFloat3(&axis), angle));
 }
 
-void FirstPersonCamera::Yaw(float angle) { RotateView(XMQuaternionRotationAxis(XMVectorSet(0, 1, 0, 0), angle)); }
+void FirstPersonCamera::Yaw(float angle)
+{
+    RotateView(XMQuaternionRotationAxis(XMVectorSet(0, 1, 0, 0), angle));
+}
 
 void FirstPersonCamera::RotateView(FXMVECTOR rotation)
 {
@@ -64,4 +68,7 @@ void FirstPersonCamera::SetEyeHeight(float height)
     SetPosition(GetWorldPosition());
 }
 
-void FirstPersonCamera::SetBodyOrientation(FXMVECTOR rotation) { XMStoreFloat4(&bodyOrientation, XMQuaternionNormalize(rotation)); }
+void FirstPersonCamera::SetBodyOrientation(FXMVECTOR rotation)
+{
+    XMStoreFloat4(&bodyOrientation, XMQuaternionNormalize(rotation));
+}

@@ -16,8 +16,8 @@ public:
     // Drawn by "DefaultRenderPass", without material, geometry or container.
     GameObject();
     explicit GameObject(const Transformation& transformation);
-    GameObject(const Transformation& transformation, Material* material, Geometry* geometry,
-               BufferContainer* container, const std::vector<std::wstring>& renderPassNames);
+    GameObject(const Transformation& transformation, Material* material, Geometry* geometry, BufferContainer* container,
+               const std::vector<std::wstring>& renderPassNames);
 
     // Frees the tags, then lets go of the components (plain ones are deleted, renderable ones are
     // flagged for the frame worker), then the renderable part.

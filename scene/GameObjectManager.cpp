@@ -91,4 +91,7 @@ void GameObjectManager::End()
     ForwardToObjects(&IGameFunctions::End);
 }
 
-void GameObjectManager::Reset() { ForwardToObjects(&IGameFunctions::Reset); }
+void GameObjectManager::Reset()
+{
+    ForwardToObjects(&IGameFunctions::Reset);
+}

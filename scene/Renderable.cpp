@@ -96,7 +96,10 @@ void Renderable::SetShaderConstants()
         UploadObjectConstants(material);
 }
 
-void Renderable::SetWireframe(bool on) { wireframe = on; }
+void Renderable::SetWireframe(bool on)
+{
+    wireframe = on;
+}
 
 void Renderable::AddRenderPassName(const std::wstring& name)
 {
@@ -149,7 +152,8 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
     {
         // Without a material the buffer keeps what its last writer left.
         ID3D11Buffer** materialBuffer = d3d->FindConstantBuffer(kMaterialBufferName);
-        if (auto* data = static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
+        if (auto* data =
+                static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
         {
             const XMFLOAT3 shading = withMaterial->GetShadingParameters();
             data->shading[0] = shading.x;
@@ -179,7 +183,8 @@ void Renderable::CreateSharedBuffers()
     if (!d3d || d3d->FindConstantBuffer(kMatrixBufferName, false))
         return;
 
-    ID3D11Buffer** matrixBuffer = d3d->CreateConstantBuffer(kMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
+    ID3D11Buffer** matrixBuffer =
+        d3d->CreateConstantBuffer(kMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
     ID3D11Buffer** objectBuffer =
         d3d->CreateConstantBuffer(kObjectBufferName, DynamicConstantBufferDesc(sizeof(ObjectConstantsBuffer)));
     ID3D11Buffer** materialBuffer =

@@ -24,9 +24,9 @@ class Material;
 // "GOObjectBuffer": per-object constants uploaded before each draw.
 struct alignas(16) ObjectConstantsBuffer
 {
-    DirectX::XMFLOAT4X4 worldTransposed;      // world matrix, transposed for column-major shaders
-    DirectX::XMFLOAT4X4 inverseWorld;         // inverse world matrix, row after row, not transposed
-    DirectX::XMFLOAT4 color;                  // the material's colour, white without material
+    DirectX::XMFLOAT4X4 worldTransposed;   // world matrix, transposed for column-major shaders
+    DirectX::XMFLOAT4X4 inverseWorld;      // inverse world matrix, row after row, not transposed
+    DirectX::XMFLOAT4 color;               // the material's colour, white without material
 };
 static_assert(sizeof(ObjectConstantsBuffer) == 144, "GOObjectBuffer is 144 bytes");
 static_assert(offsetof(ObjectConstantsBuffer, inverseWorld) == 64, "GOObjectBuffer layout");
@@ -78,8 +78,8 @@ public:
     Renderable(Material* material, Geometry* geometry, BufferContainer* container,
                const std::vector<std::wstring>& renderPassNames);
     // As above, placed as a copy of the given node.
-    Renderable(const Transformation& transformation, Material* material, Geometry* geometry,
-               BufferContainer* container, const std::vector<std::wstring>& renderPassNames);
+    Renderable(const Transformation& transformation, Material* material, Geometry* geometry, BufferContainer* container,
+               const std::vector<std::wstring>& renderPassNames);
     Renderable(const Renderable&) = delete;
     Renderable& operator=(const Renderable&) = delete;
 

@@ -99,7 +99,12 @@ TEST_F(CameraTest, ResizeToTheSameSizeReachesNoComponentAndNoCallback)
     EXPECT_EQ(callbackCalls, 0);
 
     int seenWidth = 0, seenHeight = 0;
-    camera.AddResizeCallback([&](int w, int h) { seenWidth = w; seenHeight = h; });
+    camera.AddResizeCallback(
+        [&](int w, int h)
+        {
+            seenWidth = w;
+            seenHeight = h;
+        });
     camera.Resize(32, 16);
     EXPECT_EQ(componentCalls, 1);
     EXPECT_EQ(callbackCalls, 1);
@@ -123,7 +128,7 @@ TEST(CameraResize, ZeroSizeLogsOnceAndGivesOneByOne)
     EXPECT_FLOAT_EQ(camera.GetWidth(), 1.0f);
     EXPECT_FLOAT_EQ(camera.GetHeight(), 1.0f);
     EXPECT_FLOAT_EQ(camera.GetAspect(), 1.0f);
-    const std::string console = log.Read("console");
+    const std::string console = log.Read("errors");
     const std::string message = "Screen has invalid width or height. Use 1 instead.";
     const size_t first = console.find(message);
     EXPECT_NE(first, std::string::npos) << console;
@@ -190,7 +195,8 @@ TEST_F(CameraTest, AttributesBufferHoldsTheMatricesPositionAndFarPlane)
     const std::vector<uint8_t> bytes = ReadBufferBytes(*d3d, *buffer);
     ASSERT_EQ(bytes.size(), 288u);
 
-    auto matrixAt = [&bytes](size_t offset) {
+    auto matrixAt = [&bytes](size_t offset)
+    {
         XMFLOAT4X4 m;
         std::memcpy(&m, bytes.data() + offset, sizeof(m));
         return XMLoadFloat4x4(&m);

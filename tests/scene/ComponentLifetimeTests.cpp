@@ -19,7 +19,10 @@ namespace
 class PlainComponent : public Component<GameObject>
 {
 public:
-    PlainComponent(ComponentOwner<GameObject>* owner, int* deletions) : Component<GameObject>(owner), deletions(deletions) {}
+    PlainComponent(ComponentOwner<GameObject>* owner, int* deletions)
+        : Component<GameObject>(owner), deletions(deletions)
+    {
+    }
     ~PlainComponent() override { ++*deletions; }
 
 private:

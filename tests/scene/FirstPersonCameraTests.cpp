@@ -66,11 +66,12 @@ TEST_F(FirstPersonCameraTest, PitchCallsInOneFrameAreLimitedAgainstTheSameStarti
 {
     FirstPersonCamera camera(XMFLOAT3(0, 0, 0));
     camera.PreRender();
-    camera.Pitch(0.8f);
+    camera.Pitch(0.75f);
     // forward is refreshed only by PreRender, so this call is limited against level again and the
     // two together pass the 175-degree limit.
-    camera.Pitch(0.8f);
-    EXPECT_NEAR(AngleFromUp(camera), kHalfPi + 1.6f, 1e-4f);
+    camera.Pitch(0.75f);
+    EXPECT_NEAR(AngleFromUp(camera), kHalfPi + 1.5f, 1e-4f);
+    EXPECT_GT(kHalfPi + 1.5f, FirstPersonCamera::kMaximumPitchAngle);
 }
 
 TEST_F(FirstPersonCameraTest, YawKeepsTheAngleToStraightUpAndTurnsAboutWorldY)

@@ -1,7 +1,7 @@
 // The manager's seven operations: camera first, then every object in list order, each object
 // forwarding to its components in order; pending objects wait; Reset skips the camera.
-#include "scene/CameraComponent.h"
 #include "scene/Camera.h"
+#include "scene/CameraComponent.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 
@@ -110,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(SevenOperations, ManagerForwarding,
                                            OperationCase{"FixedUpdate", &IGameFunctions::FixedUpdate, true},
                                            OperationCase{"End", &IGameFunctions::End, true},
                                            OperationCase{"Reset", &IGameFunctions::Reset, false}),
-                         [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<OperationCase>& info)
+                         { return std::string(info.param.name); });
 
 TEST(GameObjectManager, StartSetsCurrentCameraAndStartedFlag)
 {

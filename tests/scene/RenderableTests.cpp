@@ -132,7 +132,8 @@ TEST_F(RenderableTest, UploadWritesWorldTransposedInverseAndWhiteWithoutMaterial
     ASSERT_EQ(bytes.size(), 144u);
     ObjectConstantsBuffer written;
     std::memcpy(&written, bytes.data(), sizeof(written));
-    EXPECT_TRUE(MatrixNear(XMLoadFloat4x4(&written.worldTransposed), XMMatrixTranspose(renderable.GetWorldMatrix()), 1e-5f));
+    EXPECT_TRUE(
+        MatrixNear(XMLoadFloat4x4(&written.worldTransposed), XMMatrixTranspose(renderable.GetWorldMatrix()), 1e-5f));
     EXPECT_TRUE(MatrixNear(XMLoadFloat4x4(&written.inverseWorld), renderable.GetInverseWorldMatrix(), 1e-5f));
     EXPECT_FLOAT_EQ(written.color.x, 1.0f);
     EXPECT_FLOAT_EQ(written.color.w, 1.0f);
@@ -144,10 +145,12 @@ TEST_F(RenderableTest, OverrideReplacesTheUploadUntilCleared)
     Renderable renderable;
     int overrideCalls = 0;
     const Transformation* seen = nullptr;
-    renderable.SetShaderConstantsOverride([&](Transformation& node, const Material*) {
-        ++overrideCalls;
-        seen = &node;
-    });
+    renderable.SetShaderConstantsOverride(
+        [&](Transformation& node, const Material*)
+        {
+            ++overrideCalls;
+            seen = &node;
+        });
     renderable.SetShaderConstants();
     EXPECT_EQ(overrideCalls, 1);
     EXPECT_EQ(seen, &renderable);

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 using namespace DirectX;
 
@@ -74,9 +75,11 @@ std::vector<Rgb> ReadEyeTarget(D3DClass& d3d, Texture& target)
     {
         for (UINT y = 0; y < desc.Height; ++y)
         {
-            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
+            const auto* row =
+                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             for (UINT x = 0; x < desc.Width; ++x)
-                pixels.push_back(Rgb{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2])});
+                pixels.push_back(
+                    Rgb{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2])});
         }
         d3d.GetDeviceContext()->Unmap(staging, 0);
     }
@@ -173,8 +176,14 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     Configuration::SetFloat("Camera.FarPlane", 100.0f);
     Configuration::SetWString("Pathes.ShaderHLSL", StringToWString(TestDataPath("scene/")));
     D3DClass* d3d = Application::GetD3DClass();
+    // The application makes the scheduler in its full start-up; a bare test start may not have one.
+    std::unique_ptr<RenderPassManager> ownScheduler;
     RenderPassManager* passes = Application::GetRenderPassManager();
-    ASSERT_NE(passes, nullptr);
+    if (!passes)
+    {
+        ownScheduler = std::make_unique<RenderPassManager>(d3d);
+        passes = ownScheduler.get();
+    }
 
     RenderPassInit description;
     description.UniqueName = L"SceneCubePass";
@@ -201,7 +210,8 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     manager.Start();
     JoinPendingObjects(manager);
 
-    auto renderFrame = [&](double scaledSeconds) {
+    auto renderFrame = [&](double scaledSeconds)
+    {
         MyTime::Instance()->deltaTime = scaledSeconds;
         manager.Update();
         manager.PreRender();
@@ -241,7 +251,8 @@ TEST(RenderedScene, RotatingCubeCoversItsProjectedOutlineAndMovesBetweenFrames)
     EXPECT_LT(centre0.r, 0.05f);
 
     // After the yaw the outline's centre lies left of where it was.
-    auto centreX = [](const std::vector<XMFLOAT2>& outline) {
+    auto centreX = [](const std::vector<XMFLOAT2>& outline)
+    {
         float sum = 0;
         for (const XMFLOAT2& p : outline)
             sum += p.x;

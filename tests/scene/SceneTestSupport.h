@@ -11,8 +11,8 @@ inline ::testing::AssertionResult MatrixNear(DirectX::FXMMATRIX actual, const fl
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (!(std::fabs(actual.r[r].v[c] - expected[r][c]) <= tolerance))
-                return ::testing::AssertionFailure() << "entry (" << r << ", " << c << ") is " << actual.r[r].v[c]
-                                                     << ", expected " << expected[r][c];
+                return ::testing::AssertionFailure()
+                       << "entry (" << r << ", " << c << ") is " << actual.r[r].v[c] << ", expected " << expected[r][c];
     return ::testing::AssertionSuccess();
 }
 
@@ -45,9 +45,9 @@ inline ::testing::AssertionResult SameRotation(const DirectX::XMFLOAT4& actual, 
                            std::fabs(actual.z + expected.z) + std::fabs(actual.w + expected.w);
     if (same <= tolerance || opposite <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", "
-                                         << actual.w << ") vs (" << expected.x << ", " << expected.y << ", "
-                                         << expected.z << ", " << expected.w << ")";
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ", " << actual.w
+                                         << ") vs (" << expected.x << ", " << expected.y << ", " << expected.z << ", "
+                                         << expected.w << ")";
 }
 
 inline DirectX::XMFLOAT4 AxisAngle(float x, float y, float z, float angle)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string>
 #include <vector>
 
 using namespace DirectX;
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"single node order scale rotate translate",
                   {{XMFLOAT3(3, 4, 5), AxisAngle(0, 1, 0, kHalfPi), XMFLOAT3(1, 2, 3)}},
                   {{0, 0, -1, 0}, {0, 2, 0, 0}, {3, 0, 0, 0}, {3, 4, 5, 1}}}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) {
+    [](const ::testing::TestParamInfo<ChainCase>& info)
+    {
         std::string name = info.param.name;
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch)))

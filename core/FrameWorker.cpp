@@ -1,0 +1,143 @@
+#include "core/FrameWorker.h"
+
+#include "core/Debug.h"
+#include "graphics/RenderPassManager.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectManager.h"
+#include "scene/Renderable.h"
+
+#include <string>
+#include <system_error>
+
+namespace
+{
+FrameWorker::ThreadStarter g_threadStarter = &FrameWorker::StartThread;
+}   // namespace
+
+FrameWorker::~FrameWorker()
+{
+    Join();
+    std::vector<Renderable*>& registry = Renderable::GetRegistry();
+    for (Renderable* renderable : registry)
+        delete renderable;
+    registry.clear();
+}
+
+void FrameWorker::SetThreadStarter(ThreadStarter starter)
+{
+    g_threadStarter = starter ? starter : &FrameWorker::StartThread;
+}
+
+std::thread FrameWorker::StartThread(FrameWorker* worker, void (FrameWorker::*job)())
+{
+    return std::thread(job, worker);
+}
+
+void FrameWorker::Start(void (FrameWorker::*job)())
+{
+    // Each begin may start a job only after the previous one was joined.
+    Join();
+    try
+    {
+        worker = g_threadStarter(this, job);
+        return;
+    }
+    catch (const std::system_error& error)
+    {
+        Debug::LogError(std::string("FrameWorker could not start a worker thread (") + error.what() +
+                            "); its job runs on the main thread.",
+                        2);
+    }
+    (this->*job)();
+}
+
+void FrameWorker::Join()
+{
+    if (!worker.joinable())
+        return;
+    try
+    {
+        worker.join();
+    }
+    catch (const std::system_error& error)
+    {
+        // Only a thread that cannot be joined gets here; leave it running on its own.
+        Debug::LogError(std::string("FrameWorker could not join its worker thread (") + error.what() + ").", 2);
+        worker.detach();
+    }
+}
+
+void FrameWorker::BeginFrame(RenderPassManager* newScheduler)
+{
+    scheduler = newScheduler;
+    renderableSnapshot = Renderable::GetRegistry();
+    Start(&FrameWorker::RunDrawListJob);
+}
+
+void FrameWorker::RunDrawListJob()
+{
+    if (!scheduler)
+        return;
+    scheduler->ClearAutoAssignedLists();
+    for (Renderable* renderable : renderableSnapshot)
+        scheduler->AutoAssign(renderable);
+}
+
+void FrameWorker::BeginCleanup(GameObjectManager* manager)
+{
+    Join();
+    renderableSnapshot = Renderable::GetRegistry();
+    if (manager)
+        objectSnapshot = manager->GetObjects();
+    else
+        objectSnapshot.clear();
+    Start(&FrameWorker::RunSortingJob);
+}
+
+void FrameWorker::RunSortingJob()
+{
+    toDelete.clear();
+    toKeep.clear();
+    alive.clear();
+    for (Renderable* renderable : renderableSnapshot)
+        (renderable->IsDestroyed() ? toDelete : toKeep).push_back(renderable);
+    for (GameObject* object : objectSnapshot)
+        if (!object->IsDestroyed())
+            alive.push_back(object);
+}
+
+void FrameWorker::EndFrame(GameObjectManager* manager)
+{
+    Join();
+
+    if (manager)
+        manager->GetObjects().swap(alive);
+    alive.clear();
+
+    std::vector<Renderable*>& registry = Renderable::GetRegistry();
+    registry.swap(toKeep);
+    toKeep.clear();
+
+    // Game objects are renderables: flagged ones die here too.
+    for (Renderable* renderable : toDelete)
+        delete renderable;
+    toDelete.clear();
+
+    std::vector<Renderable*>& created = Renderable::GetNewRenderables();
+    registry.insert(registry.end(), created.begin(), created.end());
+    created.clear();
+
+    if (!manager)
+        return;
+    std::vector<GameObject*>& pending = manager->GetPendingObjects();
+    // An object created by another's Start joins the list too, so it is started in the same pass
+    // (indexing, because the list may grow while it is walked).
+    if (manager->IsStarted())
+    {
+        for (size_t i = 0; i < pending.size(); ++i)
+            static_cast<ComponentOwner<GameObject>*>(pending[i])->Start();
+    }
+    std::vector<GameObject*>& objects = manager->GetObjects();
+    objects.insert(objects.end(), pending.begin(), pending.end());
+    pending.clear();
+}

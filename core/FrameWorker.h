@@ -1,0 +1,56 @@
+#pragma once
+// Moves per-frame list work off the main thread, one worker thread at a time, two jobs per frame:
+// the first rebuilds the draw lists of the render passes that take renderables automatically, the
+// second sorts renderables and game objects into those to keep and those to delete. Jobs work on
+// snapshots and private lists; results come back at the joins, by list swaps on the main thread.
+//
+// Call BeginFrame, BeginCleanup and EndFrame once each per frame, in that order, on the main
+// thread. Delete the worker only between frames.
+
+#include <thread>
+#include <vector>
+
+class GameObject;
+class GameObjectManager;
+class Renderable;
+class RenderPassManager;
+
+class FrameWorker
+{
+public:
+    // Starts a thread running the job; tests replace it to simulate a refused thread.
+    using ThreadStarter = std::thread (*)(FrameWorker* worker, void (FrameWorker::*job)());
+
+    FrameWorker() = default;
+    // Deletes every renderable still in the registry (the new-renderable list is left alone).
+    ~FrameWorker();
+
+    FrameWorker(const FrameWorker&) = delete;
+    FrameWorker& operator=(const FrameWorker&) = delete;
+
+    // Snapshots the registry and starts the draw-list job for the scheduler (none: no draw lists).
+    void BeginFrame(RenderPassManager* scheduler);
+    // Joins the draw-list job, snapshots registry and objects, starts the sorting job.
+    void BeginCleanup(GameObjectManager* manager);
+    // Joins the sorting job, deletes what was flagged, registers new renderables and starts and
+    // adds the objects created during the frame.
+    void EndFrame(GameObjectManager* manager);
+
+    // A thread that cannot be started is logged as an error and its job runs on the calling thread.
+    static void SetThreadStarter(ThreadStarter starter);
+    static std::thread StartThread(FrameWorker* worker, void (FrameWorker::*job)());
+
+private:
+    void Start(void (FrameWorker::*job)());
+    void Join();
+    void RunDrawListJob();
+    void RunSortingJob();
+
+    std::thread worker;
+    std::vector<Renderable*> renderableSnapshot;
+    std::vector<Renderable*> toDelete;
+    std::vector<Renderable*> toKeep;
+    std::vector<GameObject*> objectSnapshot;
+    std::vector<GameObject*> alive;
+    RenderPassManager* scheduler = nullptr;
+};

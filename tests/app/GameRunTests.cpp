@@ -1,0 +1,60 @@
+#include "tests/support/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr int kAttempts = 30;
+constexpr DWORD kAttemptMs = 2000;
+
+std::string StartGame(GameProcess& game, const std::string& name)
+{
+    const std::string folder =
+        GameProcess::PrepareFolder(name, {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true"});
+    EXPECT_TRUE(game.Start(folder));
+    return folder;
+}
+}   // namespace
+
+TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
+{
+    GameProcess game;
+    StartGame(game, "run_escape");
+    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
+    // The window exists before the keys are bound: repeat the key until the game has seen it.
+    bool ended = false;
+    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
+    {
+        // A key can miss while the window is still being mapped or focused; the next try repeats it.
+        game.SendKeys("Escape");
+        ended = game.WaitForExit(kAttemptMs);
+    }
+    ASSERT_TRUE(ended) << "Escape did not end the game";
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+
+    const std::vector<std::string> logs = game.FindLogFiles("console");
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("console_000.txt"), std::string::npos);
+    const std::string console = GameProcess::ReadFile(logs[0]);
+    EXPECT_FALSE(console.empty());
+}
+
+TEST(GameRun, ClosingTheWindowEndsTheGameWithExitCodeZero)
+{
+    GameProcess game;
+    StartGame(game, "run_close");
+    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
+    // The window exists before the application listens to it: repeat the request until it is seen.
+    bool ended = false;
+    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
+    {
+        game.Close();
+        ended = game.WaitForExit(kAttemptMs);
+    }
+    ASSERT_TRUE(ended) << "closing the window did not end the game";
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+}

@@ -1,0 +1,247 @@
+#include "tests/support/GameProcess.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr DWORD kPollMs = 20;
+constexpr const char* kTitlePrefix = "ZorvatTest_";
+
+struct WindowSearch
+{
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND window, LPARAM parameter)
+{
+    WindowSearch* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+std::wstring Widen(const std::string& text)
+{
+    return fs::path(text).wstring();
+}
+
+// The host (Linux) path of a Windows path, through Wine's own converter; empty outside Wine.
+std::string HostPath(const std::wstring& windowsPath)
+{
+    using Converter = char* (*)(const wchar_t*);
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    const auto convert =
+        reinterpret_cast<Converter>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+    if (!convert)
+        return {};
+    char* converted = convert(windowsPath.c_str());
+    if (!converted)
+        return {};
+    std::string path(converted);
+    HeapFree(GetProcessHeap(), 0, converted);
+    return path;
+}
+
+// Runs a shell command line on the host. Wine starts Linux programs itself but hands back no
+// handle to wait on, so the command leaves its exit status in a file that is polled for.
+bool RunHostCommand(const std::string& command, const std::string& folder, DWORD timeoutMs)
+{
+    static int counter = 0;
+    const fs::path statusFile = fs::path(folder) / ("host_command_" + std::to_string(++counter) + ".status");
+    std::error_code error;
+    fs::remove(statusFile, error);
+    const std::string hostStatus = HostPath(fs::absolute(statusFile).wstring());
+    if (hostStatus.empty())
+        return false;
+    const std::string script = command + "; echo $? > '" + hostStatus + "'";
+    std::wstring commandLine = L"/bin/sh -c \"" + Widen(script) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(L"/bin/sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return false;
+    if (info.hThread)
+        CloseHandle(info.hThread);
+    if (info.hProcess)
+        CloseHandle(info.hProcess);
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (GetTickCount64() < end)
+    {
+        std::ifstream status(statusFile);
+        int code = -1;
+        if (status >> code)
+            return code == 0;
+        Sleep(kPollMs);
+    }
+    return false;
+}
+}   // namespace
+
+GameProcess::~GameProcess()
+{
+    if (process.hProcess)
+    {
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            Kill();
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+}
+
+std::string GameProcess::GameFolder()
+{
+    return std::string(ENGINE_SOURCE_DIR) + "/out/game";
+}
+
+std::string GameProcess::PrepareFolder(const std::string& name, const std::vector<std::string>& extraConfig)
+{
+    const fs::path folder = fs::current_path() / "games" / name;
+    std::error_code error;
+    fs::remove_all(folder, error);
+    fs::create_directories(folder, error);
+    const fs::path game(GameFolder());
+    for (const char* sub : {"Config", "Data"})
+        fs::copy(game / sub, folder / sub, fs::copy_options::recursive, error);
+    // A title of its own lets xdotool tell this game's window from those of tests running beside it.
+    std::ofstream extra(folder / "Config" / "test.cfg", std::ios::binary);
+    extra << ".Global\nstring Title " << kTitlePrefix << name << "\n";
+    for (const std::string& line : extraConfig)
+        extra << line << "\n";
+    extra.close();
+    std::ofstream root(folder / "Config" / "includes.cfg", std::ios::binary | std::ios::app);
+    root << "\nconfig test.cfg\n";
+    return folder.string();
+}
+
+bool GameProcess::Start(const std::string& folder)
+{
+    workingFolder = folder;
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE output = CreateFileW(Widen(folder + "/stdout.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    if (output != INVALID_HANDLE_VALUE)
+    {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output;
+        startup.hStdError = output;
+        startup.hStdInput = nullptr;
+    }
+    const std::wstring exe = Widen(GameFolder() + "/Zorvat.exe");
+    std::wstring commandLine = L"\"" + exe + L"\"";
+    const BOOL created = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        Widen(folder).c_str(), &startup, &process);
+    if (output != INVALID_HANDLE_VALUE)
+        CloseHandle(output);
+    if (!created)
+        process = PROCESS_INFORMATION{};
+    return created != FALSE;
+}
+
+HWND GameProcess::FindWindowOfProcess() const
+{
+    WindowSearch search{process.dwProcessId, nullptr};
+    EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool GameProcess::WaitForExit(DWORD timeoutMs)
+{
+    if (!process.hProcess)
+        return false;
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;)
+    {
+        if (FindWindowOfProcess())
+            sawWindow = true;
+        if (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
+            break;
+        if (GetTickCount64() >= end)
+            return false;
+    }
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    return true;
+}
+
+HWND GameProcess::WaitForWindow(DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (process.hProcess)
+    {
+        if (HWND found = FindWindowOfProcess())
+        {
+            sawWindow = true;
+            window = found;
+            return window;
+        }
+        if (WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0 || GetTickCount64() >= end)
+            break;
+    }
+    return nullptr;
+}
+
+bool GameProcess::SendKeys(const std::string& keys)
+{
+    if (!window)
+        return false;
+    wchar_t title[256] = {};
+    if (GetWindowTextW(window, title, 256) <= 0)
+        return false;
+    const std::string command =
+        "xdotool search --name '^" + fs::path(title).string() + "$' windowfocus --sync %1 key --clearmodifiers " + keys;
+    return RunHostCommand(command, workingFolder, 10000);
+}
+
+void GameProcess::Close()
+{
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+void GameProcess::Kill()
+{
+    if (process.hProcess)
+    {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+}
+
+std::string GameProcess::ReadFile(const std::string& path)
+{
+    std::ifstream file(fs::path(path), std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string GameProcess::ReadOutput() const
+{
+    return ReadFile(workingFolder + "/stdout.txt");
+}
+
+std::vector<std::string> GameProcess::FindLogFiles(const std::string& logName) const
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    const std::string prefix = logName + "_";
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(workingFolder) / "Logs", error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 7 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0)
+            files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
