@@ -9,9 +9,9 @@ class D3DClass;
 class Application : public Singleton<Application>
 {
 public:
-    // At exit: after the resource managers (whose records hold slots into the wrapper), before
+    // Deleted at exit after the texture, sound, mesh and material managers, before the clock and
     // the log, which the wrapper's teardown may still write to.
-    static constexpr int kSingletonExitOrder = 8;
+    static constexpr int kSingletonExitOrder = 5;
 
     Application();
     ~Application() override;

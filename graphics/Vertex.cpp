@@ -81,6 +81,14 @@ void Vertex::ComputeTangentFrame(Vertex& a, Vertex& b, Vertex& c)
         XMStoreFloat3(&b.normal, faceNormal);
         XMStoreFloat3(&c.normal, faceNormal);
     }
+    else
+    {
+        // A vertex that still has no normal (a shape without normals whose first corner was
+        // given one by an earlier triangle) takes this face's; a zero normal is never right.
+        for (Vertex* vertex : {&b, &c})
+            if (IsZero(vertex->normal))
+                XMStoreFloat3(&vertex->normal, faceNormal);
+    }
     for (Vertex* vertex : {&a, &b, &c})
     {
         XMStoreFloat3(&vertex->tangent, tangent);
