@@ -153,17 +153,58 @@ const void* Configuration::FindComplexType(const std::string& key, std::type_ind
     return found->second.object;
 }
 
-void Configuration::StoreComplexType(const std::string& key, ComplexTypeEntry entry)
+void Configuration::InsertComplexType(const std::string& key, ComplexTypeEntry entry, bool replace)
 {
     auto& entries = GetStore().complexTypes;
     auto found = entries.find(key);
-    if (found != entries.end())
+    if (found == entries.end())
     {
-        found->second.deleter(found->second.object);
-        found->second = entry;
+        entries.emplace(key, entry);
         return;
     }
-    entries.emplace(key, entry);
+    ComplexTypeEntry& discarded = replace ? found->second : entry;
+    discarded.deleter(discarded.object);
+    if (replace)
+        found->second = entry;
+}
+
+const void* Configuration::ResolveReferenceObject(const std::string& reference, const std::string& section,
+                                                  const std::string& referrerKey, std::type_index type)
+{
+    const auto& entries = GetStore().complexTypes;
+    bool otherType = false;
+    for (const std::string& key : {section + "." + reference, reference})
+    {
+        auto found = entries.find(key);
+        if (found == entries.end())
+            continue;
+        if (found->second.type == type)
+            return found->second.object;
+        otherType = true;
+    }
+    std::string message = "Could not resolve reference to: " + reference + " in object with key: " + referrerKey;
+    if (otherType)
+        message += " (the name belongs to a block of another type)";
+    Debug::LogError(message, 1);
+    return nullptr;
+}
+
+std::unordered_map<std::string, std::wstring> Configuration::GetWStringsMatching(const std::string& text)
+{
+    std::unordered_map<std::string, std::wstring> result;
+    for (const auto& entry : GetStore().wstrings)
+    {
+        const std::string& key = entry.first;
+        const size_t match = key.find(text);
+        if (match == std::string::npos)
+            continue;
+        // The name is cut after the dot with the length (key length - match); without a dot the
+        // cut starts at the beginning of the key.
+        const size_t dot = key.find('.', match);
+        const size_t start = dot == std::string::npos ? 0 : dot + 1;
+        result.emplace(key.substr(start, key.size() - match), entry.second);
+    }
+    return result;
 }
 
 bool Configuration::HasComplexType(const std::string& key)
