@@ -53,7 +53,7 @@ std::string DebugName(ID3D11DeviceChild* object)
         return {};
     return std::string(name, size);
 }
-} // namespace
+}   // namespace
 
 TEST_F(BufferCache, EqualDescriptionsShareUnlessUnique)
 {
@@ -75,7 +75,7 @@ TEST_F(BufferCache, EqualDataSharesAndOneChangedWordDoesNot)
     changed[5] = 6.0f;
     const D3D11_BUFFER_DESC desc = VertexBuffer(24);
     ID3D11Buffer** first = device.CreateBuffer(desc, D3D11_SUBRESOURCE_DATA{vertices.data(), 0, 0});
-    const std::vector<float> copy = vertices; // equal bytes at another address
+    const std::vector<float> copy = vertices;   // equal bytes at another address
     EXPECT_EQ(device.CreateBuffer(desc, D3D11_SUBRESOURCE_DATA{copy.data(), 0, 0}), first);
     ID3D11Buffer** second = device.CreateBuffer(desc, D3D11_SUBRESOURCE_DATA{changed.data(), 0, 0});
     EXPECT_NE(second, first);
@@ -112,8 +112,9 @@ TEST_F(BufferCache, WritableBuffersWithDataAreNeverShared)
         D3D11_BUFFER_DESC desc;
     };
     const Case cases[] = {
-        {"unordered access", {256, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_SHADER_RESOURCE, 0,
-                              D3D11_RESOURCE_MISC_BUFFER_STRUCTURED, 16}},
+        {"unordered access",
+         {256, D3D11_USAGE_DEFAULT, D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_SHADER_RESOURCE, 0,
+          D3D11_RESOURCE_MISC_BUFFER_STRUCTURED, 16}},
         {"stream output", {256, D3D11_USAGE_DEFAULT, D3D11_BIND_STREAM_OUTPUT | D3D11_BIND_VERTEX_BUFFER, 0, 0, 0}},
         {"CPU write", {256, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0}},
     };

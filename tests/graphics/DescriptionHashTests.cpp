@@ -39,7 +39,7 @@ void CollidingBlendPair(D3D11_BLEND_DESC& a, D3D11_BLEND_DESC& b)
     b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA;
     b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;
 }
-} // namespace
+}   // namespace
 
 TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
 {
@@ -51,9 +51,8 @@ TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
 TEST(DescriptionHash, RasterizerKeyIsTheXorOfShiftedMemberHashes)
 {
     const D3D11_RASTERIZER_DESC desc = DefaultRasterizer();
-    auto term = [](const void* bytes, size_t size, unsigned shift) {
-        return DescriptionHash::Fnv1a(bytes, size) << shift;
-    };
+    auto term = [](const void* bytes, size_t size, unsigned shift)
+    { return DescriptionHash::Fnv1a(bytes, size) << shift; };
     const uint32_t fill = desc.FillMode, cull = desc.CullMode, zero = 0;
     const uint8_t no = 0, yes = 1;
     const float clamp = 0.0f;
@@ -68,7 +67,7 @@ TEST(DescriptionHash, NegativeZeroReadsAsZeroAndBoolsAsOneByte)
     D3D11_RASTERIZER_DESC a = DefaultRasterizer();
     D3D11_RASTERIZER_DESC b = a;
     b.DepthBiasClamp = -0.0f;
-    b.DepthClipEnable = 7; // any non-zero BOOL is true
+    b.DepthClipEnable = 7;   // any non-zero BOOL is true
     EXPECT_EQ(DescriptionHash::Hash(a), DescriptionHash::Hash(b));
     EXPECT_TRUE(DescriptionHash::Equal(a, b));
 

@@ -5,8 +5,8 @@
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
-#include "graphics/DisplayAdapters.h"
 #include "graphics/D3DClass.h"
+#include "graphics/DisplayAdapters.h"
 #include "tests/support/DeviceFixture.h"
 
 namespace
@@ -36,18 +36,20 @@ struct FakeDisplays
     }
     bool Choose(DisplayConfiguration& configuration)
     {
-        return DisplayAdapters::Choose(adapters, outputs,
-                                       [this](const OutputInfo& output, DXGI_MODE_DESC1& mode) {
-                                           if (!matching.count(&output))
-                                               return false;
-                                           mode = {};
-                                           for (size_t i = 0; i < outputs.size(); ++i)
-                                               if (outputs[i] == &output)
-                                                   mode.Width = static_cast<UINT>(i + 1);
-                                           mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-                                           return true;
-                                       },
-                                       configuration);
+        return DisplayAdapters::Choose(
+            adapters, outputs,
+            [this](const OutputInfo& output, DXGI_MODE_DESC1& mode)
+            {
+                if (!matching.count(&output))
+                    return false;
+                mode = {};
+                for (size_t i = 0; i < outputs.size(); ++i)
+                    if (outputs[i] == &output)
+                        mode.Width = static_cast<UINT>(i + 1);
+                mode.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+                return true;
+            },
+            configuration);
     }
 };
 
@@ -58,7 +60,7 @@ void Settings(bool searchBest, bool force, int adapterId = 0, int outputId = 0)
     Configuration::SetInt("Screen.AdapterId", adapterId);
     Configuration::SetInt("Screen.OutputId", outputId);
 }
-} // namespace
+}   // namespace
 
 TEST(DisplayAdapters, OutputListFlattensAdaptersInOrder)
 {
@@ -80,8 +82,8 @@ TEST(DisplayAdapters, BestAdapterIsTheOneWithMostMemoryFirstOnTies)
         UINT64 first, second;
         int expected;
     };
-    for (Case c : {Case{6 * kGiB, 4 * kGiB, 0}, Case{4 * kGiB, 6 * kGiB, 1}, Case{4 * kGiB, 4 * kGiB, 0},
-                   Case{0, 0, 0}, Case{(1ull << 32) + 1, 1ull << 32, 0}, Case{1ull << 32, (1ull << 32) + 1, 1}})
+    for (Case c : {Case{6 * kGiB, 4 * kGiB, 0}, Case{4 * kGiB, 6 * kGiB, 1}, Case{4 * kGiB, 4 * kGiB, 0}, Case{0, 0, 0},
+                   Case{(1ull << 32) + 1, 1ull << 32, 0}, Case{1ull << 32, (1ull << 32) + 1, 1}})
     {
         FakeDisplays displays;
         displays.Add(c.first, 1);
@@ -101,7 +103,7 @@ TEST(DisplayAdapters, RenderOnlyBestAdapterTakesTheFirstMatchingOutputOfAnother)
 {
     FakeDisplays displays;
     displays.Add(2 * kGiB, 1);
-    displays.Add(8 * kGiB, 0); // best, but without outputs
+    displays.Add(8 * kGiB, 0);   // best, but without outputs
     displays.Finish();
     Settings(true, false);
     DisplayConfiguration configuration;
@@ -173,9 +175,9 @@ TEST(D3DClassText, FeatureLevelNamesAndUnknownLevels)
         unsigned level;
         const char* text;
     };
-    for (Case c : {Case{0x9100, "9.1"}, Case{0x9200, "9.2"}, Case{0x9300, "9.3"}, Case{0xA000, "10.0"},
-                   Case{0xA100, "10.1"}, Case{0xB000, "11.0"}, Case{0xB100, "11.1"}, Case{0xC000, "unokwn"},
-                   Case{0, "unokwn"}})
+    for (Case c :
+         {Case{0x9100, "9.1"}, Case{0x9200, "9.2"}, Case{0x9300, "9.3"}, Case{0xA000, "10.0"}, Case{0xA100, "10.1"},
+          Case{0xB000, "11.0"}, Case{0xB100, "11.1"}, Case{0xC000, "unokwn"}, Case{0, "unokwn"}})
         EXPECT_EQ(D3DClass::GetFeatureLevelText(static_cast<D3D_FEATURE_LEVEL>(c.level)), c.text);
 }
 

@@ -72,7 +72,7 @@ std::string DebugName(ID3D11DeviceChild* object)
 const char* kLayoutShader = R"(
 float4 vsMain(float3 position : POSITION) : SV_Position { return float4(position, 1.0); }
 )";
-} // namespace
+}   // namespace
 
 TEST_F(PipelineCache, EqualRasterizerDescriptionsShareOneState)
 {
@@ -177,8 +177,8 @@ TEST_F(PipelineCache, NamedStatesAreMadeNamedAndBoundAtStart)
     context->OMGetBlendState(&blend, factor, &mask);
     EXPECT_EQ(blend, *device.GetEnableBlendingState());
     EXPECT_EQ(mask, 0xFFFFFFFFu);
-    for (IUnknown* object : {static_cast<IUnknown*>(depth), static_cast<IUnknown*>(raster),
-                             static_cast<IUnknown*>(blend)})
+    for (IUnknown* object :
+         {static_cast<IUnknown*>(depth), static_cast<IUnknown*>(raster), static_cast<IUnknown*>(blend)})
         if (object)
             object->Release();
 }
@@ -253,8 +253,8 @@ TEST_F(PipelineCache, DepthViewsPerResourceSlotAndDescription)
 
     // A second slot of the same texture gets a view of its own.
     ID3D11Texture2D* texture = nullptr;
-    ASSERT_TRUE(SUCCEEDED((*depth.resource)->QueryInterface(__uuidof(ID3D11Texture2D),
-                                                            reinterpret_cast<void**>(&texture))));
+    ASSERT_TRUE(
+        SUCCEEDED((*depth.resource)->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture))));
     ID3D11Resource** second = device.AdoptTexture2D(texture);
     texture->Release();
     ID3D11DepthStencilView** other = device.GetDepthStencilView(second);
@@ -268,7 +268,7 @@ TEST_F(PipelineCache, OwnedTexturesReportFailureByTheirForm)
     bad2d.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
     bad2d.MipLevels = bad2d.ArraySize = 1;
     bad2d.SampleDesc = {1, 0};
-    bad2d.BindFlags = D3D11_BIND_SHADER_RESOURCE; // zero width and height
+    bad2d.BindFlags = D3D11_BIND_SHADER_RESOURCE;   // zero width and height
     EXPECT_EQ(device.CreateTexture2D(bad2d), nullptr);
 
     D3D11_TEXTURE3D_DESC bad3d{};
@@ -288,8 +288,8 @@ TEST_F(PipelineCache, AdoptedSlotsHoldAReferenceOfTheirOwn)
 {
     Texture colour = MakeTexture(device, 4, 4, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
     ID3D11Texture2D* texture = nullptr;
-    ASSERT_TRUE(SUCCEEDED((*colour.resource)->QueryInterface(__uuidof(ID3D11Texture2D),
-                                                             reinterpret_cast<void**>(&texture))));
+    ASSERT_TRUE(
+        SUCCEEDED((*colour.resource)->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture))));
     const ULONG before = texture->AddRef() - 1;
     texture->Release();
     ID3D11Resource** adopted = device.AdoptTexture2D(texture);

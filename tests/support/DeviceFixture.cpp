@@ -59,12 +59,12 @@ ID3DBlob* CompileTestShader(const std::string& source, const char* entry, const 
 {
     ID3DBlob* code = nullptr;
     ID3DBlob* errors = nullptr;
-    const HRESULT hr = D3DCompile(source.data(), source.size(), "test.hlsl", nullptr, nullptr, entry, target, 0, 0,
-                                  &code, &errors);
+    const HRESULT hr =
+        D3DCompile(source.data(), source.size(), "test.hlsl", nullptr, nullptr, entry, target, 0, 0, &code, &errors);
     if (FAILED(hr))
     {
-        ADD_FAILURE() << "shader " << entry << " failed: "
-                      << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no message");
+        ADD_FAILURE() << "shader " << entry
+                      << " failed: " << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no message");
         code = nullptr;
     }
     if (errors)
@@ -101,14 +101,14 @@ template <class T> std::vector<T> ReadBack(D3DClass& device, ID3D11Resource* tex
     {
         texels.resize(size_t(desc.Width) * desc.Height);
         for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&texels[size_t(y) * desc.Width], static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch,
-                        desc.Width * sizeof(T));
+            std::memcpy(&texels[size_t(y) * desc.Width],
+                        static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * sizeof(T));
         context->Unmap(staging, 0);
     }
     staging->Release();
     return texels;
 }
-} // namespace
+}   // namespace
 
 std::vector<uint32_t> ReadTexels(D3DClass& device, ID3D11Resource* texture)
 {

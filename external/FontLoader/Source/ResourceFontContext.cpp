@@ -79,7 +79,9 @@ HRESULT ResourceFontContext::AddFontFiles(const std::vector<std::wstring>& paths
 {
     if (paths.empty())
         return S_OK;
-    bool anyNew = false;
+    // The collection is rebuilt when this context gains a font, whether or not
+    // another context loaded that file before.
+    bool changed = false;
     for (const std::wstring& path : paths)
     {
         int id = FindFontFile(path);
@@ -87,12 +89,14 @@ HRESULT ResourceFontContext::AddFontFiles(const std::vector<std::wstring>& paths
         {
             id = kFirstFontId + static_cast<int>(g_loadedFontFiles.size());
             g_loadedFontFiles.emplace(id, path);
-            anyNew = true;
         }
         if (m_fontIds.insert(id).second)
+        {
             ++m_fontIdCount;
+            changed = true;
+        }
     }
-    if (!anyNew || !g_dwriteFactory)
+    if (!changed || !g_dwriteFactory)
         return S_OK;
     ReleaseCollection();
     return CreateFontCollection();

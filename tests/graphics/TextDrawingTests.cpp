@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/Configuration.h"
+#include "core/Debug.h"
+#include "external/FontLoader/Source/ResourceFontCollectionLoader.h"
+#include "external/FontLoader/Source/ResourceFontContext.h"
+#include "external/FontLoader/Source/ResourceFontFileLoader.h"
+#include "external/FontLoader/Source/ResourceFontFileStream.h"
+#include "graphics/D3DClass.h"
+#include "graphics/TextFormat.h"
+#include "tests/support/DeviceFixture.h"
+
+namespace
+{
+std::wstring FontPath()
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Data/Font/shanghai.ttf");
+}
+
+constexpr uint64_t kLayer = 7;
+constexpr uint64_t kOtherLayer = 8;
+
+class TextDrawing : public ::testing::Test
+{
+protected:
+    TestDevice test{64, 64};
+    D3DClass& device = test.Device();
+    Texture layer;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(test.Ready());
+        layer = MakeTexture(device, 256, 64, DXGI_FORMAT_R8G8B8A8_UNORM,
+                            D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE);
+        const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        device.ClearRenderTarget(layer, clear);
+        device.CreateLayerRenderTarget(kLayer, layer);
+        ASSERT_NE(device.GetTextRenderer().GetLayerRenderTarget(kLayer), nullptr);
+    }
+};
+}   // namespace
+
+TEST(TextFormatIds, RunOneTwoThreeFromTheProcessCounter)
+{
+    TextFormat first(L"Shanghai", 12.0f);
+    TextFormat second(L"Shanghai", 14.0f);
+    EXPECT_EQ(first.id, 1u);
+    EXPECT_EQ(second.id, 2u);
+    EXPECT_EQ(TextFormat::NextId(), 3u);
+    EXPECT_EQ(second.weight, 400);
+    EXPECT_EQ(second.style, 0);
+    EXPECT_EQ(second.stretch, 5);
+    EXPECT_EQ(second.textAlignment, 3);
+}
+
+TEST(TextLayout, RectangleFollowsPlacementModeAndAlignment)
+{
+    struct Case
+    {
+        TextPlacement placement;
+        int alignment;
+        D2D1_RECT_F expected;
+    };
+    const D2D1_SIZE_F target{1280.0f, 720.0f};
+    const Case cases[] = {
+        {{0, 100.0f, 50.0f, 0.0f, 0.0f}, 0, {100.0f, 50.0f, 1280.0f, 720.0f}},
+        {{0, 400.0f, 10.0f, 200.0f, 0.0f}, 2, {300.0f, 10.0f, 500.0f, 720.0f}},
+        {{0, 400.0f, 10.0f, 200.0f, 30.0f}, 0, {400.0f, 10.0f, 600.0f, 40.0f}},
+        {{1, 0.5f, 0.25f, 0.0f, 20.0f}, 0, {640.0f, 180.0f, 1280.0f, 200.0f}},
+        {{1, 0.5f, 0.25f, 100.0f, 20.0f}, 2, {590.0f, 180.0f, 690.0f, 200.0f}},
+        {{1, 0.5f, 0.25f, 0.0f, 0.0f}, 2, {640.0f, 180.0f, 1280.0f, 720.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        const D2D1_RECT_F rect = TextRenderer::LayoutRect(target, c.placement, c.alignment);
+        EXPECT_EQ(rect.left, c.expected.left);
+        EXPECT_EQ(rect.top, c.expected.top);
+        EXPECT_EQ(rect.right, c.expected.right);
+        EXPECT_EQ(rect.bottom, c.expected.bottom);
+    }
+}
+
+TEST(FontFiles, PathsGetIdsFrom110InFirstSeenOrder)
+{
+    ResourceFontContext context;
+    context.AddFontFile(L"Data\\Font\\shanghai.ttf");
+    context.AddFontFile(L"Data\\Font\\shanghai.ttf");
+    EXPECT_EQ(ResourceFontContext::FindFontFile(L"Data\\Font\\shanghai.ttf"), 110);
+    EXPECT_EQ(context.GetFontIds().size(), 1u);
+    context.AddFontFiles({L"Data\\Font\\other.ttf", L"Data\\Font\\shanghai.ttf"});
+    EXPECT_EQ(ResourceFontContext::FindFontFile(L"Data\\Font\\other.ttf"), 111);
+    EXPECT_EQ(context.GetFontIdCount(), 2u);
+    // Exact comparison: another letter case or a prefix is another path.
+    EXPECT_EQ(ResourceFontContext::FindFontFile(L"data\\font\\shanghai.ttf"), -1);
+    EXPECT_EQ(ResourceFontContext::FindFontFile(L"Data\\Font\\shanghai.tt"), -1);
+    // Without a factory nothing is built.
+    EXPECT_EQ(context.GetRegistrationResult(), ResourceFontContext::kNotRegistered);
+}
+
+TEST(FontFiles, StreamReadsOnlyInsideItsData)
+{
+    const uint8_t data[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    auto* stream = new ResourceFontFileStream(data, sizeof(data));
+    stream->AddRef();
+    const void* start = data;
+    void* context = reinterpret_cast<void*>(1);
+    EXPECT_EQ(stream->ReadFileFragment(&start, 10, 4, &context), E_FAIL);
+    EXPECT_EQ(start, nullptr);
+    EXPECT_EQ(context, nullptr);
+    EXPECT_EQ(stream->ReadFileFragment(&start, 13, 0, &context), E_FAIL);
+    EXPECT_EQ(stream->ReadFileFragment(&start, 8, 4, &context), S_OK);
+    EXPECT_EQ(start, data + 8);
+    EXPECT_EQ(stream->ReadFileFragment(&start, 0, ~0ull, &context), E_FAIL);
+    UINT64 value = 99;
+    EXPECT_EQ(stream->GetFileSize(&value), S_OK);
+    EXPECT_EQ(value, 12u);
+    EXPECT_EQ(stream->GetLastWriteTime(&value), E_NOTIMPL);
+    EXPECT_EQ(value, 0u);
+
+    IUnknown* unknown = nullptr;
+    EXPECT_EQ(stream->QueryInterface(__uuidof(IUnknown), reinterpret_cast<void**>(&unknown)), S_OK);
+    EXPECT_EQ(unknown, static_cast<IUnknown*>(stream));
+    unknown->Release();
+    IDWriteFontFileLoader* wrong = reinterpret_cast<IDWriteFontFileLoader*>(1);
+    EXPECT_EQ(stream->QueryInterface(__uuidof(IDWriteFontFileLoader), reinterpret_cast<void**>(&wrong)), E_NOINTERFACE);
+    EXPECT_EQ(wrong, nullptr);
+    EXPECT_EQ(stream->Release(), 0u);
+}
+
+TEST(FontFiles, LoadersRejectMalformedKeys)
+{
+    ResourceFontCollectionLoader* collections = ResourceFontContext::GetCollectionLoader();
+    ResourceFontFileLoader* files = ResourceFontContext::GetFileLoader();
+    ASSERT_TRUE(ResourceFontContext::HasCollectionLoader());
+    ASSERT_TRUE(ResourceFontContext::HasFileLoader());
+
+    const int ids[2] = {110, 111};
+    IDWriteFontFileEnumerator* enumerator = nullptr;
+    EXPECT_EQ(collections->CreateEnumeratorFromKey(nullptr, ids, 5, &enumerator), E_INVALIDARG);
+    EXPECT_EQ(enumerator, nullptr);
+    ASSERT_EQ(collections->CreateEnumeratorFromKey(nullptr, ids, 8, &enumerator), S_OK);
+    IDWriteFontFile* file = reinterpret_cast<IDWriteFontFile*>(1);
+    EXPECT_EQ(enumerator->GetCurrentFontFile(&file), E_FAIL);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(enumerator->Release(), 0u);
+
+    IDWriteFontFileStream* stream = nullptr;
+    const uint32_t resource = 4711;
+    EXPECT_EQ(files->CreateStreamFromKey(&resource, 3, &stream), E_INVALIDARG);
+    // The module carries no font resources.
+    EXPECT_EQ(files->CreateStreamFromKey(&resource, 4, &stream), E_FAIL);
+    EXPECT_EQ(stream, nullptr);
+}
+
+TEST_F(TextDrawing, CustomCollectionNamesTheShanghaiFamily)
+{
+    device.AddFontFile(FontPath());
+    IDWriteFontCollection* collection = device.GetTextRenderer().GetFontContext()->GetFontCollection();
+    ASSERT_NE(collection, nullptr);
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    ASSERT_EQ(collection->FindFamilyName(L"Shanghai", &index, &exists), S_OK);
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(collection->GetFontFamilyCount(), 1u);
+}
+
+TEST_F(TextDrawing, ShanghaiTextLightsPixelsOfItsColourInsideTheLabel)
+{
+    TextFormat format(L"Shanghai", FontPath(), 32.0f, 0);
+    ASSERT_NE(device.GetTextFormat(format), nullptr);
+    const TextPlacement label{0, 20.0f, 10.0f, 200.0f, 44.0f};
+    device.BeginLayerDraw(kLayer);
+    device.DrawText(kLayer, std::wstring(L"Zorvat 42"), D2D1_COLOR_F{1.0f, 0.0f, 0.0f, 1.0f}, format, label);
+    ASSERT_EQ(device.EndLayerDraw(kLayer), S_OK);
+
+    const std::vector<uint32_t> texels = ReadTexels(device, *layer.resource);
+    ASSERT_EQ(texels.size(), 256u * 64u);
+    int inside = 0, outside = 0, wrongColour = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const uint32_t texel = texels[y * 256 + x];
+            if (texel == 0)
+                continue;
+            const bool inLabel = x >= 20 && x < 220 && y >= 10 && y < 54;
+            (inLabel ? inside : outside) += 1;
+            // Premultiplied red: green and blue stay zero, red follows alpha.
+            if (((texel >> 8) & 0xFF) != 0 || ((texel >> 16) & 0xFF) != 0 || (texel & 0xFF) != (texel >> 24))
+                ++wrongColour;
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(wrongColour, 0);
+}
+
+TEST_F(TextDrawing, NarrowTextIsDrawnLikeWideText)
+{
+    TextFormat format(L"Shanghai", FontPath(), 24.0f, 0);
+    const TextPlacement label{0, 0.0f, 0.0f, 0.0f, 0.0f};
+    device.BeginLayerDraw(kLayer);
+    device.DrawText(kLayer, std::string("Hi"), D2D1_COLOR_F{0.0f, 0.0f, 1.0f, 1.0f}, format, label);
+    ASSERT_EQ(device.EndLayerDraw(kLayer), S_OK);
+    int blue = 0;
+    for (uint32_t texel : ReadTexels(device, *layer.resource))
+        blue += ((texel >> 16) & 0xFF) > 128 ? 1 : 0;
+    EXPECT_GT(blue, 20);
+}
+
+TEST_F(TextDrawing, BrushesAreCachedPerLayerAndColour)
+{
+    Texture other = MakeTexture(device, 32, 32, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_RENDER_TARGET);
+    device.CreateLayerRenderTarget(kOtherLayer, other);
+    const D2D1_COLOR_F red{1.0f, 0.0f, 0.0f, 1.0f}, green{0.0f, 1.0f, 0.0f, 1.0f};
+    TextRenderer& text = device.GetTextRenderer();
+    ID2D1SolidColorBrush* first = device.GetSolidBrush(kLayer, red);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(device.GetSolidBrush(kLayer, red), first);
+    EXPECT_EQ(device.GetSolidBrush(kLayer, D2D1_COLOR_F{1.0f, -0.0f, 0.0f, 1.0f}), first);
+    EXPECT_NE(device.GetSolidBrush(kOtherLayer, red), first);
+    EXPECT_NE(device.GetSolidBrush(kLayer, green), first);
+    EXPECT_EQ(text.GetBrushCount(kLayer), 2u);
+    EXPECT_EQ(text.GetBrushCount(kOtherLayer), 1u);
+
+    // Drawing reuses the cached brush.
+    TextFormat format(L"Shanghai", FontPath(), 16.0f, 0);
+    device.BeginLayerDraw(kLayer);
+    for (int i = 0; i < 3; ++i)
+        device.DrawText(kLayer, std::wstring(L"a"), red, format, TextPlacement{});
+    device.EndLayerDraw(kLayer);
+    EXPECT_EQ(text.GetBrushCount(kLayer), 2u);
+
+    // A remade target drops the brushes of the old one.
+    device.RecreateLayerRenderTarget(kLayer, layer);
+    EXPECT_EQ(text.GetBrushCount(kLayer), 0u);
+    EXPECT_NE(text.GetLayerRenderTarget(kLayer), nullptr);
+    EXPECT_NE(device.GetSolidBrush(kLayer, red), nullptr);
+}
+
+TEST_F(TextDrawing, FormatThatFailedToBuildIsSkipped)
+{
+    LogCapture log("text_failed_format");
+    const int warnings = Debug::GetWarningCount();
+    TextFormat broken(L"Shanghai", FontPath(), -4.0f, 0);
+    EXPECT_EQ(device.GetTextFormat(broken), nullptr);
+    EXPECT_EQ(Debug::GetWarningCount(), warnings);
+    EXPECT_NE(log.Read("errors").find("Failed to create Text Format"), std::string::npos);
+
+    device.BeginLayerDraw(kLayer);
+    device.DrawText(kLayer, std::wstring(L"nothing"), D2D1_COLOR_F{1.0f, 1.0f, 1.0f, 1.0f}, broken, TextPlacement{});
+    EXPECT_EQ(device.EndLayerDraw(kLayer), S_OK);
+    for (uint32_t texel : ReadTexels(device, *layer.resource))
+        ASSERT_EQ(texel, 0u);
+    // Drawing on a layer without target does nothing either.
+    device.DrawText(99, std::wstring(L"x"), D2D1_COLOR_F{1.0f, 1.0f, 1.0f, 1.0f}, broken, TextPlacement{});
+    EXPECT_EQ(device.EndLayerDraw(99), S_OK);
+}
+
+TEST_F(TextDrawing, WithoutFontFilesFormatsUseTheSystemCollection)
+{
+    EXPECT_EQ(device.GetTextRenderer().GetFontContext()->GetFontCollection(), nullptr);
+    TextFormat format(L"DejaVu Sans", 12.0f);
+    IDWriteTextFormat* created = device.GetTextFormat(format);
+    ASSERT_NE(created, nullptr);
+    IDWriteFontCollection* collection = nullptr;
+    ASSERT_EQ(created->GetFontCollection(&collection), S_OK);
+    IDWriteFontCollection* system = nullptr;
+    ASSERT_EQ(device.GetTextRenderer().GetWriteFactory()->GetSystemFontCollection(&system, FALSE), S_OK);
+    EXPECT_EQ(collection, system);
+    EXPECT_EQ(created->GetTextAlignment(), DWRITE_TEXT_ALIGNMENT_JUSTIFIED);
+    collection->Release();
+    system->Release();
+}
+
+TEST(TextDevices, ASecondDeviceWrapperStillLoadsTheFont)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        TestDevice test(32, 32);
+        ASSERT_TRUE(test.Ready());
+        test.Device().AddFontFile(FontPath());
+        IDWriteFontCollection* collection = test.Device().GetTextRenderer().GetFontContext()->GetFontCollection();
+        ASSERT_NE(collection, nullptr) << "round " << round;
+        UINT32 index = 0;
+        BOOL exists = FALSE;
+        collection->FindFamilyName(L"Shanghai", &index, &exists);
+        EXPECT_TRUE(exists) << "round " << round;
+    }
+}
