@@ -207,24 +207,6 @@ std::unordered_map<std::string, std::wstring> Configuration::GetWStringsMatching
     return result;
 }
 
-std::unordered_map<std::string, std::wstring> Configuration::GetWStringsMatching(const std::string& text)
-{
-    std::unordered_map<std::string, std::wstring> result;
-    for (const auto& entry : GetStore().wstrings)
-    {
-        const std::string& key = entry.first;
-        const size_t match = key.find(text);
-        if (match == std::string::npos)
-            continue;
-        // The name is cut after the dot with the length (key length - match); without a dot the
-        // cut starts at the beginning of the key.
-        const size_t dot = key.find('.', match);
-        const size_t start = dot == std::string::npos ? 0 : dot + 1;
-        result.emplace(key.substr(start, key.size() - match), entry.second);
-    }
-    return result;
-}
-
 bool Configuration::HasComplexType(const std::string& key)
 {
     return GetStore().complexTypes.count(key) != 0;
