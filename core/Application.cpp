@@ -2,9 +2,7 @@
 
 #include "graphics/D3DClass.h"
 
-Application::Application() : m_d3dClass(new D3DClass())
-{
-}
+Application::Application() : m_d3dClass(new D3DClass()) {}
 
 Application::~Application()
 {

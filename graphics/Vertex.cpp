@@ -49,7 +49,7 @@ void FallbackFrame(FXMVECTOR e1, FXMVECTOR e2, const XMFLOAT3& firstNormal, XMVE
     // With this bitangent tangent x bitangent is the normal, as for a regular frame.
     bitangent = XMVector3Cross(normal, tangent);
 }
-} // namespace
+}   // namespace
 
 void Vertex::ComputeTangentFrame(Vertex& a, Vertex& b, Vertex& c)
 {

@@ -177,7 +177,7 @@ void LogLoaderText(const std::string& warning, const std::string& error)
     if (!error.empty())
         Debug::Log(error);
 }
-} // namespace
+}   // namespace
 
 bool WavefrontOBJReader::ReadFile(const std::string& path, std::vector<WavefrontShape>& shapes)
 {

@@ -41,7 +41,7 @@ protected:
     D3DClass* m_d3d = nullptr;
     ID3D11Buffer** m_buffers[3] = {};
 };
-} // namespace
+}   // namespace
 
 TEST(BufferContainer, AddGoesToEveryStageOfTheMask)
 {

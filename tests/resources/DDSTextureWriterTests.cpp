@@ -37,14 +37,14 @@ struct WriterCase
 class DDSWriterRoundTrip : public ::testing::TestWithParam<WriterCase>
 {
 };
-} // namespace
+}   // namespace
 
 TEST_P(DDSWriterRoundTrip, LoaderReadsBackShapeFormatAndBytes)
 {
     const WriterCase& c = GetParam();
     CapturedTexture texture;
-    ASSERT_TRUE(texture.Initialize(c.dimension, c.format, c.width, c.height, c.depth, c.arraySize, c.mipLevels,
-                                   c.cube));
+    ASSERT_TRUE(
+        texture.Initialize(c.dimension, c.format, c.width, c.height, c.depth, c.arraySize, c.mipLevels, c.cube));
     FillPattern(texture);
 
     std::vector<uint8_t> bytes;
@@ -76,22 +76,22 @@ TEST_P(DDSWriterRoundTrip, LoaderReadsBackShapeFormatAndBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, DDSWriterRoundTrip,
-    ::testing::Values(
-        WriterCase{"rgba8 with mips", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 8, 4, 1, 1, 4,
-                   false, DDS_FLAGS_NONE, false},
-        WriterCase{"rgba8 forced extended", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 8, 4, 1, 1,
-                   1, false, DDS_FLAGS_FORCE_DX10_EXT, true},
-        WriterCase{"half float volume", D3D11_RESOURCE_DIMENSION_TEXTURE3D, DXGI_FORMAT_R16G16B16A16_FLOAT, 4, 4, 4, 1,
-                   3, false, DDS_FLAGS_NONE, false},
-        WriterCase{"srgb needs the extended header", D3D11_RESOURCE_DIMENSION_TEXTURE2D,
-                   DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 5, 3, 1, 1, 1, false, DDS_FLAGS_NONE, true},
-        WriterCase{"array", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R32_FLOAT, 4, 4, 1, 3, 2, false,
-                   DDS_FLAGS_NONE, true},
-        WriterCase{"cube", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_B8G8R8A8_UNORM, 4, 4, 1, 6, 3, true,
-                   DDS_FLAGS_NONE, false},
-        WriterCase{"block compressed", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_BC1_UNORM, 8, 8, 1, 1, 4,
-                   false, DDS_FLAGS_NONE, false}),
-    [](const ::testing::TestParamInfo<WriterCase>& info) {
+    ::testing::Values(WriterCase{"rgba8 with mips", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 8,
+                                 4, 1, 1, 4, false, DDS_FLAGS_NONE, false},
+                      WriterCase{"rgba8 forced extended", D3D11_RESOURCE_DIMENSION_TEXTURE2D,
+                                 DXGI_FORMAT_R8G8B8A8_UNORM, 8, 4, 1, 1, 1, false, DDS_FLAGS_FORCE_DX10_EXT, true},
+                      WriterCase{"half float volume", D3D11_RESOURCE_DIMENSION_TEXTURE3D,
+                                 DXGI_FORMAT_R16G16B16A16_FLOAT, 4, 4, 4, 1, 3, false, DDS_FLAGS_NONE, false},
+                      WriterCase{"srgb needs the extended header", D3D11_RESOURCE_DIMENSION_TEXTURE2D,
+                                 DXGI_FORMAT_R8G8B8A8_UNORM_SRGB, 5, 3, 1, 1, 1, false, DDS_FLAGS_NONE, true},
+                      WriterCase{"array", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R32_FLOAT, 4, 4, 1, 3, 2,
+                                 false, DDS_FLAGS_NONE, true},
+                      WriterCase{"cube", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_B8G8R8A8_UNORM, 4, 4, 1, 6, 3,
+                                 true, DDS_FLAGS_NONE, false},
+                      WriterCase{"block compressed", D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_BC1_UNORM, 8, 8, 1,
+                                 1, 4, false, DDS_FLAGS_NONE, false}),
+    [](const ::testing::TestParamInfo<WriterCase>& info)
+    {
         std::string name;
         for (const char* p = info.param.label; *p; ++p)
             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DDSTextureWriter, FileOnDiskMatchesMemoryImage)
 {
     CapturedTexture texture;
-    ASSERT_TRUE(texture.Initialize(D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 1, 1, 3,
-                                   false));
+    ASSERT_TRUE(
+        texture.Initialize(D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 4, 4, 1, 1, 3, false));
     FillPattern(texture);
     std::vector<uint8_t> expected;
     ASSERT_EQ(SaveToDDSMemory(texture, DDS_FLAGS_NONE, expected), S_OK);
@@ -122,8 +122,8 @@ TEST(DDSTextureWriter, EmptyCaptureAndUnwritablePathFail)
     EXPECT_TRUE(bytes.empty());
 
     CapturedTexture texture;
-    ASSERT_TRUE(texture.Initialize(D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 2, 2, 1, 1, 1,
-                                   false));
+    ASSERT_TRUE(
+        texture.Initialize(D3D11_RESOURCE_DIMENSION_TEXTURE2D, DXGI_FORMAT_R8G8B8A8_UNORM, 2, 2, 1, 1, 1, false));
     const std::string path = MakeScratchFolder("dds_writer_missing") + "/no/such/folder/file.dds";
     EXPECT_TRUE(FAILED(SaveToDDSFile(texture, DDS_FLAGS_NONE, StringToWString(path).c_str())));
 }

@@ -16,8 +16,8 @@ TEST(DeviceTeardown, SharedResourcesLetGoOfTheWrapperBeforeItIsDeleted)
     D3DClass& d3d = device->Device();
 
     Texture* texture = TextureManager::Instance()->Add(
-        L"TeardownTexture", MakeTexture(d3d, 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM,
-                                        D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET));
+        L"TeardownTexture",
+        MakeTexture(d3d, 8, 8, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET));
     ASSERT_TRUE(texture->IsValid());
 
     D3D11_BUFFER_DESC bufferDesc{};

@@ -28,7 +28,7 @@ protected:
 
     char m_previous[MAX_PATH] = {};
 };
-} // namespace
+}   // namespace
 
 TEST_F(GameData, DefaultTexturesLoadFromTheConfiguredFolder)
 {

@@ -27,7 +27,7 @@ bool IsLive(const Geometry* geometry)
     const std::vector<Geometry*>& live = Geometry::LiveGeometries();
     return std::find(live.begin(), live.end(), geometry) != live.end();
 }
-} // namespace
+}   // namespace
 
 TEST(Geometry, FreshGeometryIsAnEmptyTriangleStrip)
 {
@@ -175,7 +175,7 @@ float4 vsCorners(uint id : SV_VertexID) : SV_Position
 float4 psRed() : SV_Target { return float4(1, 0, 0, 1); }
 float4 psGreen() : SV_Target { return float4(0, 1, 0, 1); }
 )";
-} // namespace
+}   // namespace
 
 TEST_F(GeometryOnDevice, QuadAndFullScreenQuadDrawWhereExpected)
 {

@@ -22,8 +22,9 @@ namespace
 {
 constexpr int kMutationsPerFile = 600;
 
-const uint32_t kInterestingWords[] = {0u, 1u, 2u, 3u, 7u, 8u, 0x7Fu, 0x80u, 0xFFu, 0x100u, 0xFFFFu, 0x10000u,
-                                      0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu, 4096u, 16384u};
+const uint32_t kInterestingWords[] = {0u,          1u,          2u,          3u,          7u,      8u,
+                                      0x7Fu,       0x80u,       0xFFu,       0x100u,      0xFFFFu, 0x10000u,
+                                      0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFEu, 4096u,   16384u};
 
 std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, TestRandom& random, bool text)
 {
@@ -36,8 +37,12 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, TestRandom& ra
         const size_t at = random.Below(uint32_t(bytes.size()));
         switch (random.Below(text ? 9 : 7))
         {
-        case 0: bytes[at] ^= uint8_t(1u << random.Below(8)); break;
-        case 1: bytes[at] = uint8_t(random.Next()); break;
+        case 0:
+            bytes[at] ^= uint8_t(1u << random.Below(8));
+            break;
+        case 1:
+            bytes[at] = uint8_t(random.Next());
+            break;
         case 2:
         {
             // A header-sized word set to a value that tends to break size arithmetic.
@@ -47,7 +52,9 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, TestRandom& ra
                 std::memcpy(bytes.data() + word, &value, 4);
             break;
         }
-        case 3: bytes.resize(at); break;
+        case 3:
+            bytes.resize(at);
+            break;
         case 4:
         {
             const size_t length = std::min<size_t>(bytes.size() - at, 1 + random.Below(64));
@@ -61,7 +68,9 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, TestRandom& ra
             bytes.insert(bytes.begin() + random.Below(uint32_t(bytes.size())), chunk.begin(), chunk.end());
             break;
         }
-        case 6: bytes.insert(bytes.begin() + at, size_t(1 + random.Below(16)), uint8_t(random.Next())); break;
+        case 6:
+            bytes.insert(bytes.begin() + at, size_t(1 + random.Below(16)), uint8_t(random.Next()));
+            break;
         case 7:
         {
             // Text: a digit becomes another number, a sign or a huge value.
@@ -92,7 +101,7 @@ bool Inside(const void* pointer, size_t length, const std::vector<uint8_t>& byte
     const uint8_t* p = static_cast<const uint8_t*>(pointer);
     return p >= bytes.data() && p + length <= bytes.data() + bytes.size() && length <= bytes.size();
 }
-} // namespace
+}   // namespace
 
 TEST(LoaderRobustness, MutatedDDSFilesNeverDescribeMemoryOutsideTheFile)
 {
@@ -184,8 +193,7 @@ TEST(LoaderRobustness, MutatedOBJFilesGiveOnlyWellFormedShapes)
                     ASSERT_LT(index, shape.vertices.size()) << name << " mutation " << i;
                 for (const Vertex& v : shape.vertices)
                     ASSERT_TRUE(std::isfinite(v.tangent.x) && std::isfinite(v.tangent.y) &&
-                                std::isfinite(v.tangent.z) && std::isfinite(v.normal.x) &&
-                                std::isfinite(v.bitangent.z))
+                                std::isfinite(v.tangent.z) && std::isfinite(v.normal.x) && std::isfinite(v.bitangent.z))
                         << name << " mutation " << i;
             }
         }

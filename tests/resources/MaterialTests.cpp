@@ -51,7 +51,7 @@ protected:
     ID3D11DeviceContext1* m_context = nullptr;
     Texture* m_textures[3] = {};
 };
-} // namespace
+}   // namespace
 
 TEST(Material, Defaults)
 {
@@ -181,7 +181,7 @@ class NamedPassMaterial : public Material
 public:
     std::vector<std::wstring> GetRenderPasses() override { return {L"SpecialPass"}; }
 };
-} // namespace
+}   // namespace
 
 TEST(MaterialManager, AddKeepsAPlainMaterialCopyAndTheFirstEntry)
 {

@@ -14,7 +14,7 @@ float Length(const XMFLOAT3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
-} // namespace
+}   // namespace
 
 TEST(QuadGeometry, VerticesHaveSpecifiedFrame)
 {
@@ -79,11 +79,9 @@ TEST_P(SphereMesh, HasExactCountsAndUnitRadius)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SphereMesh,
-                         ::testing::Values(SphereCount{0, 12, 60}, SphereCount{1, 72, 240},
-                                           SphereCount{3, 1272, 3840}),
-                         [](const ::testing::TestParamInfo<SphereCount>& info) {
-                             return "Level" + std::to_string(info.param.level);
-                         });
+                         ::testing::Values(SphereCount{0, 12, 60}, SphereCount{1, 72, 240}, SphereCount{3, 1272, 3840}),
+                         [](const ::testing::TestParamInfo<SphereCount>& info)
+                         { return "Level" + std::to_string(info.param.level); });
 
 TEST(SphereMesh, LevelIsBuiltOnceAndCached)
 {

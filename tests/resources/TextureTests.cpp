@@ -64,7 +64,7 @@ struct FileCase
 class TextureFile : public TextureTest, public ::testing::WithParamInterface<FileCase>
 {
 };
-} // namespace
+}   // namespace
 
 TEST_P(TextureFile, LoadsWithSizeFormatMipsAndTexels)
 {
@@ -209,11 +209,10 @@ TEST_P(MalformedTexture, GivesAWarningAndAnEmptyTextureOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MalformedTexture,
-                         ::testing::Values("bad_truncated.dds", "bad_magic.dds", "bad_huge.dds",
-                                           "bad_header_only.dds", "bad_truncated.tga", "bad_bits.tga",
-                                           "bad_huge.tga", "bad_voxel_size.vol", "bad_data_size.vol",
-                                           "bad_truncated.vol", "bad_negative.vol", "bad_huge.vol", "bad_short.vol",
-                                           "missing.dds", "missing.png", "two_shapes.obj"),
+                         ::testing::Values("bad_truncated.dds", "bad_magic.dds", "bad_huge.dds", "bad_header_only.dds",
+                                           "bad_truncated.tga", "bad_bits.tga", "bad_huge.tga", "bad_voxel_size.vol",
+                                           "bad_data_size.vol", "bad_truncated.vol", "bad_negative.vol", "bad_huge.vol",
+                                           "bad_short.vol", "missing.dds", "missing.png", "two_shapes.obj"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return TestName(info.param); });
 
 TEST(TextureLog, MissingVolumeLogsThreeWarningsInOrder)
@@ -314,8 +313,8 @@ TEST_F(TextureTest, WrappingKeepsTheResourceWhenOnlyEarlierErrorsExist)
     desc.SampleDesc = {1, 0};
     desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
     ID3D11Resource** resource = m_d3d->CreateTexture2D(desc);
-    Texture* wrapped = Texture::CreateFromResource(resource, L"Wrapped", Texture::kShaderResourceView |
-                                                                           Texture::kRenderTargetView);
+    Texture* wrapped =
+        Texture::CreateFromResource(resource, L"Wrapped", Texture::kShaderResourceView | Texture::kRenderTargetView);
     EXPECT_EQ(wrapped->resource, resource);
     EXPECT_TRUE(wrapped->IsValid());
     EXPECT_EQ(wrapped->viewport.Width, 4.0f);

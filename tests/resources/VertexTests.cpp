@@ -52,7 +52,7 @@ void ExpectUnitFrame(const Vertex& v)
     EXPECT_NEAR(Length(v.bitangent), 1.0f, 1e-4f);
     EXPECT_NEAR(Dot(v.normal, v.tangent), 0.0f, 1e-4f);
 }
-} // namespace
+}   // namespace
 
 TEST(Vertex, RightTriangleGetsAxisFrame)
 {

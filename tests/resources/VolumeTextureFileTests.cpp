@@ -21,7 +21,7 @@ uint16_t HalfOf(int value)
     static const uint16_t kHalves[] = {0x0000, 0x3C00, 0x4000, 0x4200, 0x4400, 0x4500, 0x4600, 0x4700};
     return kHalves[value];
 }
-} // namespace
+}   // namespace
 
 TEST(VolumeTextureFile, LevelCountFollowsTheCubeEdge)
 {
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, BadVolumeFile,
                                            BadVolumeCase{"bad_negative.vol", "volume size"},
                                            BadVolumeCase{"bad_huge.vol", "volume size"},
                                            BadVolumeCase{"bad_short.vol", "file is shorter"}),
-                         [](const ::testing::TestParamInfo<BadVolumeCase>& info) {
+                         [](const ::testing::TestParamInfo<BadVolumeCase>& info)
+                         {
                              std::string name = info.param.file;
                              return name.substr(0, name.find('.'));
                          });

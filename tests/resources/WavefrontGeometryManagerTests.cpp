@@ -15,10 +15,13 @@ class WavefrontManager : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_NE(InitApplicationDevice(), nullptr); }
 
-    static std::wstring Fixture(const char* name) { return StringToWString(TestDataPath(std::string("resources/") + name)); }
+    static std::wstring Fixture(const char* name)
+    {
+        return StringToWString(TestDataPath(std::string("resources/") + name));
+    }
     static WavefrontGeometryManager* Manager() { return WavefrontGeometryManager::Instance(); }
 };
-} // namespace
+}   // namespace
 
 TEST_F(WavefrontManager, ShapesAreHandedOutByNameWithTheirCentroids)
 {
@@ -107,9 +110,9 @@ TEST_F(WavefrontManager, GameMeshesProvideEveryShapeTheGameAsksFor)
     Manager()->LoadFiles({{"Katana", StringToWString(data + "Katana.obj")},
                           {"Shuriken", StringToWString(data + "Shuriken.obj")},
                           {"StickFigure", StringToWString(data + "StickFigure.obj")}});
-    const wchar_t* names[] = {L"TorsoLower",    L"TorsoUpper",    L"Head",          L"ArmUpperLeft",
-                              L"ArmUpperRight", L"ArmLowerLeft",  L"ArmLowerRight", L"LegUpperLeft",
-                              L"LegUpperRight", L"LegLowerLeft",  L"LegLowerRight", L"katana_unsheathed",
+    const wchar_t* names[] = {L"TorsoLower",    L"TorsoUpper",   L"Head",          L"ArmUpperLeft",
+                              L"ArmUpperRight", L"ArmLowerLeft", L"ArmLowerRight", L"LegUpperLeft",
+                              L"LegUpperRight", L"LegLowerLeft", L"LegLowerRight", L"katana_unsheathed",
                               L"ShurikenMesh"};
     const int errorsBefore = Debug::GetErrorCount();
     for (const wchar_t* name : names)

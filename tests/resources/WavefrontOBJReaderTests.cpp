@@ -33,7 +33,7 @@ void ExpectUnitFrames(const WavefrontShape& shape)
         EXPECT_NEAR(Length(v.bitangent), 1.0f, 1e-4f);
     }
 }
-} // namespace
+}   // namespace
 
 TEST(WavefrontOBJReader, ShapesAreCentredOnTheirOwnCentroids)
 {
@@ -141,7 +141,8 @@ TEST_P(MalformedOBJ, ShapeIsLeftOutWithAWarning)
 INSTANTIATE_TEST_SUITE_P(Fixtures, MalformedOBJ,
                          ::testing::Values("bad_position_index.obj", "bad_normal_index.obj", "bad_uv_index.obj",
                                            "negative_index.obj", "no_faces.obj", "huge_position.obj"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<const char*>& info)
+                         {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });

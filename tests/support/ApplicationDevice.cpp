@@ -8,7 +8,8 @@
 
 D3DClass* InitApplicationDevice()
 {
-    static D3DClass* device = [] {
+    static D3DClass* device = []
+    {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         D3DClass* d3d = Application::GetD3DClass();
         if (!d3d)
