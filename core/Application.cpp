@@ -6,6 +6,11 @@ Application::Application() : m_d3dClass(new D3DClass()) {}
 
 Application::~Application()
 {
+    Shutdown();
+}
+
+void Application::Shutdown()
+{
     delete m_d3dClass;
     m_d3dClass = nullptr;
 }

@@ -17,6 +17,8 @@ public:
     ~Application() override;
 
     static D3DClass* GetD3DClass();
+    // Tears down what the application owns: the device wrapper goes, and with it every GPU object.
+    void Shutdown();
 
 private:
     D3DClass* m_d3dClass = nullptr;
