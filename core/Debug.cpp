@@ -286,15 +286,28 @@ bool Debug::OpenLogFileLocked(const std::string& logName)
     return true;
 }
 
+namespace
+{
+// A timed value keeps the place its key was first given and the last value set.
+template <class Text>
+void SetTimedValue(std::unordered_map<std::string, Text>& values, std::vector<std::string>& order,
+                   const std::string& key, const Text& text)
+{
+    auto inserted = values.emplace(key, text);
+    if (inserted.second)
+        order.push_back(key);
+    else
+        inserted.first->second = text;
+}
+}   // namespace
+
 void Debug::AddTimedLog(const std::string& key, const std::string& text)
 {
     Debug* debug = Instance();
     if (!debug)
         return;
     std::lock_guard<std::recursive_mutex> lock(debug->m_mutex);
-    if (debug->m_timedLogs.find(key) == debug->m_timedLogs.end())
-        debug->m_timedLogOrder.push_back(key);
-    debug->m_timedLogs[key] = text;
+    SetTimedValue(debug->m_timedLogs, debug->m_timedLogOrder, key, text);
 }
 
 void Debug::AddTimedFileLog(const std::string& logName, const std::wstring& text)
@@ -303,9 +316,7 @@ void Debug::AddTimedFileLog(const std::string& logName, const std::wstring& text
     if (!debug)
         return;
     std::lock_guard<std::recursive_mutex> lock(debug->m_mutex);
-    if (debug->m_timedFileLogs.find(logName) == debug->m_timedFileLogs.end())
-        debug->m_timedFileLogOrder.push_back(logName);
-    debug->m_timedFileLogs[logName] = text;
+    SetTimedValue(debug->m_timedFileLogs, debug->m_timedFileLogOrder, logName, text);
 }
 
 void Debug::FlushTimedLogs()

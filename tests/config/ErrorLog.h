@@ -107,3 +107,12 @@ inline std::wstring ConfigFixtureFolder(const std::string& sub)
 {
     return StringToWString(TestDataPath("config/" + sub + "/"));
 }
+
+// How many of the lines are exactly the message.
+inline int CountLines(const std::vector<std::string>& lines, const std::string& message)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line == message ? 1 : 0;
+    return count;
+}

@@ -16,14 +16,6 @@ protected:
 
     ErrorLog m_log;
 };
-
-int CountLines(const std::vector<std::string>& lines, const std::string& message)
-{
-    int count = 0;
-    for (const std::string& line : lines)
-        count += line == message ? 1 : 0;
-    return count;
-}
 }   // namespace
 
 TEST_F(PipelineStates, BlocksFromFileBecomeDescriptions)

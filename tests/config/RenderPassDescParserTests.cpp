@@ -8,14 +8,6 @@
 
 namespace
 {
-int CountLines(const std::vector<std::string>& lines, const std::string& message)
-{
-    int count = 0;
-    for (const std::string& line : lines)
-        count += line == message ? 1 : 0;
-    return count;
-}
-
 // passes.cfg is loaded once per test; every test reads its own part of it.
 class RenderPassBlocks : public ::testing::Test
 {

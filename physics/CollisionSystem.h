@@ -1,0 +1,118 @@
+#pragma once
+// Finds and answers the contacts between colliders once per fixed time step. There are no
+// instances: the operations work on two process-wide lists of top-level colliders, the active list
+// that the step tests and the pending list of colliders registered since the last merge.
+//
+// A step tests the terrain's collider against every active collider, then the pairs of a
+// sort-and-sweep broad phase; each pair goes through the narrow phase (GJK and EPA over the
+// shapes' support functions), the response chosen by the two strategies, and the notification of
+// both sides, descending into compound colliders when an owner asks for it.
+#include "physics/CollisionInfo.h"
+#include "platform/math/XMath.h"
+#include <utility>
+#include <vector>
+
+class ICollideable;
+struct ContactManifold;
+
+// A contact found by a query: collider a met collider b as described by info (seen from a).
+struct ColliderContact
+{
+    ICollideable* a = nullptr;
+    ICollideable* b = nullptr;
+    CollisionInfo info;
+};
+
+// A point of the Minkowski difference A - B with the two support points it came from.
+struct SimplexPoint
+{
+    DirectX::XMFLOAT3 w;
+    DirectX::XMFLOAT3 a;
+    DirectX::XMFLOAT3 b;
+};
+
+// A face of the expanding polytope: unit outward normal n and distance d = n . p0.w from the origin.
+struct PolytopeFace
+{
+    SimplexPoint p0;
+    SimplexPoint p1;
+    SimplexPoint p2;
+    DirectX::XMFLOAT3 n;
+    float d;
+};
+
+using ColliderPair = std::pair<ICollideable*, ICollideable*>;
+
+class CollisionSystem
+{
+public:
+    // Appends the collider to the pending list; a collider already listed stays listed once.
+    static void Register(ICollideable* collider);
+    // Takes the collider out of whichever list holds it (the last entry takes its place).
+    static void Unregister(ICollideable* collider);
+    // Appends the pending list to the active list in its order and empties it (main loop, after
+    // the frame's update).
+    static void MergePending();
+
+    // One fixed step. terrainCollider is the scene terrain's collider (null without terrain).
+    static void Step(ICollideable* terrainCollider);
+
+    // Sorts the active list by the left end of the bounding spheres along x and returns the pairs
+    // whose bounding spheres overlap, the earlier collider first. The list is reused by the next call.
+    static const std::vector<ColliderPair>& BroadPhase();
+    // Sort predicate: a's bounding sphere reaches less far towards -x than b's.
+    static bool CompareMinX(ICollideable* a, ICollideable* b);
+
+    // Narrow phase, response, notification and descent into compound colliders for one pair; true
+    // when a and b intersect. A negative depth descends without limit.
+    static bool Collide(ICollideable* a, ICollideable* b, CollisionInfo& info, int depth);
+
+    // Every contact of the collider with the active colliders (itself included when registered),
+    // without response or notification.
+    static std::vector<ColliderContact> Query(ICollideable* collider, int depth);
+    // Query, then both sides of each contact are notified with the same, unmirrored info.
+    static void QueryAndNotify(ICollideable* collider, int depth);
+
+    // GJK on the Minkowski difference; EPA fills info when the shapes intersect.
+    static bool Intersect(ICollideable* a, ICollideable* b, CollisionInfo& info);
+    // Bounding-sphere contact.
+    static bool SphereTest(ICollideable* a, ICollideable* b, CollisionInfo& info);
+    static SimplexPoint SupportDifference(const DirectX::XMFLOAT3& direction, ICollideable* a, ICollideable* b);
+    // Penetration along the best of the directions of the "Terrain3D.LookupTables.poissonRay32"
+    // table, refined; false when the table is missing or empty.
+    static bool SampledPenetration(ICollideable* a, ICollideable* b, CollisionInfo& info);
+
+    // The response chosen by the strategies of a and b.
+    static void Resolve(ICollideable* a, ICollideable* b, const CollisionInfo& info);
+    // Moves the collider's owner by sign * 1.1 * depth along the normal.
+    static void PushOut(ICollideable* collider, const CollisionInfo& info, float sign);
+    // Moves a's owner by +0.55 * depth along the normal and b's owner by the opposite.
+    static void PushApart(ICollideable* a, ICollideable* b, const CollisionInfo& info);
+    // One-body impulse solver; aIsBody tells whether the rigid body is a's (true) or b's.
+    static void SolveOne(ICollideable* a, ICollideable* b, bool aIsBody);
+    // Two-body impulse solver.
+    static void SolveTwo(ICollideable* a, ICollideable* b);
+    // Resolve, then both notifications (b's with the mirrored info).
+    static void ResolveAndNotify(ICollideable* a, ICollideable* b, CollisionInfo& info, bool& answerA, bool& answerB);
+
+    static const std::vector<ICollideable*>& GetActiveColliders();
+    static const std::vector<ICollideable*>& GetPendingColliders();
+
+private:
+    static bool SimplexLine(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
+    static bool SimplexTriangle(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
+    static bool SimplexTetrahedron(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
+    static bool ExpandPolytope(const std::vector<SimplexPoint>& simplex, ICollideable* a, ICollideable* b,
+                               CollisionInfo& info);
+    static void RemoveVisibleFace(const SimplexPoint& w, std::vector<PolytopeFace>& faces,
+                                  std::vector<PolytopeFace>& kept,
+                                  std::vector<std::pair<SimplexPoint, SimplexPoint>>& horizon);
+    static void AddHorizonFace(const SimplexPoint& w, const SimplexPoint& a, const SimplexPoint& b,
+                               std::vector<PolytopeFace>& faces);
+    static void ExtractContact(const PolytopeFace& face, CollisionInfo& info);
+    static DirectX::XMFLOAT3 Barycentric(DirectX::FXMVECTOR p, DirectX::FXMVECTOR a, DirectX::FXMVECTOR b,
+                                         DirectX::FXMVECTOR c);
+
+    static void SolveBody(ContactManifold& manifold, bool firstIsBody);
+    static void CollectContacts(ICollideable* q, ICollideable* c, std::vector<ColliderContact>& result, int depth);
+};

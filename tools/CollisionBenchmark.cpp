@@ -1,0 +1,152 @@
+// Collision benchmark: N colliders (thirds of spheres of radius 0.5, 1 x 1 x 1 boxes and capsules of
+// height 0.7 and radius 0.5) placed at random (fixed seed) in [-20, 20] x [0, 4] x [-20, 20] with
+// random orientations, all pushed apart by separation, standing over the floor slab. For each N it
+// prints the median time of one collision step over 200 steps and the contacts found.
+#include "core/MyTime.h"
+#include "core/Random.h"
+#include "physics/BinaryCollider.h"
+#include "physics/CapsuleCollider.h"
+#include "physics/CollisionSystem.h"
+#include "physics/OBBCollider.h"
+#include "physics/SphereCollider.h"
+#include "scene/Component.h"
+#include "scene/Transformation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace DirectX;
+
+class GameObject;
+
+namespace
+{
+constexpr int kSteps = 200;
+constexpr float kFixedStepSeconds = 0.01f;
+const char* kStream = "CollisionBenchmark";
+
+long long notifications = 0;
+
+// A scene node owning components, as a game object does, that counts the contacts it hears of.
+class BenchmarkObject : public Transformation, public ComponentOwner<GameObject>
+{
+public:
+    using Transformation::Transformation;
+
+    template <class C, class... Args> C* Add(Args&&... args)
+    {
+        C* component = new C(this, std::forward<Args>(args)...);
+        components.push_back(component);
+        return component;
+    }
+
+    bool OnCollision(ICollideable* own, ICollideable* other, const CollisionInfo& info) override
+    {
+        ++notifications;
+        return ComponentOwner<GameObject>::OnCollision(own, other, info);
+    }
+};
+
+float Uniform(float low, float high)
+{
+    return low + (high - low) * Random::NextFloat(kStream);
+}
+
+// A uniformly distributed rotation from three uniform numbers.
+XMFLOAT4 RandomRotation()
+{
+    const float u1 = Random::NextFloat(kStream);
+    const float u2 = Random::NextFloat(kStream) * XM_2PI;
+    const float u3 = Random::NextFloat(kStream) * XM_2PI;
+    const float a = std::sqrt(1.0f - u1), b = std::sqrt(u1);
+    return XMFLOAT4(a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3));
+}
+
+struct Result
+{
+    double medianMilliseconds;
+    long long firstStepContacts;
+    double contactsPerStep;
+    size_t lastStepPairs;
+};
+
+Result Run(int count)
+{
+    Random::SeedWith("General", 12345);
+    Random::SeedWith(kStream, 67890);
+
+    BenchmarkObject floorOwner;
+    BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
+    floor->strategy = CR_Static;
+
+    std::vector<std::unique_ptr<BenchmarkObject>> objects;
+    objects.reserve(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const XMFLOAT3 position(Uniform(-20.0f, 20.0f), Uniform(0.0f, 4.0f), Uniform(-20.0f, 20.0f));
+        objects.push_back(std::make_unique<BenchmarkObject>(position, RandomRotation()));
+        BenchmarkObject& owner = *objects.back();
+        ICollideable* collider = nullptr;
+        switch (i % 3)
+        {
+        case 0:
+            collider = owner.Add<SphereCollider>(0.5f, true);
+            break;
+        case 1:
+            collider = owner.Add<OBBCollider>(XMFLOAT3(0.5f, 0.5f, 0.5f), true);
+            break;
+        default:
+            collider = owner.Add<CapsuleCollider>(0.7f, 0.5f);
+            break;
+        }
+        collider->strategy = CR_Separation;
+    }
+    CollisionSystem::MergePending();
+
+    std::vector<double> milliseconds;
+    milliseconds.reserve(kSteps);
+    notifications = 0;
+    long long firstStep = 0;
+    for (int step = 0; step < kSteps; ++step)
+    {
+        for (auto& object : objects)
+            object->FixedUpdate();
+        const auto start = std::chrono::steady_clock::now();
+        CollisionSystem::Step(floor);
+        const auto end = std::chrono::steady_clock::now();
+        milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        if (step == 0)
+            firstStep = notifications / 2;
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    const double median = 0.5 * (milliseconds[kSteps / 2 - 1] + milliseconds[kSteps / 2]);
+    const size_t pairs = CollisionSystem::BroadPhase().size();
+    return Result{median, firstStep, static_cast<double>(notifications / 2) / kSteps, pairs};
+}
+}   // namespace
+
+int main()
+{
+    MyTime::Instance()->fixedDeltaTime = kFixedStepSeconds;
+    MyTime::Instance()->configuredFixedDeltaTime = kFixedStepSeconds;
+
+    const int counts[] = {50, 200, 1000};
+    double medians[3] = {};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Result result = Run(counts[i]);
+        medians[i] = result.medianMilliseconds;
+        std::printf("N = %4d: median CollisionSystem::Step %.3f ms over %d steps; contacts %lld in the first step, "
+                    "%.1f per step on average; %zu broad-phase pairs after the last step\n",
+                    counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.contactsPerStep,
+                    result.lastStepPairs);
+    }
+    const double nLogN = (1000.0 * std::log(1000.0)) / (200.0 * std::log(200.0));
+    std::printf("Step time 1000 / 200: %.2f (N log N would give %.2f, N^2 %.2f)\n", medians[2] / medians[1], nLogN,
+                25.0);
+    return 0;
+}
