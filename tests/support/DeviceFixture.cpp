@@ -14,26 +14,6 @@
 #include "graphics/Texture.h"
 #include "tests/support/TestSupport.h"
 
-namespace
-{
-// Under Wine with Mesa, a process that drew into a window-backed device is now
-// and then killed (SIGKILL) while its DLLs detach at exit, after every test has
-// passed. Ending the process once the results are out skips that detach; the
-// exit code still says whether every test passed.
-class EndProcessAfterTests : public ::testing::Environment
-{
-public:
-    void TearDown() override
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        TerminateProcess(GetCurrentProcess(), ::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
-    }
-};
-
-::testing::Environment* const g_endProcessAfterTests = ::testing::AddGlobalTestEnvironment(new EndProcessAfterTests);
-}   // namespace
-
 LogCapture::LogCapture(const std::string& name)
 {
     m_folder = MakeScratchFolder(name);
