@@ -39,9 +39,12 @@ protected:
     {
         switch (loader)
         {
-        case Loader::DDS: return device.LoadDDSTexture(path, view);
-        case Loader::TGA: return device.LoadTGATexture(path, view);
-        default: return device.LoadWICTexture(path, view);
+        case Loader::DDS:
+            return device.LoadDDSTexture(path, view);
+        case Loader::TGA:
+            return device.LoadTGATexture(path, view);
+        default:
+            return device.LoadWICTexture(path, view);
         }
     }
 
@@ -58,7 +61,7 @@ protected:
         return desc;
     }
 };
-} // namespace
+}   // namespace
 
 TEST_F(TextureFiles, GoodFilesGiveTheirPixels)
 {
@@ -73,13 +76,23 @@ TEST_F(TextureFiles, GoodFilesGiveTheirPixels)
     const Case cases[] = {
         {Loader::DDS, "rgba8_dx10_2x2.dds", DXGI_FORMAT_R8G8B8A8_UNORM, 2, kPicture},
         // Stored as B, G, R, A: the texel reads back with blue in its low byte.
-        {Loader::DDS, "bgra8_legacy_2x2.dds", DXGI_FORMAT_B8G8R8A8_UNORM, 2,
+        {Loader::DDS,
+         "bgra8_legacy_2x2.dds",
+         DXGI_FORMAT_B8G8R8A8_UNORM,
+         2,
          {Rgba(0, 0, 255), Rgba(0, 255, 0), Rgba(255, 0, 0), Rgba(255, 255, 255)}},
-        {Loader::DDS, "mips_dx10_4x4.dds", DXGI_FORMAT_R8G8B8A8_UNORM, 4, std::vector<uint32_t>(16, Rgba(128, 128, 128))},
+        {Loader::DDS, "mips_dx10_4x4.dds", DXGI_FORMAT_R8G8B8A8_UNORM, 4,
+         std::vector<uint32_t>(16, Rgba(128, 128, 128))},
         {Loader::TGA, "rgb24_bottomup_2x2.tga", DXGI_FORMAT_R8G8B8A8_UNORM, 2, kPicture},
-        {Loader::TGA, "rgba32_topdown_2x2.tga", DXGI_FORMAT_R8G8B8A8_UNORM, 2,
+        {Loader::TGA,
+         "rgba32_topdown_2x2.tga",
+         DXGI_FORMAT_R8G8B8A8_UNORM,
+         2,
          {Rgba(255, 0, 0, 128), Rgba(0, 255, 0), Rgba(0, 0, 255, 0), Rgba(255, 255, 255)}},
-        {Loader::TGA, "rle24_topdown_4x2.tga", DXGI_FORMAT_R8G8B8A8_UNORM, 4,
+        {Loader::TGA,
+         "rle24_topdown_4x2.tga",
+         DXGI_FORMAT_R8G8B8A8_UNORM,
+         4,
          {Rgba(255, 0, 0), Rgba(255, 0, 0), Rgba(255, 0, 0), Rgba(255, 0, 0), Rgba(0, 255, 0), Rgba(0, 0, 255),
           Rgba(255, 255, 255), Rgba(255, 0, 0)}},
         {Loader::TGA, "with_id_and_map_2x2.tga", DXGI_FORMAT_R8G8B8A8_UNORM, 2, kPicture},
@@ -134,20 +147,34 @@ TEST_F(TextureFiles, MalformedFilesGiveNullSlotsAndALoggedMessage)
         const char* file;
     };
     const Case cases[] = {
-        {Loader::DDS, "bad_truncated_data.dds"},   {Loader::DDS, "bad_magic.dds"},
-        {Loader::DDS, "bad_header_size.dds"},      {Loader::DDS, "bad_pixel_format_size.dds"},
-        {Loader::DDS, "bad_zero_width.dds"},       {Loader::DDS, "bad_lying_size.dds"},
-        {Loader::DDS, "bad_too_many_mips.dds"},    {Loader::DDS, "bad_array_zero.dds"},
-        {Loader::DDS, "bad_unknown_format.dds"},   {Loader::DDS, "bad_missing_dx10_header.dds"},
-        {Loader::DDS, "bad_huge_array.dds"},       {Loader::DDS, "bad_24bit_rgb.dds"},
-        {Loader::DDS, "bad_short_header.dds"},     {Loader::DDS, "bad_empty.dds"},
-        {Loader::DDS, "missing.dds"},              {Loader::TGA, "bad_truncated.tga"},
-        {Loader::TGA, "bad_rle_overrun.tga"},      {Loader::TGA, "bad_rle_short.tga"},
-        {Loader::TGA, "bad_zero_size.tga"},        {Loader::TGA, "bad_colour_mapped.tga"},
-        {Loader::TGA, "bad_lying_colour_map.tga"}, {Loader::TGA, "bad_pixel_depth.tga"},
-        {Loader::TGA, "bad_header_only.tga"},      {Loader::TGA, "missing.tga"},
-        {Loader::WIC, "bad_truncated.png"},        {Loader::WIC, "bad_not_an_image.png"},
-        {Loader::WIC, "bad_lying_size.png"},       {Loader::WIC, "bad_zero_width.png"},
+        {Loader::DDS, "bad_truncated_data.dds"},
+        {Loader::DDS, "bad_magic.dds"},
+        {Loader::DDS, "bad_header_size.dds"},
+        {Loader::DDS, "bad_pixel_format_size.dds"},
+        {Loader::DDS, "bad_zero_width.dds"},
+        {Loader::DDS, "bad_lying_size.dds"},
+        {Loader::DDS, "bad_too_many_mips.dds"},
+        {Loader::DDS, "bad_array_zero.dds"},
+        {Loader::DDS, "bad_unknown_format.dds"},
+        {Loader::DDS, "bad_missing_dx10_header.dds"},
+        {Loader::DDS, "bad_huge_array.dds"},
+        {Loader::DDS, "bad_24bit_rgb.dds"},
+        {Loader::DDS, "bad_short_header.dds"},
+        {Loader::DDS, "bad_empty.dds"},
+        {Loader::DDS, "missing.dds"},
+        {Loader::TGA, "bad_truncated.tga"},
+        {Loader::TGA, "bad_rle_overrun.tga"},
+        {Loader::TGA, "bad_rle_short.tga"},
+        {Loader::TGA, "bad_zero_size.tga"},
+        {Loader::TGA, "bad_colour_mapped.tga"},
+        {Loader::TGA, "bad_lying_colour_map.tga"},
+        {Loader::TGA, "bad_pixel_depth.tga"},
+        {Loader::TGA, "bad_header_only.tga"},
+        {Loader::TGA, "missing.tga"},
+        {Loader::WIC, "bad_truncated.png"},
+        {Loader::WIC, "bad_not_an_image.png"},
+        {Loader::WIC, "bad_lying_size.png"},
+        {Loader::WIC, "bad_zero_width.png"},
         {Loader::WIC, "missing.png"},
     };
     const int warnings = Debug::GetWarningCount();
@@ -163,7 +190,8 @@ TEST_F(TextureFiles, MalformedFilesGiveNullSlotsAndALoggedMessage)
     // The loaders report at level 0: the texture store adds its own warning.
     EXPECT_EQ(Debug::GetWarningCount(), warnings);
     const std::string errors = log.Read("errors");
-    auto count = [&](const std::string& text) {
+    auto count = [&](const std::string& text)
+    {
         size_t n = 0;
         for (size_t at = errors.find(text); at != std::string::npos; at = errors.find(text, at + 1))
             ++n;
@@ -211,8 +239,7 @@ TEST(TgaReader, GreyRightToLeftAndAlphaRules)
     EXPECT_EQ(image.GetImage(1, 0, 0), nullptr);
 
     // 2x1, 32-bit, right-to-left, every alpha zero and no alpha bits: read as opaque.
-    const uint8_t mirrored[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x10,
-                                1, 2, 3, 0, 4, 5, 6, 0};
+    const uint8_t mirrored[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 0x10, 1, 2, 3, 0, 4, 5, 6, 0};
     ASSERT_EQ(DirectX::LoadFromTGAMemory(mirrored, sizeof(mirrored), nullptr, image), S_OK);
     const DirectX::Image* pixels = image.GetImage(0, 0, 0);
     ASSERT_NE(pixels, nullptr);
