@@ -367,6 +367,7 @@ void Application::Shutdown()
     // Deletes every registered renderable, game objects included.
     delete frameWorker;
     frameWorker = nullptr;
+    splashGeometry.reset();
     delete gameObjectManager;
     gameObjectManager = nullptr;
     delete scene;
