@@ -9,7 +9,7 @@ constexpr uint32_t StageFlag(size_t stage)
 {
     return 1u << stage;
 }
-} // namespace
+}   // namespace
 
 void BufferContainer::AddConstantBuffer(uint32_t stageMask, ID3D11Buffer** buffer)
 {

@@ -8,6 +8,9 @@
 class BufferContainerManager : public IResourceManager<BufferContainer>, public Singleton<BufferContainerManager>
 {
 public:
+    // Deleted at exit after the application and the clock, before the log.
+    static constexpr int kSingletonExitOrder = 8;
+
     BufferContainerManager();
     ~BufferContainerManager() override;
 

@@ -35,7 +35,7 @@ public:
     D3DClass(const D3DClass&) = delete;
     D3DClass& operator=(const D3DClass&) = delete;
 
-    // ---- Device, swap chain and adapters ----
+    // Device, swap chain and adapters.
 
     // Brings the device up for the window (its client size, and full screen or
     // not). Failures are logged at level 2; the caller tests Debug's error count.
@@ -75,7 +75,7 @@ public:
     Texture* GetMainRenderTargetCopy() const { return m_mainRenderTargetCopy; }
     const D3D11_VIEWPORT& GetMainViewport() const { return m_mainViewport; }
 
-    // ---- Cached pipeline objects ----
+    // Cached pipeline objects.
 
     ID3D11RasterizerState** GetRasterizerState(const D3D11_RASTERIZER_DESC& desc)
     {
@@ -134,7 +134,7 @@ public:
     ID3D11RasterizerState** GetWireframeRasterizerState() const { return m_wireframe; }
     ID3D11RasterizerState** GetNoCullingRasterizerState() const { return m_noCulling; }
 
-    // ---- Text ----
+    // Text.
 
     void InitText();
     void CreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture)
@@ -168,7 +168,7 @@ public:
     }
     TextRenderer& GetTextRenderer() { return m_text; }
 
-    // ---- Views, targets and textures from files ----
+    // Views, targets and textures from files.
 
     // A new view slot; it holds null when the device refuses the view.
     ID3D11RenderTargetView** CreateRenderTargetView(ID3D11Resource** resource,
@@ -225,7 +225,7 @@ public:
     void CopySubresourceRegion(ID3D11Resource* destination, UINT destinationSubresource, UINT x, UINT y, UINT z,
                                ID3D11Resource* source, UINT sourceSubresource, const D3D11_BOX* sourceBox);
 
-    // ---- Buffers and named constant buffers ----
+    // Buffers and named constant buffers.
 
     // Shared by description unless unique.
     ID3D11Buffer** CreateBuffer(const D3D11_BUFFER_DESC& desc, bool unique)
@@ -271,7 +271,7 @@ public:
     void* MapConstantBuffer(ID3D11Buffer** buffer, D3D11_MAP mapType);
     void UnmapConstantBuffer(ID3D11Buffer** buffer);
 
-    // ---- Binding ----
+    // Binding.
 
     // Each forwards to the bound-state cache, which records the bind and, with
     // bind checking on, skips a bind equal to the record.

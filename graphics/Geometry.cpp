@@ -20,7 +20,7 @@ struct DeleteGeometriesAtExit
 {
     ~DeleteGeometriesAtExit() { Geometry::DeleteAll(); }
 } g_deleteGeometriesAtExit;
-} // namespace
+}   // namespace
 
 Geometry::Geometry()
 {
@@ -109,8 +109,7 @@ void Geometry::InitIndexed(const void* vertices, uint32_t vertexCount, UINT stri
     NameBuffer(m_indexBuffer);
 }
 
-void Geometry::InitVertices(const void* vertices, uint32_t vertexCount, UINT stride,
-                            D3D11_PRIMITIVE_TOPOLOGY topology)
+void Geometry::InitVertices(const void* vertices, uint32_t vertexCount, UINT stride, D3D11_PRIMITIVE_TOPOLOGY topology)
 {
     D3DClass* d3d = Application::GetD3DClass();
     m_vertexBuffers.clear();

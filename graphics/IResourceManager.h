@@ -6,8 +6,7 @@
 // Resources of type T shared by name. Entries live inside the map's nodes, which never move, so
 // the pointers handed out stay valid until the entry is erased or the manager is destroyed. Names
 // are compared exactly. Once stored, a name's entry is never replaced.
-template <class T>
-class IResourceManager
+template <class T> class IResourceManager
 {
 public:
     virtual ~IResourceManager() = default;
@@ -23,10 +22,7 @@ public:
 
     // Stores a copy under the name unless the name is taken; returns the stored entry (the
     // existing one when the name was taken).
-    T* Add(const std::wstring& name, const T& resource)
-    {
-        return &m_resources.emplace(name, resource).first->second;
-    }
+    T* Add(const std::wstring& name, const T& resource) { return &m_resources.emplace(name, resource).first->second; }
 
 protected:
     // Stores a new resource under a name that is not stored yet and returns the stored entry.

@@ -8,11 +8,9 @@ namespace
 constexpr uint32_t kStageFlags[5] = {Material::VertexStage, Material::HullStage, Material::DomainStage,
                                      Material::GeometryStage, Material::PixelStage};
 constexpr size_t kPixel = 4;
-} // namespace
+}   // namespace
 
-Material::Material() : m_color(1.0f, 1.0f, 1.0f, 1.0f), m_shadingParameters(0.75f, 0.3f, 5.0f)
-{
-}
+Material::Material() : m_color(1.0f, 1.0f, 1.0f, 1.0f), m_shadingParameters(0.75f, 0.3f, 5.0f) {}
 
 std::vector<std::wstring> Material::GetRenderPasses()
 {

@@ -9,6 +9,9 @@
 class MaterialManager : public IResourceManager<Material>, public Singleton<MaterialManager>
 {
 public:
+    // Deleted at exit before the application.
+    static constexpr int kSingletonExitOrder = 4;
+
     MaterialManager();
     ~MaterialManager() override;
 

@@ -1,6 +1,5 @@
 #include "graphics/TextRenderer.h"
 
-#include "core/Configuration.h"
 #include "core/Debug.h"
 #include "external/FontLoader/Source/ResourceFontContext.h"
 #include "graphics/DescriptionHash.h"

@@ -61,7 +61,7 @@ bool IsAllZero(const D3D11_TEXTURE2D_DESC& desc)
     const D3D11_TEXTURE2D_DESC zero{};
     return std::memcmp(&desc, &zero, sizeof(desc)) == 0;
 }
-} // namespace
+}   // namespace
 
 Texture* Texture::Create(const D3D11_TEXTURE2D_DESC& desc, const std::wstring& name)
 {
@@ -316,9 +316,9 @@ HRESULT Texture::SaveToDDS(ID3D11Resource** source, const std::wstring& fileName
 {
     D3DClass* d3d = Application::GetD3DClass();
     DirectX::CapturedTexture captured;
-    HRESULT hr = d3d && Holds(source) ? DirectX::CaptureTexture(d3d->GetDevice(), d3d->GetDeviceContext(), *source,
-                                                                captured)
-                                      : E_INVALIDARG;
+    HRESULT hr = d3d && Holds(source)
+                     ? DirectX::CaptureTexture(d3d->GetDevice(), d3d->GetDeviceContext(), *source, captured)
+                     : E_INVALIDARG;
     if (FAILED(hr))
     {
         Debug::LogError(L"Could not capture image, which should later be saved to: " + fileName, 0);

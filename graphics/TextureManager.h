@@ -9,6 +9,9 @@
 class TextureManager : public IResourceManager<Texture>, public Singleton<TextureManager>
 {
 public:
+    // First of the singletons deleted at exit.
+    static constexpr int kSingletonExitOrder = 1;
+
     TextureManager();
     ~TextureManager() override;
 

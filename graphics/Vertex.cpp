@@ -49,7 +49,7 @@ void FallbackFrame(FXMVECTOR e1, FXMVECTOR e2, const XMFLOAT3& firstNormal, XMVE
     // With this bitangent tangent x bitangent is the normal, as for a regular frame.
     bitangent = XMVector3Cross(normal, tangent);
 }
-} // namespace
+}   // namespace
 
 void Vertex::ComputeTangentFrame(Vertex& a, Vertex& b, Vertex& c)
 {
@@ -80,6 +80,14 @@ void Vertex::ComputeTangentFrame(Vertex& a, Vertex& b, Vertex& c)
         XMStoreFloat3(&a.normal, faceNormal);
         XMStoreFloat3(&b.normal, faceNormal);
         XMStoreFloat3(&c.normal, faceNormal);
+    }
+    else
+    {
+        // A vertex that still has no normal (a shape without normals whose first corner was
+        // given one by an earlier triangle) takes this face's; a zero normal is never right.
+        for (Vertex* vertex : {&b, &c})
+            if (IsZero(vertex->normal))
+                XMStoreFloat3(&vertex->normal, faceNormal);
     }
     for (Vertex* vertex : {&a, &b, &c})
     {

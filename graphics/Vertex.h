@@ -15,7 +15,8 @@ struct Vertex
     DirectX::XMFLOAT3 bitangent;
 
     // Gives the triangle a, b, c one tangent and bitangent from its positions and texture
-    // coordinates, a face normal when a's normal is zero, and then makes each vertex's tangent
+    // coordinates, the face normal to all three when a's normal is zero (else to each vertex whose
+    // normal is zero), and then makes each vertex's tangent
     // orthogonal to its normal. A triangle whose texture coordinates (or positions) give no frame
     // receives a frame built around its normal instead, so no component is ever NaN.
     static void ComputeTangentFrame(Vertex& a, Vertex& b, Vertex& c);

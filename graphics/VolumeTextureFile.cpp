@@ -8,13 +8,13 @@ namespace
 int32_t ReadInt32(const uint8_t* bytes)
 {
     // The file is little-endian whatever the host is.
-    const uint32_t value = uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-                           (uint32_t(bytes[3]) << 24);
+    const uint32_t value =
+        uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) | (uint32_t(bytes[3]) << 24);
     int32_t result;
     std::memcpy(&result, &value, sizeof(result));
     return result;
 }
-} // namespace
+}   // namespace
 
 uint32_t VolumeTextureFile::LevelCount(int32_t width, int32_t height, int32_t depth)
 {
@@ -118,8 +118,7 @@ bool VolumeTextureFile::ReadFile(const std::wstring& path, std::string& reason, 
     {
         const long long length = _ftelli64(file);
         std::rewind(file);
-        if (length < static_cast<long long>(kHeaderBytes) ||
-            std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes)
+        if (length < static_cast<long long>(kHeaderBytes) || std::fread(header, 1, kHeaderBytes, file) != kHeaderBytes)
             reason = "file is shorter than its header";
         // The header is checked against the file's size before any voxel is read, so a header
         // that promises more than the file holds allocates nothing.

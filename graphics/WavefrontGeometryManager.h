@@ -12,6 +12,9 @@
 class WavefrontGeometryManager : public Singleton<WavefrontGeometryManager>
 {
 public:
+    // Deleted at exit after the texture and sound managers.
+    static constexpr int kSingletonExitOrder = 3;
+
     WavefrontGeometryManager();
     ~WavefrontGeometryManager() override = default;
 

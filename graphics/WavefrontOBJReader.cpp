@@ -152,6 +152,11 @@ bool BuildShape(const tinyobj::attrib_t& attrib, const tinyobj::shape_t& source,
 void BuildShapes(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::shape_t>& sources,
                  const std::string& sourceName, std::vector<WavefrontShape>& shapes)
 {
+    if (sources.empty())
+    {
+        Debug::LogError("Wavefront file " + sourceName + " holds no shape with triangles", 1);
+        return;
+    }
     shapes.reserve(sources.size());
     for (const tinyobj::shape_t& source : sources)
     {
@@ -172,7 +177,7 @@ void LogLoaderText(const std::string& warning, const std::string& error)
     if (!error.empty())
         Debug::Log(error);
 }
-} // namespace
+}   // namespace
 
 bool WavefrontOBJReader::ReadFile(const std::string& path, std::vector<WavefrontShape>& shapes)
 {
@@ -184,7 +189,10 @@ bool WavefrontOBJReader::ReadFile(const std::string& path, std::vector<Wavefront
     const bool loaded = tinyobj::LoadObj(&attrib, &sources, &materials, &warning, &error, path.c_str(), nullptr);
     LogLoaderText(warning, error);
     if (!loaded)
+    {
+        Debug::LogError("Could not read Wavefront file " + path, 1);
         return false;
+    }
     BuildShapes(attrib, sources, path, shapes);
     return true;
 }
@@ -200,7 +208,10 @@ bool WavefrontOBJReader::ReadStream(std::istream& stream, const std::string& sou
     const bool loaded = tinyobj::LoadObj(&attrib, &sources, &materials, &warning, &error, &stream);
     LogLoaderText(warning, error);
     if (!loaded)
+    {
+        Debug::LogError("Could not read Wavefront file " + sourceName, 1);
         return false;
+    }
     BuildShapes(attrib, sources, sourceName, shapes);
     return true;
 }

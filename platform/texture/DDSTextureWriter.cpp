@@ -7,7 +7,7 @@ namespace DirectX
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x20534444; // "DDS "
+constexpr uint32_t kMagic = 0x20534444;   // "DDS "
 
 constexpr uint32_t kFlagCaps = 0x1;
 constexpr uint32_t kFlagHeight = 0x2;
@@ -60,7 +60,8 @@ static_assert(sizeof(Header10) == 20, "DX10 header layout");
 bool ClassicPixelFormat(DXGI_FORMAT format, PixelFormat& pf)
 {
     pf = PixelFormat{sizeof(PixelFormat), 0, 0, 0, 0, 0, 0, 0};
-    auto masks = [&](uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    auto masks = [&](uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+    {
         pf.flags = flags;
         pf.bitCount = bits;
         pf.r = r;
@@ -69,7 +70,8 @@ bool ClassicPixelFormat(DXGI_FORMAT format, PixelFormat& pf)
         pf.a = a;
         return true;
     };
-    auto fourCC = [&](uint32_t code) {
+    auto fourCC = [&](uint32_t code)
+    {
         pf.flags = kPixelFourCC;
         pf.fourCC = code;
         return true;
@@ -80,24 +82,42 @@ bool ClassicPixelFormat(DXGI_FORMAT format, PixelFormat& pf)
         return masks(kPixelRgb | kPixelAlphaPixels, 32, 0xff, 0xff00, 0xff0000, 0xff000000);
     case DXGI_FORMAT_B8G8R8A8_UNORM:
         return masks(kPixelRgb | kPixelAlphaPixels, 32, 0xff0000, 0xff00, 0xff, 0xff000000);
-    case DXGI_FORMAT_B8G8R8X8_UNORM: return masks(kPixelRgb, 32, 0xff0000, 0xff00, 0xff, 0);
-    case DXGI_FORMAT_R16G16_UNORM: return masks(kPixelRgb, 32, 0xffff, 0xffff0000, 0, 0);
-    case DXGI_FORMAT_R8_UNORM: return masks(kPixelLuminance, 8, 0xff, 0, 0, 0);
-    case DXGI_FORMAT_R16_UNORM: return masks(kPixelLuminance, 16, 0xffff, 0, 0, 0);
-    case DXGI_FORMAT_BC1_UNORM: return fourCC(FourCC('D', 'X', 'T', '1'));
-    case DXGI_FORMAT_BC2_UNORM: return fourCC(FourCC('D', 'X', 'T', '3'));
-    case DXGI_FORMAT_BC3_UNORM: return fourCC(FourCC('D', 'X', 'T', '5'));
-    case DXGI_FORMAT_BC4_UNORM: return fourCC(FourCC('B', 'C', '4', 'U'));
-    case DXGI_FORMAT_BC5_UNORM: return fourCC(FourCC('B', 'C', '5', 'U'));
-    case DXGI_FORMAT_R16G16B16A16_UNORM: return fourCC(36);
-    case DXGI_FORMAT_R16G16B16A16_SNORM: return fourCC(110);
-    case DXGI_FORMAT_R16_FLOAT: return fourCC(111);
-    case DXGI_FORMAT_R16G16_FLOAT: return fourCC(112);
-    case DXGI_FORMAT_R16G16B16A16_FLOAT: return fourCC(113);
-    case DXGI_FORMAT_R32_FLOAT: return fourCC(114);
-    case DXGI_FORMAT_R32G32_FLOAT: return fourCC(115);
-    case DXGI_FORMAT_R32G32B32A32_FLOAT: return fourCC(116);
-    default: return false;
+    case DXGI_FORMAT_B8G8R8X8_UNORM:
+        return masks(kPixelRgb, 32, 0xff0000, 0xff00, 0xff, 0);
+    case DXGI_FORMAT_R16G16_UNORM:
+        return masks(kPixelRgb, 32, 0xffff, 0xffff0000, 0, 0);
+    case DXGI_FORMAT_R8_UNORM:
+        return masks(kPixelLuminance, 8, 0xff, 0, 0, 0);
+    case DXGI_FORMAT_R16_UNORM:
+        return masks(kPixelLuminance, 16, 0xffff, 0, 0, 0);
+    case DXGI_FORMAT_BC1_UNORM:
+        return fourCC(FourCC('D', 'X', 'T', '1'));
+    case DXGI_FORMAT_BC2_UNORM:
+        return fourCC(FourCC('D', 'X', 'T', '3'));
+    case DXGI_FORMAT_BC3_UNORM:
+        return fourCC(FourCC('D', 'X', 'T', '5'));
+    case DXGI_FORMAT_BC4_UNORM:
+        return fourCC(FourCC('B', 'C', '4', 'U'));
+    case DXGI_FORMAT_BC5_UNORM:
+        return fourCC(FourCC('B', 'C', '5', 'U'));
+    case DXGI_FORMAT_R16G16B16A16_UNORM:
+        return fourCC(36);
+    case DXGI_FORMAT_R16G16B16A16_SNORM:
+        return fourCC(110);
+    case DXGI_FORMAT_R16_FLOAT:
+        return fourCC(111);
+    case DXGI_FORMAT_R16G16_FLOAT:
+        return fourCC(112);
+    case DXGI_FORMAT_R16G16B16A16_FLOAT:
+        return fourCC(113);
+    case DXGI_FORMAT_R32_FLOAT:
+        return fourCC(114);
+    case DXGI_FORMAT_R32G32_FLOAT:
+        return fourCC(115);
+    case DXGI_FORMAT_R32G32B32A32_FLOAT:
+        return fourCC(116);
+    default:
+        return false;
     }
 }
 
@@ -106,7 +126,7 @@ template <class T> void Append(std::vector<uint8_t>& bytes, const T& value)
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(&value);
     bytes.insert(bytes.end(), raw, raw + sizeof(T));
 }
-} // namespace
+}   // namespace
 
 HRESULT SaveToDDSMemory(const CapturedTexture& texture, DDS_FLAGS flags, std::vector<uint8_t>& bytes)
 {
@@ -208,4 +228,4 @@ HRESULT SaveToDDSFile(const CapturedTexture& texture, DDS_FLAGS flags, const wch
     }
     return S_OK;
 }
-} // namespace DirectX
+}   // namespace DirectX

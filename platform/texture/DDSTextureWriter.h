@@ -21,4 +21,4 @@ enum DDS_FLAGS : unsigned long
 HRESULT SaveToDDSMemory(const CapturedTexture& texture, DDS_FLAGS flags, std::vector<uint8_t>& bytes);
 // The same into a file; a file that could not be written completely is removed.
 HRESULT SaveToDDSFile(const CapturedTexture& texture, DDS_FLAGS flags, const wchar_t* path);
-} // namespace DirectX
+}   // namespace DirectX

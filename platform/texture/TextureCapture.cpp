@@ -13,7 +13,7 @@ template <class T> void SafeRelease(T*& object)
         object->Release();
     object = nullptr;
 }
-} // namespace
+}   // namespace
 
 uint32_t CapturedTexture::BitsPerPixel(DXGI_FORMAT format)
 {
@@ -146,8 +146,8 @@ HRESULT CaptureTexture(ID3D11Device* device, ID3D11DeviceContext* context, ID3D1
         if (desc.SampleDesc.Count > 1)
             return E_INVALIDARG;
         const bool cube = (desc.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) != 0;
-        shaped = result.Initialize(dimension, desc.Format, desc.Width, desc.Height, 1, desc.ArraySize,
-                                   desc.MipLevels, cube);
+        shaped =
+            result.Initialize(dimension, desc.Format, desc.Width, desc.Height, 1, desc.ArraySize, desc.MipLevels, cube);
         desc.Usage = D3D11_USAGE_STAGING;
         desc.BindFlags = 0;
         desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
@@ -166,8 +166,8 @@ HRESULT CaptureTexture(ID3D11Device* device, ID3D11DeviceContext* context, ID3D1
         D3D11_TEXTURE3D_DESC desc{};
         texture->GetDesc(&desc);
         texture->Release();
-        shaped = result.Initialize(dimension, desc.Format, desc.Width, desc.Height, desc.Depth, 1, desc.MipLevels,
-                                   false);
+        shaped =
+            result.Initialize(dimension, desc.Format, desc.Width, desc.Height, desc.Depth, 1, desc.MipLevels, false);
         desc.Usage = D3D11_USAGE_STAGING;
         desc.BindFlags = 0;
         desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
@@ -177,7 +177,8 @@ HRESULT CaptureTexture(ID3D11Device* device, ID3D11DeviceContext* context, ID3D1
         staging = copy;
         break;
     }
-    default: return E_INVALIDARG;
+    default:
+        return E_INVALIDARG;
     }
     if (FAILED(hr) || !staging)
     {
@@ -216,4 +217,4 @@ HRESULT CaptureTexture(ID3D11Device* device, ID3D11DeviceContext* context, ID3D1
         result.Release();
     return hr;
 }
-} // namespace DirectX
+}   // namespace DirectX

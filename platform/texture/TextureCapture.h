@@ -18,10 +18,10 @@ struct CapturedTexture
         uint32_t width = 0;
         uint32_t height = 0;
         uint32_t depth = 1;
-        size_t rowPitch = 0;    // bytes per row (per row of blocks for compressed formats)
-        size_t rowCount = 0;    // rows per slice (rows of blocks for compressed formats)
-        size_t slicePitch = 0;  // rowPitch * rowCount
-        size_t offset = 0;      // into pixels
+        size_t rowPitch = 0;     // bytes per row (per row of blocks for compressed formats)
+        size_t rowCount = 0;     // rows per slice (rows of blocks for compressed formats)
+        size_t slicePitch = 0;   // rowPitch * rowCount
+        size_t offset = 0;       // into pixels
     };
 
     D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
@@ -53,4 +53,4 @@ struct CapturedTexture
 // result; the capture is then empty.
 HRESULT CaptureTexture(ID3D11Device* device, ID3D11DeviceContext* context, ID3D11Resource* source,
                        CapturedTexture& result);
-} // namespace DirectX
+}   // namespace DirectX

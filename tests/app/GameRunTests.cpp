@@ -25,6 +25,17 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     GameProcess game;
     StartGame(game, "run_escape");
     ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
+    // F5 reloads the shaders once the scene has loaded (earlier presses are ignored).
+    bool reloaded = false;
+    for (int attempt = 0; attempt < kAttempts && !reloaded; ++attempt)
+    {
+        game.SendKeys("F5");
+        Sleep(kAttemptMs);
+        const std::vector<std::string> logs = game.FindLogFiles("console");
+        reloaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
+    }
+    EXPECT_TRUE(reloaded) << "F5 did not reload the shaders";
+
     // The window exists before the keys are bound: repeat the key until the game has seen it.
     bool ended = false;
     for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
@@ -40,7 +51,8 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("console_000.txt"), std::string::npos);
     const std::string console = GameProcess::ReadFile(logs[0]);
-    EXPECT_FALSE(console.empty());
+    EXPECT_NE(console.find("DirectX Feature level 11.1"), std::string::npos) << console;
+    EXPECT_NE(console.find("Shader reloaded."), std::string::npos) << console;
 }
 
 TEST(GameRun, ClosingTheWindowEndsTheGameWithExitCodeZero)

@@ -109,6 +109,7 @@ TEST(SingletonExit, DeletesInFixedOrderAtExit)
     std::string folder = MakeScratchFolder("singleton_exit");
     std::string logPath = folder + "\\exit.txt";
     SetEnvironmentVariableA("SINGLETON_EXIT_LOG", logPath.c_str());
+    SetEnvironmentVariableA("ENGINE_TEST_NORMAL_EXIT", "1");
 
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
@@ -124,6 +125,7 @@ TEST(SingletonExit, DeletesInFixedOrderAtExit)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     SetEnvironmentVariableA("SINGLETON_EXIT_LOG", nullptr);
+    SetEnvironmentVariableA("ENGINE_TEST_NORMAL_EXIT", nullptr);
     EXPECT_EQ(exitCode, 0u);
 
     std::ifstream log(logPath);

@@ -384,3 +384,40 @@ TEST_F(Binding, BackBufferTargetBindsMainTargetsAndViewport)
     EXPECT_EQ(viewport.Width, 64.0f);
     EXPECT_EQ(viewport.MaxDepth, 1.0f);
 }
+
+TEST_F(Binding, SinglePixelResourceAndUnbindAreAlwaysIssued)
+{
+    Texture texture = ColourTexture();
+    device.SetPixelShaderResource(&texture, 3);
+    ID3D11ShaderResourceView* none = nullptr;
+    context->PSSetShaderResources(3, 1, &none);
+    device.SetPixelShaderResource(&texture, 3);
+    EXPECT_EQ(BoundPixelView(3), *texture.shaderResourceView);
+    EXPECT_EQ(bound->shaderResources[size_t(ShaderStage::Pixel)].size(), 4u);
+    device.UnbindPixelShaderResources();
+    EXPECT_EQ(BoundPixelView(3), nullptr);
+    EXPECT_TRUE(bound->shaderResources[size_t(ShaderStage::Pixel)].empty());
+}
+
+TEST_F(Binding, StencilReferenceAndBlendFactorAreNotCompared)
+{
+    device.SetDepthStencilState(device.GetDefaultDepthStencilState(), 1);
+    device.SetDepthStencilState(device.GetDefaultDepthStencilState(), 5);
+    ID3D11DepthStencilState* state = nullptr;
+    UINT reference = 0;
+    context->OMGetDepthStencilState(&state, &reference);
+    EXPECT_EQ(reference, 1u);
+    if (state)
+        state->Release();
+
+    const FLOAT factor[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    device.SetBlendState(device.GetAdditiveBlendingState(), nullptr, 0xFFFFFFFF);
+    device.SetBlendState(device.GetAdditiveBlendingState(), factor, 0xFFFFFFFF);
+    ID3D11BlendState* blend = nullptr;
+    FLOAT boundFactor[4] = {};
+    UINT mask = 0;
+    context->OMGetBlendState(&blend, boundFactor, &mask);
+    EXPECT_EQ(boundFactor[0], 1.0f);
+    if (blend)
+        blend->Release();
+}

@@ -24,3 +24,29 @@ TEST(D3DClassInit, DeviceComesUpOnFeatureLevel11_1AndLogsStartUpLines)
               std::string::npos)
         << console;
 }
+
+TEST(D3DClassInit, SwapChainTakesTheSrgbFormOfTheMatchedModeAndTwoBuffers)
+{
+    TestDevice test(80, 60);
+    ASSERT_TRUE(test.Ready());
+    DXGI_SWAP_CHAIN_DESC desc{};
+    test.Device().GetSwapChainDesc(desc);
+    EXPECT_EQ(desc.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
+    EXPECT_EQ(desc.BufferCount, 2u);
+    EXPECT_EQ(desc.SwapEffect, DXGI_SWAP_EFFECT_SEQUENTIAL);
+    EXPECT_TRUE(desc.Windowed);
+    EXPECT_EQ(desc.OutputWindow, test.Window());
+
+    Texture* target = test.Device().GetMainRenderTarget();
+    Texture* depth = test.Device().GetMainDepth();
+    ASSERT_NE(target, nullptr);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(target->name, L"MainRenderTarget");
+    EXPECT_EQ(depth->name, L"MainDSV");
+    EXPECT_EQ(test.Device().GetMainRenderTargetCopy()->name, L"MainRenderTargetCopy");
+    EXPECT_EQ(depth->description.Format, DXGI_FORMAT_R32_TYPELESS);
+    EXPECT_EQ(depth->description.Width, 80u);
+    EXPECT_TRUE(depth->hasShaderResourceView);
+    EXPECT_EQ(test.Device().GetMainViewport().Height, 60.0f);
+    EXPECT_EQ(test.Device().SetMaximumFrameLatency(1), S_OK);
+}

@@ -298,3 +298,34 @@ TEST_F(PipelineCache, AdoptedSlotsHoldAReferenceOfTheirOwn)
     texture->Release();
     texture->Release();
 }
+
+TEST_F(PipelineCache, DepthBufferMakesStateTextureAndView)
+{
+    D3D11_DEPTH_STENCIL_DESC state{};
+    state.DepthEnable = TRUE;
+    state.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    state.DepthFunc = D3D11_COMPARISON_GREATER;
+    D3D11_TEXTURE2D_DESC texture{32,
+                                 32,
+                                 1,
+                                 1,
+                                 DXGI_FORMAT_R32_TYPELESS,
+                                 {1, 0},
+                                 D3D11_USAGE_DEFAULT,
+                                 D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE,
+                                 0,
+                                 0};
+    D3D11_DEPTH_STENCIL_VIEW_DESC view{};
+    view.Format = DXGI_FORMAT_D32_FLOAT;
+    view.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+    ID3D11DepthStencilView** first = device.CreateDepthBuffer(state, texture, view);
+    ID3D11DepthStencilView** second = device.CreateDepthBuffer(state, texture, view);
+    ASSERT_NE(*first, nullptr);
+    EXPECT_NE(first, second);
+    // The state went into the cache.
+    ID3D11DepthStencilState** cached = device.GetDepthStencilState(state);
+    ASSERT_NE(*cached, nullptr);
+    D3D11_DEPTH_STENCIL_DESC stored{};
+    (*cached)->GetDesc(&stored);
+    EXPECT_EQ(stored.DepthFunc, D3D11_COMPARISON_GREATER);
+}

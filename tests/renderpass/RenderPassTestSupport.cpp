@@ -15,6 +15,25 @@
 
 using namespace DirectX;
 
+namespace
+{
+bool g_applicationStarted = false;
+
+// Brings the application's managers down before the process exits, so that no device, window or
+// driver thread is still alive while the runtime unloads.
+class ApplicationTeardown : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (g_applicationStarted)
+            Application::ShutdownInstance();
+    }
+};
+
+::testing::Environment* const kApplicationTeardown = ::testing::AddGlobalTestEnvironment(new ApplicationTeardown);
+} // namespace
+
 D3DClass* RenderPassTestDevice()
 {
     static D3DClass* device = nullptr;
@@ -22,6 +41,7 @@ D3DClass* RenderPassTestDevice()
     if (!tried)
     {
         tried = true;
+        g_applicationStarted = true;
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         D3DClass* candidate = Application::GetD3DClass();
         HWND window = CreateTestWindow(64, 64);

@@ -1,0 +1,249 @@
+#include "AppTestEnvironment.h"
+
+#include "core/Application.h"
+#include "core/Debug.h"
+#include "core/FrameWorker.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectManager.h"
+#include "scene/Renderable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> g_events;
+
+// A game object that writes its Start, Update and deletion into the event list.
+class RecordingObject : public GameObject
+{
+public:
+    explicit RecordingObject(std::string name) : name(std::move(name)) {}
+    ~RecordingObject() override { g_events.push_back("delete " + name); }
+    void Start() override
+    {
+        g_events.push_back("start " + name);
+        if (onStart)
+            onStart();
+    }
+    void Update() override { g_events.push_back("update " + name); }
+
+    std::string name;
+    std::function<void()> onStart;
+};
+
+// A plain renderable that notes its deletion.
+class RecordingRenderable : public Renderable
+{
+public:
+    explicit RecordingRenderable(std::string name) : name(std::move(name)) {}
+    ~RecordingRenderable() override { g_events.push_back("delete " + name); }
+    std::string name;
+};
+
+bool Contains(const std::vector<std::string>& events, const std::string& event)
+{
+    return std::find(events.begin(), events.end(), event) != events.end();
+}
+
+int CountOf(const std::vector<std::string>& events, const std::string& event)
+{
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+}
+
+template <class T> bool Listed(const std::vector<T*>& list, const void* item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class FrameWorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartAppTestApplication());
+        g_events.clear();
+        manager = new GameObjectManager(nullptr);
+    }
+
+    void TearDown() override
+    {
+        FrameWorker::SetThreadStarter(nullptr);
+        // Everything the test made dies with a worker of its own.
+        for (GameObject* object : manager->GetObjects())
+            object->Destroy();
+        for (GameObject* object : manager->GetPendingObjects())
+            object->Destroy();
+        RunFrame();
+        RunFrame();
+        delete manager;
+    }
+
+    // One frame's worth of worker calls; `update` runs where the game's update does, `render`
+    // where the rendering does.
+    void RunFrame(const std::function<void()>& update = {}, const std::function<void()>& render = {})
+    {
+        worker.BeginFrame(Application::GetRenderPassManager());
+        if (update)
+            update();
+        worker.BeginCleanup(manager);
+        if (render)
+            render();
+        worker.EndFrame(manager);
+    }
+
+    FrameWorker worker;
+    GameObjectManager* manager = nullptr;
+};
+}   // namespace
+
+TEST_F(FrameWorkerTest, ObjectsFromTheLoadStartAtTheEndOfTheFirstFrameAndUpdateFromTheSecond)
+{
+    RecordingObject* loaded = manager->AddObject<RecordingObject>("loaded");
+    manager->Start();   // the loop starts the manager once loading is done
+    EXPECT_TRUE(g_events.empty());
+
+    RunFrame([&] { manager->Update(); });
+    EXPECT_EQ(g_events, std::vector<std::string>{"start loaded"});
+    EXPECT_TRUE(Listed(manager->GetObjects(), loaded));
+    EXPECT_TRUE(manager->GetPendingObjects().empty());
+
+    RunFrame([&] { manager->Update(); });
+    EXPECT_EQ(g_events, (std::vector<std::string>{"start loaded", "update loaded"}));
+}
+
+TEST_F(FrameWorkerTest, BeforeTheManagerStartsPendingObjectsJoinWithoutStart)
+{
+    RecordingObject* early = manager->AddObject<RecordingObject>("early");
+    RunFrame();
+    EXPECT_TRUE(Listed(manager->GetObjects(), early));
+    EXPECT_FALSE(Contains(g_events, "start early"));
+
+    // Start of the manager reaches it once; the end of the next frame does not start it again.
+    manager->Start();
+    RunFrame();
+    EXPECT_EQ(CountOf(g_events, "start early"), 1);
+}
+
+TEST_F(FrameWorkerTest, ObjectCreatedDuringUpdateStartsAtFrameEndAndIsUpdatedNextFrame)
+{
+    manager->Start();
+    RecordingObject* spawned = nullptr;
+    RunFrame(
+        [&]
+        {
+            spawned = manager->AddObject<RecordingObject>("spawned");
+            manager->Update();
+        });
+    EXPECT_EQ(g_events, std::vector<std::string>{"start spawned"});
+    EXPECT_TRUE(Listed(manager->GetObjects(), spawned));
+
+    RunFrame([&] { manager->Update(); });
+    EXPECT_EQ(g_events.back(), "update spawned");
+}
+
+TEST_F(FrameWorkerTest, ObjectCreatedByAnotherStartIsStartedInTheSamePass)
+{
+    manager->Start();
+    RunFrame(
+        [&]
+        {
+            RecordingObject* parent = manager->AddObject<RecordingObject>("parent");
+            parent->onStart = [this] { manager->AddObject<RecordingObject>("child"); };
+        });
+    EXPECT_EQ(g_events, (std::vector<std::string>{"start parent", "start child"}));
+    EXPECT_EQ(manager->GetObjects().size(), 2u);
+    EXPECT_TRUE(manager->GetPendingObjects().empty());
+}
+
+TEST_F(FrameWorkerTest, ObjectDestroyedDuringUpdateIsGoneAtTheEndOfTheSameFrame)
+{
+    RecordingObject* victim = manager->AddObject<RecordingObject>("victim");
+    RecordingObject* survivor = manager->AddObject<RecordingObject>("survivor");
+    manager->Start();
+    RunFrame();
+    g_events.clear();
+
+    RunFrame([&] { victim->Destroy(); });
+    EXPECT_EQ(g_events, std::vector<std::string>{"delete victim"});
+    EXPECT_FALSE(Listed(manager->GetObjects(), victim));
+    EXPECT_FALSE(Listed(Renderable::GetRegistry(), victim));
+    EXPECT_TRUE(Listed(manager->GetObjects(), survivor));
+}
+
+TEST_F(FrameWorkerTest, ObjectDestroyedDuringRenderingIsGoneByTheEndOfTheNextFrame)
+{
+    RecordingObject* late = manager->AddObject<RecordingObject>("late");
+    manager->Start();
+    RunFrame();
+    g_events.clear();
+
+    // Whether the sorting job has already read the flag is a race: this frame or the next.
+    RunFrame({}, [&] { late->Destroy(); });
+    RunFrame();
+    EXPECT_EQ(CountOf(g_events, "delete late"), 1);
+    EXPECT_TRUE(manager->GetObjects().empty());
+}
+
+TEST_F(FrameWorkerTest, RenderableJoinsTheRegistryAtFrameEndAndDestroyedInItsFirstFrameDiesAFrameLater)
+{
+    RecordingRenderable* quick = nullptr;
+    RunFrame(
+        [&]
+        {
+            quick = new RecordingRenderable("quick");
+            quick->Destroy();
+        });
+    // Not yet sorted: it was still new when the sorting job ran.
+    EXPECT_TRUE(Listed(Renderable::GetRegistry(), quick));
+    EXPECT_FALSE(Contains(g_events, "delete quick"));
+    RunFrame();
+    EXPECT_EQ(CountOf(g_events, "delete quick"), 1);
+    EXPECT_FALSE(Listed(Renderable::GetRegistry(), quick));
+}
+
+TEST_F(FrameWorkerTest, DrawListJobFeedsAutomaticPassesFromTheRegistry)
+{
+    RenderPass* pass = Application::GetRenderPassManager()->GetRenderPass(L"DefaultRenderPass");
+    ASSERT_NE(pass, nullptr);
+    ASSERT_TRUE(pass->IsAutoAssign());
+    RecordingObject* drawn = manager->AddObject<RecordingObject>("drawn");
+    RunFrame();
+    // Registered at the end of the frame it was made in: drawn from the next frame on.
+    EXPECT_FALSE(Listed(pass->GetRenderables(), drawn));
+    RunFrame();
+    EXPECT_TRUE(Listed(pass->GetRenderables(), drawn));
+
+    drawn->SetVisible(false);
+    RunFrame();
+    EXPECT_FALSE(Listed(pass->GetRenderables(), drawn));
+}
+
+namespace
+{
+std::thread RefuseThread(FrameWorker*, void (FrameWorker::*)())
+{
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+}   // namespace
+
+TEST_F(FrameWorkerTest, RefusedThreadRunsTheJobOnTheCallerWithALoggedError)
+{
+    RecordingObject* victim = manager->AddObject<RecordingObject>("victim");
+    manager->Start();
+    RunFrame();
+    g_events.clear();
+
+    FrameWorker::SetThreadStarter(&RefuseThread);
+    const int errors = Debug::GetErrorCount();
+    RunFrame([&] { victim->Destroy(); });
+    EXPECT_EQ(Debug::GetErrorCount(), errors + 2);   // both jobs of the frame
+    EXPECT_EQ(g_events, std::vector<std::string>{"delete victim"});
+    EXPECT_TRUE(manager->GetObjects().empty());
+}
