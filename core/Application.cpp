@@ -29,6 +29,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -178,15 +179,27 @@ void Application::LoadScene()
     renderPassManager->SetUpParticleRendering(gameObjectManager->GetMainCamera());
     DrawSplashFrame();
 
-    // The load runs on its own thread; the main thread only waits and pumps messages meanwhile.
-    BaseScene* loadingScene = scene;
-    GameObjectManager* manager = gameObjectManager;
-    sceneLoad = std::async(std::launch::async, [loadingScene, manager]() { loadingScene->LoadScene(manager); });
-    Sleep(kSplashSettleMs);
-
+    // The keys are bound before the load starts: the load binds keys of its own, and the input
+    // manager's tables take no lock.
     postFrameCounter = Configuration::GetBool("Debug.PostFrameCounter", false);
     timedEventSpan = Configuration::GetFloat("Debug.FixedTimeEventsSpan", 0.0f);
     BindKeys();
+
+    // The load runs on its own thread; the main thread only waits and pumps messages meanwhile.
+    BaseScene* loadingScene = scene;
+    GameObjectManager* manager = gameObjectManager;
+    try
+    {
+        sceneLoad = std::async(std::launch::async, [loadingScene, manager]() { loadingScene->LoadScene(manager); });
+    }
+    catch (const std::system_error& error)
+    {
+        Debug::LogError(std::string("The scene load could not get a thread of its own (") + error.what() +
+                            "); it runs on the main thread.",
+                        2);
+        loadingScene->LoadScene(manager);
+    }
+    Sleep(kSplashSettleMs);
 }
 
 void Application::DrawSplashFrame()
@@ -354,6 +367,7 @@ void Application::Shutdown()
     // Deletes every registered renderable, game objects included.
     delete frameWorker;
     frameWorker = nullptr;
+    splashGeometry.reset();
     delete gameObjectManager;
     gameObjectManager = nullptr;
     delete scene;
