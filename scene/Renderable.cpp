@@ -20,6 +20,27 @@ const wchar_t* const kObjectBufferName = L"GOObjectBuffer";
 const wchar_t* const kMaterialBufferName = L"GOMaterialBuffer";
 const wchar_t* const kSharedContainerName = L"GOBuf";
 
+// The per-draw upload looks its two buffers up once per device wrapper instead of by name on
+// every draw (a name lookup builds a wide string each time).
+struct UploadSlots
+{
+    const D3DClass* owner = nullptr;
+    ID3D11Buffer** object = nullptr;
+    ID3D11Buffer** material = nullptr;
+};
+
+UploadSlots& SlotsFor(D3DClass* d3d)
+{
+    static UploadSlots slots;
+    if (slots.owner != d3d || !slots.object || !slots.material)
+    {
+        slots.owner = d3d;
+        slots.object = d3d->FindConstantBuffer(kObjectBufferName);
+        slots.material = d3d->FindConstantBuffer(kMaterialBufferName);
+    }
+    return slots;
+}
+
 D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT byteWidth)
 {
     D3D11_BUFFER_DESC desc{};
@@ -151,7 +172,7 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
     if (withMaterial)
     {
         // Without a material the buffer keeps what its last writer left.
-        ID3D11Buffer** materialBuffer = d3d->FindConstantBuffer(kMaterialBufferName);
+        ID3D11Buffer** materialBuffer = SlotsFor(d3d).material;
         if (auto* data =
                 static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
         {
@@ -169,7 +190,7 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
     XMStoreFloat4x4(&constants.inverseWorld, GetInverseWorldMatrix());
     constants.color = color;
 
-    ID3D11Buffer** objectBuffer = d3d->FindConstantBuffer(kObjectBufferName);
+    ID3D11Buffer** objectBuffer = SlotsFor(d3d).object;
     if (void* data = d3d->MapConstantBuffer(objectBuffer, D3D11_MAP_WRITE_DISCARD))
     {
         std::memcpy(data, &constants, sizeof(constants));
