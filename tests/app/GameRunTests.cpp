@@ -18,6 +18,12 @@ std::string StartGame(GameProcess& game, const std::string& name)
     EXPECT_TRUE(game.Start(folder));
     return folder;
 }
+
+std::string ConsoleLog(const GameProcess& game)
+{
+    const std::vector<std::string> logs = game.FindLogFiles("console");
+    return logs.empty() ? std::string("(no console log)\n") : GameProcess::ReadFile(logs[0]);
+}
 }   // namespace
 
 TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
@@ -29,22 +35,21 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     bool reloaded = false;
     for (int attempt = 0; attempt < kAttempts && !reloaded; ++attempt)
     {
-        game.SendKeys("F5");
+        game.PressKey(VK_F5);
         Sleep(kAttemptMs);
         const std::vector<std::string> logs = game.FindLogFiles("console");
         reloaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
     }
-    EXPECT_TRUE(reloaded) << "F5 did not reload the shaders";
+    EXPECT_TRUE(reloaded) << "F5 did not reload the shaders\n" << ConsoleLog(game);
 
     // The window exists before the keys are bound: repeat the key until the game has seen it.
     bool ended = false;
     for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
     {
-        // A key can miss while the window is still being mapped or focused; the next try repeats it.
-        game.SendKeys("Escape");
+        game.PressKey(VK_ESCAPE);
         ended = game.WaitForExit(kAttemptMs);
     }
-    ASSERT_TRUE(ended) << "Escape did not end the game";
+    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::vector<std::string> logs = game.FindLogFiles("console");

@@ -33,57 +33,6 @@ std::wstring Widen(const std::string& text)
 {
     return fs::path(text).wstring();
 }
-
-// The host (Linux) path of a Windows path, through Wine's own converter; empty outside Wine.
-std::string HostPath(const std::wstring& windowsPath)
-{
-    using Converter = char* (*)(const wchar_t*);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto convert =
-        reinterpret_cast<Converter>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
-    if (!convert)
-        return {};
-    char* converted = convert(windowsPath.c_str());
-    if (!converted)
-        return {};
-    std::string path(converted);
-    HeapFree(GetProcessHeap(), 0, converted);
-    return path;
-}
-
-// Runs a shell command line on the host. Wine starts Linux programs itself but hands back no
-// handle to wait on, so the command leaves its exit status in a file that is polled for.
-bool RunHostCommand(const std::string& command, const std::string& folder, DWORD timeoutMs)
-{
-    static int counter = 0;
-    const fs::path statusFile = fs::path(folder) / ("host_command_" + std::to_string(++counter) + ".status");
-    std::error_code error;
-    fs::remove(statusFile, error);
-    const std::string hostStatus = HostPath(fs::absolute(statusFile).wstring());
-    if (hostStatus.empty())
-        return false;
-    const std::string script = command + "; echo $? > '" + hostStatus + "'";
-    std::wstring commandLine = L"/bin/sh -c \"" + Widen(script) + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessW(L"/bin/sh", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return false;
-    if (info.hThread)
-        CloseHandle(info.hThread);
-    if (info.hProcess)
-        CloseHandle(info.hProcess);
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    while (GetTickCount64() < end)
-    {
-        std::ifstream status(statusFile);
-        int code = -1;
-        if (status >> code)
-            return code == 0;
-        Sleep(kPollMs);
-    }
-    return false;
-}
 }   // namespace
 
 GameProcess::~GameProcess()
@@ -111,7 +60,7 @@ std::string GameProcess::PrepareFolder(const std::string& name, const std::vecto
     const fs::path game(GameFolder());
     for (const char* sub : {"Config", "Data"})
         fs::copy(game / sub, folder / sub, fs::copy_options::recursive, error);
-    // A title of its own lets xdotool tell this game's window from those of tests running beside it.
+    // A title of its own tells this game's window from those of tests running beside it.
     std::ofstream extra(folder / "Config" / "test.cfg", std::ios::binary);
     extra << ".Global\nstring Title " << kTitlePrefix << name << "\n";
     for (const std::string& line : extraConfig)
@@ -190,16 +139,16 @@ HWND GameProcess::WaitForWindow(DWORD timeoutMs)
     return nullptr;
 }
 
-bool GameProcess::SendKeys(const std::string& keys)
+bool GameProcess::PressKey(UINT virtualKey)
 {
     if (!window)
         return false;
-    wchar_t title[256] = {};
-    if (GetWindowTextW(window, title, 256) <= 0)
-        return false;
-    const std::string command =
-        "xdotool search --name '^" + fs::path(title).string() + "$' windowfocus --sync %1 key --clearmodifiers " + keys;
-    return RunHostCommand(command, workingFolder, 10000);
+    // The key travels as the window's own key messages, the way the system delivers a typed key:
+    // unlike synthesised X events it cannot land in another test's window that took the focus.
+    const UINT scanCode = MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC);
+    const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16);
+    const LPARAM up = down | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    return PostMessageW(window, WM_KEYDOWN, virtualKey, down) && PostMessageW(window, WM_KEYUP, virtualKey, up);
 }
 
 void GameProcess::Close()

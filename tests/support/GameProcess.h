@@ -1,8 +1,7 @@
 #pragma once
 // Runs the game executable as a child process for end-to-end tests: in a working folder of the
 // test's own (with its own Config, Data and Logs), its console output captured to a file. It can
-// wait for the game's window, send it keys through xdotool (real X key events, as a player's),
-// ask it to close, and read its log files.
+// wait for the game's window, press keys in it, ask it to close, and read its log files.
 
 #include <windows.h>
 
@@ -34,9 +33,8 @@ public:
 
     // The game's visible top-level window once it appeared, else null after the time-out.
     HWND WaitForWindow(DWORD timeoutMs);
-    // Focuses the window (found by its title) and types the keys (xdotool key names, e.g.
-    // "Escape", "F7").
-    bool SendKeys(const std::string& keys);
+    // Presses and releases one key (a virtual-key code such as VK_ESCAPE) in the game's window.
+    bool PressKey(UINT virtualKey);
     // Asks the window to close, as the window manager's close button does.
     void Close();
     void Kill();
