@@ -1,6 +1,7 @@
 #include "game/GameScene.h"
 
 #include "core/Application.h"
+#include "game/MouseLook.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CubeGeometry.h"
 #include "graphics/MaterialManager.h"
@@ -22,6 +23,8 @@ constexpr float kGroundThicknessMetres = 0.2f;
 
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, kEyeHeightMetres, -10.0f)))
 {
+    FirstPersonCamera* view = static_cast<FirstPersonCamera*>(GetCamera());
+    view->AddComponent<MouseLook>(view);
     // Dusk sky until the sky itself is drawn.
     GetCamera()->SetClearColor(0.09f, 0.11f, 0.22f, 1.0f);
 }

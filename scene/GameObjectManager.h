@@ -16,7 +16,7 @@ class GameObject;
 class ILight;
 class ITerrain;
 
-class GameObjectManager : public IGameFunctions
+class GameObjectManager final : public IGameFunctions
 {
 public:
     // The scene's camera becomes the main camera.

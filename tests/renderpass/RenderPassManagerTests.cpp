@@ -135,7 +135,9 @@ TEST(RenderPassManager, ReloadRebuildsEveryPassAndSaysSo)
     {
         const std::wstring& name = pass->GetName();
         if (!name.empty() && name.find(L"ParticleSystem") == std::wstring::npos)
+        {
             EXPECT_TRUE(pass->AreShadersCreated()) << WStringToString(name);
+        }
     }
     EXPECT_TRUE(defaultPass->AreStatesCreated());
     // A shader that disappears leaves its pass drawing nothing until a later reload succeeds.
