@@ -4,42 +4,7 @@
 #include <vector>
 
 #include "graphics/DescriptionHash.h"
-
-namespace
-{
-D3D11_RASTERIZER_DESC DefaultRasterizer()
-{
-    D3D11_RASTERIZER_DESC desc{};
-    desc.FillMode = D3D11_FILL_SOLID;
-    desc.CullMode = D3D11_CULL_BACK;
-    desc.DepthClipEnable = TRUE;
-    return desc;
-}
-
-// Two blend descriptions whose keys collide: target 0's DestBlend and target
-// 1's SrcBlend share shift 4, so swapping their values keeps the XOR.
-void CollidingBlendPair(D3D11_BLEND_DESC& a, D3D11_BLEND_DESC& b)
-{
-    a = {};
-    a.IndependentBlendEnable = TRUE;
-    for (auto& target : a.RenderTarget)
-    {
-        target.BlendEnable = TRUE;
-        target.SrcBlend = D3D11_BLEND_ONE;
-        target.DestBlend = D3D11_BLEND_ZERO;
-        target.BlendOp = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = 0x0F;
-    }
-    b = a;
-    a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;
-    a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;
-    b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA;
-    b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;
-}
-}   // namespace
+#include "tests/support/TestDescriptions.h"
 
 TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
 {
@@ -50,7 +15,7 @@ TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
 
 TEST(DescriptionHash, RasterizerKeyIsTheXorOfShiftedMemberHashes)
 {
-    const D3D11_RASTERIZER_DESC desc = DefaultRasterizer();
+    const D3D11_RASTERIZER_DESC desc = SolidBackCulledRasterizer();
     auto term = [](const void* bytes, size_t size, unsigned shift)
     { return DescriptionHash::Fnv1a(bytes, size) << shift; };
     const uint32_t fill = desc.FillMode, cull = desc.CullMode, zero = 0;
@@ -64,7 +29,7 @@ TEST(DescriptionHash, RasterizerKeyIsTheXorOfShiftedMemberHashes)
 
 TEST(DescriptionHash, NegativeZeroReadsAsZeroAndBoolsAsOneByte)
 {
-    D3D11_RASTERIZER_DESC a = DefaultRasterizer();
+    D3D11_RASTERIZER_DESC a = SolidBackCulledRasterizer();
     D3D11_RASTERIZER_DESC b = a;
     b.DepthBiasClamp = -0.0f;
     b.DepthClipEnable = 7;   // any non-zero BOOL is true

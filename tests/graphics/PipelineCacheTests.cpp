@@ -5,6 +5,7 @@
 #include "core/Debug.h"
 #include "graphics/D3DClass.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/TestDescriptions.h"
 
 namespace
 {
@@ -16,39 +17,6 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(test.Ready()); }
 };
-
-D3D11_RASTERIZER_DESC SolidBackCulled()
-{
-    D3D11_RASTERIZER_DESC desc{};
-    desc.FillMode = D3D11_FILL_SOLID;
-    desc.CullMode = D3D11_CULL_BACK;
-    desc.DepthClipEnable = TRUE;
-    return desc;
-}
-
-// Target 0's DestBlend and target 1's SrcBlend share a shift in the key, so
-// swapping their values gives two descriptions with one key.
-void CollidingBlendPair(D3D11_BLEND_DESC& a, D3D11_BLEND_DESC& b)
-{
-    a = {};
-    a.IndependentBlendEnable = TRUE;
-    for (auto& target : a.RenderTarget)
-    {
-        target.BlendEnable = TRUE;
-        target.SrcBlend = D3D11_BLEND_ONE;
-        target.DestBlend = D3D11_BLEND_ZERO;
-        target.BlendOp = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = 0x0F;
-    }
-    b = a;
-    a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;
-    a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;
-    b.RenderTarget[0].DestBlend = D3D11_BLEND_SRC_ALPHA;
-    b.RenderTarget[1].SrcBlend = D3D11_BLEND_ONE;
-}
 
 D3D11_SAMPLER_DESC Sampler(D3D11_FILTER filter)
 {
@@ -76,7 +44,7 @@ float4 vsMain(float3 position : POSITION) : SV_Position { return float4(position
 
 TEST_F(PipelineCache, EqualRasterizerDescriptionsShareOneState)
 {
-    D3D11_RASTERIZER_DESC a = SolidBackCulled();
+    D3D11_RASTERIZER_DESC a = SolidBackCulledRasterizer();
     D3D11_RASTERIZER_DESC b = a;
     b.DepthBiasClamp = -0.0f;
     ID3D11RasterizerState** first = device.GetRasterizerState(a);
@@ -142,7 +110,7 @@ TEST_F(PipelineCache, ElevenOneFormsAreCachedAndComparedToo)
 
 TEST_F(PipelineCache, NamedStatesAreMadeNamedAndBoundAtStart)
 {
-    D3D11_RASTERIZER_DESC wireframe = SolidBackCulled();
+    D3D11_RASTERIZER_DESC wireframe = SolidBackCulledRasterizer();
     wireframe.CullMode = D3D11_CULL_NONE;
     wireframe.FillMode = D3D11_FILL_WIREFRAME;
     EXPECT_EQ(device.GetRasterizerState(wireframe), device.GetWireframeRasterizerState());
