@@ -7,6 +7,7 @@
 #include "graphics/D3DClass.h"
 #include "graphics/Texture.h"
 #include "scene/CameraComponent.h"
+#include "scene/OculusHMDSession.h"
 
 #include <cmath>
 #include <cstring>
@@ -67,7 +68,9 @@ Camera::Camera(const Camera& other)
       orthographic(other.orthographic), nearPlane(other.nearPlane), farPlane(other.farPlane), aspect(other.aspect),
       fieldOfViewDegrees(other.fieldOfViewDegrees), fieldOfViewRadians(other.fieldOfViewRadians), width(other.width),
       height(other.height), initialNearPlane(other.initialNearPlane), clearColor(other.clearColor),
-      resizeCallbacks(other.resizeCallbacks), reflecting(other.reflecting), attributesBuffer(other.attributesBuffer)
+      resizeCallbacks(other.resizeCallbacks), reflecting(other.reflecting), displaySession(other.displaySession),
+      ownColorTarget(other.ownColorTarget), ownDepthTarget(other.ownDepthTarget),
+      attributesBuffer(other.attributesBuffer)
 {
     for (int eye = 0; eye < 2; ++eye)
     {
@@ -132,8 +135,13 @@ void Camera::RegisterWindowCallback()
     Window* window = Application::GetWindow();
     if (!window)
         return;
-    windowCallbackHandle =
-        window->AddResizeCallback([this](int& newWidth, int& newHeight) { Resize(newWidth, newHeight); });
+    // A camera that renders for a head-mounted display keeps the size of the display's textures.
+    windowCallbackHandle = window->AddResizeCallback(
+        [this](int& newWidth, int& newHeight)
+        {
+            if (!displaySession)
+                Resize(newWidth, newHeight);
+        });
 }
 
 void Camera::WithdrawWindowCallback()
@@ -164,6 +172,7 @@ void Camera::CreateTargets(int targetWidth, int targetHeight)
     colorTargets[0] = Texture::Create(colorDesc, L"offscreenRenderTarget_eye0_" + number);
     if (colorTargets[0])
         colorTargets[0]->viewport = viewports[0].GetViewport();
+    ownColorTarget = colorTargets[0];
 
     D3D11_TEXTURE2D_DESC depthDesc = colorDesc;
     depthDesc.Format = DXGI_FORMAT_R32_TYPELESS;
@@ -184,6 +193,7 @@ void Camera::CreateTargets(int targetWidth, int targetHeight)
         else
             Debug::LogError(L"Could not create the depth target offscreenDepthView0_" + number, 1);
     }
+    ownDepthTarget = depthTargets[0];
 
     ++s_cameraTargetCount;
 }
@@ -210,10 +220,10 @@ void Camera::Resize(int newWidth, int newHeight)
 
     if (hasOwnTargets)
     {
-        if (colorTargets[0])
-            colorTargets[0]->Resize(newWidth, newHeight);
-        if (depthTargets[0])
-            depthTargets[0]->Resize(newWidth, newHeight);
+        if (ownColorTarget)
+            ownColorTarget->Resize(newWidth, newHeight);
+        if (ownDepthTarget)
+            ownDepthTarget->Resize(newWidth, newHeight);
     }
 
     VisitComponents(
@@ -261,6 +271,40 @@ void Camera::PreRender()
     ComponentOwner<Camera>::PreRender();
     UpdateViewMatrices();
     UploadAttributes();
+    if (displaySession)
+        TakeDisplayTargets();
+}
+
+void Camera::TakeDisplayTargets()
+{
+    // The eye moves on to the next texture of its swap set, which the runtime shows once the
+    // frame is submitted. An eye whose set could not be made keeps the targets it has.
+    EyeSwapTextureSet* eyeSet = displaySession->GetEyeSwapTextureSet(eyeIndex);
+    if (!eyeSet || !eyeSet->swapSet || eyeSet->swapSet->TextureCount <= 0)
+        return;
+    ovrSwapTextureSet& swapSet = *eyeSet->swapSet;
+    swapSet.CurrentIndex = (swapSet.CurrentIndex + 1) % swapSet.TextureCount;
+    if (swapSet.CurrentIndex < 0)
+        swapSet.CurrentIndex += swapSet.TextureCount;
+    const size_t index = static_cast<size_t>(swapSet.CurrentIndex);
+    if (index < eyeSet->renderTargets.size() && eyeSet->renderTargets[index])
+        colorTargets[eyeIndex] = eyeSet->renderTargets[index];
+    if (eyeSet->depthBuffer)
+        depthTargets[eyeIndex] = eyeSet->depthBuffer;
+}
+
+void Camera::SetUpForDisplay(OculusHMDSession* session)
+{
+    if (!session)
+        return;
+    stereo = true;
+    displaySession = session;
+    session->CreateEyeTextures(Application::GetD3DClass());
+    const ovrSizei& eyeSize = session->GetEyeTextureSize(0);
+    Resize(eyeSize.w, eyeSize.h);
+    fieldOfViewRadians = std::atan(session->GetEyeUpTangent()) + std::atan(session->GetEyeDownTangent());
+    fieldOfViewDegrees = fieldOfViewRadians * kRadiansToDegrees;
+    UpdateProjection();
 }
 
 void Camera::UpdateViewMatrices()

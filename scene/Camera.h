@@ -3,7 +3,8 @@
 // reversed one (near 1, far 0), per-eye colour and depth targets with their viewports, a clear
 // colour, and the shared "CameraAttributes" constant buffer. Camera components (post-processing,
 // GUI layers) hear its once-per-frame events and its size changes. The camera follows the window
-// size through a callback it withdraws again when it is destroyed.
+// size through a callback it withdraws again when it is destroyed. Set up for a head-mounted
+// display, it renders two eyes into the display session's textures and keeps the size of those.
 #include "scene/Component.h"
 #include "scene/Transformation.h"
 #include "scene/Viewport.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 class D3DClass;
+class OculusHMDSession;
 class Texture;
 struct ID3D11Buffer;
 
@@ -54,14 +56,16 @@ public:
     // Withdraws the window callback, lets go of the components, then the node.
     ~Camera() override;
 
-    // Per eye: world matrix from the local values, components, view matrices, "CameraAttributes".
+    // Per eye: world matrix from the local values, components, view matrices, "CameraAttributes";
+    // with a display session the eye then moves on to the next texture of its swap set.
     void PreRender() override;
 
     // Every camera component's OnCameraPreRender / OnCameraPostRender, in list order.
     void NotifyPreRender();
     void NotifyPostRender(D3DClass* device);
 
-    // Sizes below 1 are logged and become 1; the same size changes nothing.
+    // Sizes below 1 are logged and become 1; the same size changes nothing. Only the targets the
+    // camera made itself follow the size; a display session's textures keep theirs.
     void Resize(int width, int height);
     void AddResizeCallback(ResizeCallback callback);
 
@@ -101,6 +105,12 @@ public:
     const DirectX::XMFLOAT3& GetUp() const { return up; }
     const DirectX::XMFLOAT3& GetRight() const { return right; }
     const DirectX::XMFLOAT4& GetClearColor() const { return clearColor; }
+
+    // Stereo, the session's eye textures (made now), the size of eye 0's textures and the vertical
+    // field of view of the headset's eye-0 tangents. From then on the window's size no longer
+    // changes the camera. The session must outlive the camera's rendering.
+    void SetUpForDisplay(OculusHMDSession* session);
+    OculusHMDSession* GetDisplaySession() const { return displaySession; }
 
     // Only a stereo camera has a second eye.
     void SetEyeIndex(int index);
@@ -151,6 +161,7 @@ private:
     void RegisterWindowCallback();
     void WithdrawWindowCallback();
     void UploadAttributes();
+    void TakeDisplayTargets();
 
     DirectX::XMFLOAT4X4 viewMatrices[2];
     DirectX::XMFLOAT4X4 projection;
@@ -177,6 +188,10 @@ private:
     Texture* depthTargets[2] = {nullptr, nullptr};
     std::vector<ResizeCallback> resizeCallbacks;
     bool reflecting = false;
+    OculusHMDSession* displaySession = nullptr;
+    // The eye-0 targets this camera made (when it has own targets); eye 0 may show others.
+    Texture* ownColorTarget = nullptr;
+    Texture* ownDepthTarget = nullptr;
     ID3D11Buffer** attributesBuffer = nullptr;
     // Handle of this camera's entry in the window's resize callbacks; 0 when none is registered.
     int windowCallbackHandle = 0;
