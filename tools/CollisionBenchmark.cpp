@@ -2,6 +2,8 @@
 // height 0.7 and radius 0.5) placed at random (fixed seed) in [-20, 20] x [0, 4] x [-20, 20] with
 // random orientations, all pushed apart by separation, standing over the floor slab. For each N it
 // prints the median time of one collision step over 200 steps and the contacts found.
+#include "core/Application.h"
+#include "core/Configuration.h"
 #include "core/MyTime.h"
 #include "core/Random.h"
 #include "physics/BinaryCollider.h"
@@ -131,6 +133,10 @@ Result Run(int count)
 
 int main()
 {
+    // Colliders build their appearances and bind their key through the application; made first,
+    // so that its seeding of the "General" stream comes before the benchmark's own.
+    Application::Instance();
+    Configuration::SetEnum("Collider.ShowHideKey", 20);
     MyTime::Instance()->fixedDeltaTime = kFixedStepSeconds;
     MyTime::Instance()->configuredFixedDeltaTime = kFixedStepSeconds;
 
