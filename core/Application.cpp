@@ -58,8 +58,7 @@ public:
     double ScaledDelta() const { return MyTime::Instance()->deltaTime; }
     double UnscaledDelta() const { return MyTime::Instance()->unscaledDeltaTime; }
     void FixedUpdate() { app.gameObjectManager->FixedUpdate(); }
-    // The floor's collider joins the step once the scene has a terrain.
-    void CollisionStep() { CollisionSystem::Step(nullptr); }
+    void CollisionStep() { CollisionSystem::Step(CollisionSystem::GetTerrainCollider(app.gameObjectManager)); }
     void PostFrameRate() { Debug::SetWatch("fps", "FPS: " + std::to_string(MyTime::GetFPS())); }
     void FlushTimedLogs()
     {

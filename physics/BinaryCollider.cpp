@@ -7,6 +7,7 @@ using namespace DirectX;
 BinaryCollider::BinaryCollider(ComponentOwner<GameObject>* owner, const XMFLOAT3& normal, float height)
     : ICollideable(owner, false), normal(normal), height(height)
 {
+    shape = ColliderShape::Plane;
     ComputeOrthonormalBasis(normal, tangent1, tangent2);
 }
 

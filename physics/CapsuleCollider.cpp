@@ -1,5 +1,7 @@
 #include "physics/CapsuleCollider.h"
 
+#include "graphics/CubeGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@ using namespace DirectX;
 CapsuleCollider::CapsuleCollider(ComponentOwner<GameObject>* owner, float height, float radius)
     : ICollideable(owner, true)
 {
+    shape = ColliderShape::Capsule;
     SetSize(height, radius);
 }
 
@@ -15,12 +18,32 @@ CapsuleCollider::CapsuleCollider(ComponentOwner<GameObject>* owner, ICollideable
                                  float radius)
     : ICollideable(owner, parentCollider)
 {
+    shape = ColliderShape::Capsule;
     SetSize(height, radius);
 }
 
 void CapsuleCollider::SetSize(float height, float radius)
 {
     SetScale(radius, height * 0.5f + radius, radius);
+    CreateAppearance();
+}
+
+void CapsuleCollider::CreateAppearance()
+{
+    // A box around the capsule's node scale: the debug view shows its extent, not its caps.
+    static CubeGeometry* const geometry = new CubeGeometry();
+    BuildAppearance(geometry);
+}
+
+void CapsuleCollider::GetCore(XMVECTOR& end1, XMVECTOR& end2, float& radius)
+{
+    const XMFLOAT3 centre = GetWorldPosition();
+    const XMVECTOR c = XMLoadFloat3(&centre);
+    const XMVECTOR axis = XMVector3Rotate(XMVectorSet(0.0f, 1.0f, 0.0f, 0.0f), XMLoadFloat4(&GetWorldRotation()));
+    const float h = CoreOffset();
+    end1 = XMVectorSubtract(c, XMVectorScale(axis, h));
+    end2 = XMVectorAdd(c, XMVectorScale(axis, h));
+    radius = WorldRadius();
 }
 
 float CapsuleCollider::WorldRadius()

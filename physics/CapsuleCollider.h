@@ -11,7 +11,12 @@ public:
     CapsuleCollider(ComponentOwner<GameObject>* owner, float height, float radius);
     CapsuleCollider(ComponentOwner<GameObject>* owner, ICollideable* parentCollider, float height, float radius);
 
+    // Sets the local scale and rebuilds the appearance.
     void SetSize(float height, float radius);
+    // A wireframe cube under the collider's node.
+    void CreateAppearance();
+    // The core segment's end points e1 = c - H u and e2 = c + H u and the world radius.
+    void GetCore(DirectX::XMVECTOR& end1, DirectX::XMVECTOR& end2, float& radius);
 
     // The sphere around the whole capsule: centre, and radius H + r (plus the sweep distance).
     BoundingSphere GetBoundingSphere() override;

@@ -1,20 +1,36 @@
 #include "physics/CollisionSystem.h"
 
 #include "core/MyTime.h"
+#include "physics/CapsuleCollider.h"
 #include "physics/ContactCache.h"
 #include "physics/ICollideable.h"
+#include "physics/OBBCollider.h"
+#include "physics/SphereCollider.h"
+#include "scene/GameObjectManager.h"
+#include "world/ITerrain.h"
 
 using namespace DirectX;
 
 namespace
 {
+// World-axis box around a collider: its lowest and highest corner.
+struct Box
+{
+    XMFLOAT3 low;
+    XMFLOAT3 high;
+};
+
 struct SystemLists
 {
     std::vector<ICollideable*> active;
     std::vector<ICollideable*> pending;
     // Broad-phase work, reused from step to step.
     std::vector<ColliderPair> pairs;
+    // Per pair: whether the two colliders' world boxes meet; pairs whose boxes are apart cannot
+    // touch and skip the narrow phase.
+    std::vector<uint8_t> pairBoxesMeet;
     std::vector<BoundingSphere> spheres;
+    std::vector<Box> boxes;
     // Set while a step runs: unregistering then leaves a null entry in the active list (closed
     // when the step ends) and clears the collider out of the step's pairs.
     bool stepping = false;
@@ -61,25 +77,77 @@ float MinX(const BoundingSphere& s)
     return s.centre.x - s.radius;
 }
 
-// Stable insertion sort of the colliders (and their spheres) by the left end along x. The list
-// keeps its order from the previous step, so it is nearly sorted and this runs in about linear time.
-void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres)
+// Stable insertion sort of the colliders (and their spheres and boxes) by the left end along x. The
+// list keeps its order from the previous step, so it is nearly sorted and this runs in about
+// linear time.
+void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres, std::vector<Box>& boxes)
 {
     for (size_t i = 1; i < colliders.size(); ++i)
     {
         ICollideable* collider = colliders[i];
         const BoundingSphere sphere = spheres[i];
+        const Box box = boxes[i];
         const float key = MinX(sphere);
         size_t j = i;
         while (j > 0 && key < MinX(spheres[j - 1]))
         {
             colliders[j] = colliders[j - 1];
             spheres[j] = spheres[j - 1];
+            boxes[j] = boxes[j - 1];
             --j;
         }
         colliders[j] = collider;
         spheres[j] = sphere;
+        boxes[j] = box;
     }
+}
+
+Box BoxAround(FXMVECTOR low, FXMVECTOR high)
+{
+    Box box;
+    XMStoreFloat3(&box.low, low);
+    XMStoreFloat3(&box.high, high);
+    return box;
+}
+
+// The world box of a collider: tight for spheres, boxes and capsules at rest, the bounding sphere's
+// box for swept motion and other shapes (the sphere then holds the whole sweep).
+Box WorldBox(ICollideable* collider, const BoundingSphere& sphere)
+{
+    const XMVECTOR centre = XMLoadFloat3(&sphere.centre);
+    if (!collider->IsSweeping())
+    {
+        switch (collider->GetShape())
+        {
+        case ColliderShape::Box:
+        {
+            XMVECTOR axes[3];
+            static_cast<OBBCollider*>(collider)->GetWorldAxes(axes);
+            const XMVECTOR extent =
+                XMVectorAdd(XMVectorAdd(XMVectorAbs(axes[0]), XMVectorAbs(axes[1])), XMVectorAbs(axes[2]));
+            return BoxAround(XMVectorSubtract(centre, extent), XMVectorAdd(centre, extent));
+        }
+        case ColliderShape::Capsule:
+        {
+            XMVECTOR end1, end2;
+            float radius = 0.0f;
+            static_cast<CapsuleCollider*>(collider)->GetCore(end1, end2, radius);
+            const XMVECTOR r = XMVectorReplicate(radius);
+            return BoxAround(XMVectorSubtract(XMVectorMin(end1, end2), r), XMVectorAdd(XMVectorMax(end1, end2), r));
+        }
+        default:
+            break;
+        }
+    }
+    const XMVECTOR r = XMVectorReplicate(sphere.radius);
+    return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
+}
+
+// Touching boxes meet.
+bool BoxesMeet(const Box& a, const Box& b)
+{
+    return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y &&
+           a.low.z <= b.high.z && b.low.z <= a.high.z;
 }
 
 bool SpheresOverlap(const BoundingSphere& a, const BoundingSphere& b)
@@ -163,7 +231,7 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         const ColliderPair pair = pairs[i];
-        if (pair.first && pair.second)
+        if (pair.first && pair.second && lists.pairBoxesMeet[i])
             Collide(pair.first, pair.second, info, -1);
     }
 
@@ -174,6 +242,14 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
             CloseActiveGaps(lists);
         ContactCache::RemoveStale(MyTime::Instance()->GetElapsedTime());
     }
+}
+
+ICollideable* CollisionSystem::GetTerrainCollider(const GameObjectManager* manager)
+{
+    if (!manager)
+        return nullptr;
+    ITerrain* terrain = manager->GetTerrain();
+    return terrain ? terrain->GetCollider() : nullptr;
 }
 
 bool CollisionSystem::CompareMinX(ICollideable* a, ICollideable* b)
@@ -189,14 +265,20 @@ const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
 
     // Every sphere is asked for once per step; the sort and the sweep work on the copies.
     std::vector<BoundingSphere>& spheres = lists.spheres;
+    std::vector<Box>& boxes = lists.boxes;
     spheres.resize(lists.active.size());
+    boxes.resize(lists.active.size());
     for (size_t i = 0; i < lists.active.size(); ++i)
+    {
         spheres[i] = lists.active[i]->GetBoundingSphere();
-    SortByMinX(lists.active, spheres);
+        boxes[i] = WorldBox(lists.active[i], spheres[i]);
+    }
+    SortByMinX(lists.active, spheres, boxes);
 
     // Sweep along x; of the colliders whose x ranges overlap, only pairs whose bounding spheres
     // overlap are kept, so the pair count follows the real neighbourhood and not the slab's width.
     lists.pairs.clear();
+    lists.pairBoxesMeet.clear();
     const size_t count = lists.active.size();
     for (size_t i = 0; i < count; ++i)
     {
@@ -208,7 +290,10 @@ const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
             if (!(MinX(sj) < maxX))
                 break;
             if (SpheresOverlap(si, sj))
+            {
                 lists.pairs.emplace_back(lists.active[i], lists.active[j]);
+                lists.pairBoxesMeet.push_back(BoxesMeet(boxes[i], boxes[j]) ? 1 : 0);
+            }
         }
     }
     return lists.pairs;

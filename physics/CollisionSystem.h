@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class GameObjectManager;
 class ICollideable;
 struct ContactManifold;
 
@@ -56,6 +57,8 @@ public:
 
     // One fixed step. terrainCollider is the scene terrain's collider (null without terrain).
     static void Step(ICollideable* terrainCollider);
+    // The collider of the manager's terrain: null without a manager, a terrain or a terrain collider.
+    static ICollideable* GetTerrainCollider(const GameObjectManager* manager);
 
     // Sorts the active list by the left end of the bounding spheres along x and returns the pairs
     // whose bounding spheres overlap, the earlier collider first. The list is reused by the next call.
@@ -73,8 +76,17 @@ public:
     // Query, then both sides of each contact are notified with the same, unmirrored info.
     static void QueryAndNotify(ICollideable* collider, int depth);
 
-    // GJK on the Minkowski difference; EPA fills info when the shapes intersect.
+    // Whether a and b intersect, and if so the contact in info. Spheres and capsules among
+    // themselves, a sphere against a box it does not hold its centre in and a sphere on the slab's
+    // top face take a closed-form test; boxes against boxes and capsules are rejected at once when a
+    // separating axis shows, and so is any shape outside one of the slab's faces; everything else,
+    // and every collider in swept-motion mode, goes through IntersectBySupport.
     static bool Intersect(ICollideable* a, ICollideable* b, CollisionInfo& info);
+    // GJK on the Minkowski difference; EPA fills info when the shapes intersect.
+    static bool IntersectBySupport(ICollideable* a, ICollideable* b, CollisionInfo& info);
+    // The closed-form tests alone: true when they could decide (the answer then in intersects, and
+    // the contact in info when they meet); false when the pair needs the general path.
+    static bool IntersectClosedForm(ICollideable* a, ICollideable* b, CollisionInfo& info, bool& intersects);
     // Bounding-sphere contact.
     static bool SphereTest(ICollideable* a, ICollideable* b, CollisionInfo& info);
     static SimplexPoint SupportDifference(const DirectX::XMFLOAT3& direction, ICollideable* a, ICollideable* b);
@@ -112,6 +124,10 @@ private:
     static void ExtractContact(const PolytopeFace& face, CollisionInfo& info);
     static DirectX::XMFLOAT3 Barycentric(DirectX::FXMVECTOR p, DirectX::FXMVECTOR a, DirectX::FXMVECTOR b,
                                          DirectX::FXMVECTOR c);
+
+    // True when the slab collider (a BinaryCollider; false for any other) and the shape are apart
+    // along one of the slab's face normals.
+    static bool SeparatedFromSlab(ICollideable* shape, ICollideable* slab);
 
     static void SolveBody(ContactManifold& manifold, bool firstIsBody);
     static void CollectContacts(ICollideable* q, ICollideable* c, std::vector<ColliderContact>& result, int depth);

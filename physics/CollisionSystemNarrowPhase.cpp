@@ -123,6 +123,18 @@ bool CollisionSystem::Intersect(ICollideable* a, ICollideable* b, CollisionInfo&
 {
     if (!a || !b)
         return false;
+    bool intersects = false;
+    if (IntersectClosedForm(a, b, info, intersects))
+        return intersects;
+    if (SeparatedFromSlab(a, b) || SeparatedFromSlab(b, a))
+        return false;
+    return IntersectBySupport(a, b, info);
+}
+
+bool CollisionSystem::IntersectBySupport(ICollideable* a, ICollideable* b, CollisionInfo& info)
+{
+    if (!a || !b)
+        return false;
 
     // Most pairs the broad phase hands over are apart. Along the line from A's centre towards B's
     // the two support points often prove it at once, which spares the search.

@@ -1,13 +1,57 @@
 #include "physics/ICollideable.h"
 
+#include "core/Application.h"
+#include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/InputManager.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
 #include "physics/CollisionSystem.h"
 #include "physics/ContactCache.h"
 #include "physics/RigidBody.h"
+#include "scene/Renderable.h"
 
 #include <algorithm>
 
 using namespace DirectX;
+
+bool ICollideable::ShowColliderAppearances = false;
+
+namespace
+{
+constexpr int32_t kDefaultShowHideKey = 20;   // K
+
+// The input manager of the running application; null once it is gone (teardown).
+InputManager* CurrentInputManager()
+{
+    if (!Application::Instance())
+        return nullptr;
+    return Application::GetInputManager();
+}
+
+// The one material of every collider appearance: the white base material's textures, samplers,
+// colour and shading copied into "ColliderAppereance" each time an appearance is built.
+Material* AppearanceMaterial()
+{
+    MaterialManager* materials = MaterialManager::Instance();
+    const Material* source = materials->Get(L"WhiteBaseMaterial");
+    Material* clone = materials->Get(L"ColliderAppereance");
+    if (clone != source)
+    {
+        for (uint32_t stage : {Material::VertexStage, Material::HullStage, Material::DomainStage,
+                               Material::GeometryStage, Material::PixelStage})
+        {
+            clone->SetTextures(stage, source->GetTextures(stage));
+            clone->SetSamplers(stage, source->GetSamplers(stage));
+        }
+        clone->SetColor(source->GetColor());
+        const XMFLOAT3 shading = source->GetShadingParameters();
+        clone->SetShadingParameters(shading.x, shading.y, shading.z);
+    }
+    return clone;
+}
+}   // namespace
 
 ICollideable::ICollideable(ComponentOwner<GameObject>* owner, bool registerCollider) : Component<GameObject>(owner)
 {
@@ -36,10 +80,54 @@ void ICollideable::AttachToOwner(ComponentOwner<GameObject>* owner)
         Debug::LogError("ICollideable: the owner is not a scene node; the collider does not follow it", 1);
     if (ownerNode)
         ownerNode->AddChild(static_cast<Transformation*>(this));
+    BindAppearanceKey();
+}
+
+void ICollideable::BindAppearanceKey()
+{
+    keyCode = Configuration::GetEnum<int32_t>("Collider.ShowHideKey", kDefaultShowHideKey);
+    if (InputManager* input = CurrentInputManager())
+        keyBinding = input->AddKeyDownCallback(keyCode, [this]() { RefreshAppearance(); });
+}
+
+void ICollideable::RefreshAppearance()
+{
+    if (appearance)
+        appearance->SetVisible(ShowColliderAppearances);
+}
+
+void ICollideable::BuildAppearance(Geometry* geometry)
+{
+    static const std::vector<std::wstring> kPassNames{L"DefaultRenderPass"};
+    BufferContainer* container = BufferContainerManager::Instance()->Get(L"GOBuf");
+    Material* material = AppearanceMaterial();
+    if (appearance)
+    {
+        // Deleted by the frame worker at the end of the frame.
+        appearance->Destroy();
+        appearance = nullptr;
+    }
+    appearance = new Renderable(material, geometry, container, kPassNames);
+    material->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
+    appearance->SetWireframe(true);
+    appearance->SetVisible(ShowColliderAppearances);
+    // Identity local values: the appearance sits exactly where the collider is, at its size.
+    Transformation::AddChild(static_cast<Transformation*>(appearance));
 }
 
 ICollideable::~ICollideable()
 {
+    if (appearance)
+    {
+        appearance->Destroy();
+        appearance = nullptr;
+    }
+    if (keyBinding)
+    {
+        if (InputManager* input = CurrentInputManager())
+            input->RemoveKeyDownCallback(keyCode, keyBinding);
+        keyBinding = nullptr;
+    }
     if (ownerNode)
         ownerNode->RemoveChild(static_cast<Transformation*>(this));
     // Game code may register a collider directly, so the lists are cleaned whatever the flag says.

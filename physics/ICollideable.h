@@ -7,9 +7,13 @@
 #include "physics/CollisionInfo.h"
 #include "scene/Component.h"
 #include "scene/Transformation.h"
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 class GameObject;
+class Geometry;
+class Renderable;
 class RigidBody;
 
 // Collision-resolving strategies (values of ICollideable::strategy).
@@ -19,6 +23,17 @@ enum CollisionResolvingStrategy : int
     CR_Static = 1,       // immovable; the default
     CR_Separation = 2,   // the owner is pushed out of contacts
     CR_Rigidbody = 3,    // the collider's rigid body answers contacts with impulses
+};
+
+// The kind of shape behind a collider, so that the narrow phase can take a closed-form test where
+// one exists; Other always goes through the support functions.
+enum class ColliderShape
+{
+    Other,
+    Sphere,
+    Box,
+    Capsule,
+    Plane,
 };
 
 struct BoundingSphere
@@ -34,9 +49,14 @@ public:
     ICollideable(ComponentOwner<GameObject>* owner, bool registerCollider);
     // Hangs the collider under the owner's node and makes it a child of the compound collider.
     ICollideable(ComponentOwner<GameObject>* owner, ICollideable* parentCollider);
-    // Leaves the owner's node, the collision system's lists, the contact cache, its compound parent
-    // and its rigid body; its children stay where they are, without parent and unregistered.
+    // Destroys the appearance, unbinds the appearance key, leaves the owner's node, the collision
+    // system's lists, the contact cache, its compound parent and its rigid body; its children stay
+    // where they are, without parent and unregistered.
     ~ICollideable() override;
+
+    // Whether collider appearances are shown: read when an appearance is built and by
+    // RefreshAppearance (the appearance key). False unless a debugging session sets it.
+    static bool ShowColliderAppearances;
 
     // The world bounding sphere.
     virtual BoundingSphere GetBoundingSphere() = 0;
@@ -80,6 +100,14 @@ public:
     ICollideable* GetParent() const { return colliderParent; }
     bool IsRegistered() const { return registered; }
 
+    // Stores ShowColliderAppearances into the appearance's visible flag (when there is one).
+    void RefreshAppearance();
+    // The debug appearance: a red wireframe under the collider's node, so it takes the collider's
+    // placement and scale; null for shapes that build none. Destroyed with the collider.
+    Renderable* GetAppearance() const { return appearance; }
+
+    ColliderShape GetShape() const { return shape; }
+
     // Flips swept-motion mode; both recorded positions become the present world position.
     void ToggleSweep();
     bool IsSweeping() const { return sweep; }
@@ -94,6 +122,14 @@ public:
     int strategy = CR_Static;
 
 protected:
+    // Replaces the appearance by a new renderable of the geometry with the shared material
+    // "ColliderAppereance" (a copy of "WhiteBaseMaterial" coloured red), drawn in wireframe by
+    // "DefaultRenderPass" with the container "GOBuf", visible as ShowColliderAppearances says.
+    void BuildAppearance(Geometry* geometry);
+
+    // Set by the shape constructors.
+    ColliderShape shape = ColliderShape::Other;
+
     // Sweep displacement of the node since the previous fixed step (zero without the sweep flag):
     // present world position minus the previous recorded position.
     DirectX::XMVECTOR SweepFromNode();
@@ -105,6 +141,12 @@ private:
     friend class RigidBody;
 
     void AttachToOwner(ComponentOwner<GameObject>* owner);
+    void BindAppearanceKey();
+
+    // The handle of the appearance key's callback in the input manager, and the key's code.
+    std::function<void()>* keyBinding = nullptr;
+    int32_t keyCode = 0;
+    Renderable* appearance = nullptr;
 
     bool sweep = false;
     DirectX::XMFLOAT3 currentPosition{0.0f, 0.0f, 0.0f};

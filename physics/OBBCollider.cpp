@@ -1,22 +1,43 @@
 #include "physics/OBBCollider.h"
 
+#include "graphics/CubeGeometry.h"
+
 using namespace DirectX;
 
 OBBCollider::OBBCollider(ComponentOwner<GameObject>* owner, const XMFLOAT3& halfExtents, bool registerCollider)
     : ICollideable(owner, registerCollider)
 {
+    shape = ColliderShape::Box;
     SetHalfExtents(halfExtents);
 }
 
 OBBCollider::OBBCollider(ComponentOwner<GameObject>* owner, ICollideable* parentCollider, const XMFLOAT3& halfExtents)
     : ICollideable(owner, parentCollider)
 {
+    shape = ColliderShape::Box;
     SetHalfExtents(halfExtents);
 }
 
 void OBBCollider::SetHalfExtents(const XMFLOAT3& halfExtents)
 {
     SetScale(halfExtents);
+    CreateAppearance();
+}
+
+void OBBCollider::CreateAppearance()
+{
+    // The cube's corners at -1 and 1 become the box's corners under the collider's node.
+    static CubeGeometry* const geometry = new CubeGeometry();
+    BuildAppearance(geometry);
+}
+
+void OBBCollider::GetWorldAxes(XMVECTOR axes[3])
+{
+    const XMVECTOR q = XMLoadFloat4(&GetWorldRotation());
+    const XMFLOAT3& s = GetWorldScale();
+    axes[0] = XMVector3Rotate(XMVectorSet(s.x, 0.0f, 0.0f, 0.0f), q);
+    axes[1] = XMVector3Rotate(XMVectorSet(0.0f, s.y, 0.0f, 0.0f), q);
+    axes[2] = XMVector3Rotate(XMVectorSet(0.0f, 0.0f, s.z, 0.0f), q);
 }
 
 BoundingSphere OBBCollider::GetBoundingSphere()

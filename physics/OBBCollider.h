@@ -9,7 +9,12 @@ public:
     OBBCollider(ComponentOwner<GameObject>* owner, const DirectX::XMFLOAT3& halfExtents, bool registerCollider);
     OBBCollider(ComponentOwner<GameObject>* owner, ICollideable* parentCollider, const DirectX::XMFLOAT3& halfExtents);
 
+    // Sets the local scale and rebuilds the appearance.
     void SetHalfExtents(const DirectX::XMFLOAT3& halfExtents);
+    // A wireframe cube under the collider's node.
+    void CreateAppearance();
+    // The three world half-axes: the world rotation applied to the world half extents.
+    void GetWorldAxes(DirectX::XMVECTOR axes[3]);
 
     BoundingSphere GetBoundingSphere() override;
     DirectX::XMFLOAT3 Support(const DirectX::XMFLOAT3& direction) override;

@@ -1,5 +1,7 @@
 #include "physics/SphereCollider.h"
 
+#include "graphics/SphereGeometry.h"
+
 #include <algorithm>
 
 using namespace DirectX;
@@ -7,12 +9,14 @@ using namespace DirectX;
 SphereCollider::SphereCollider(ComponentOwner<GameObject>* owner, float radius, bool registerCollider)
     : ICollideable(owner, registerCollider)
 {
+    shape = ColliderShape::Sphere;
     SetRadius(radius);
 }
 
 SphereCollider::SphereCollider(ComponentOwner<GameObject>* owner, ICollideable* parentCollider, float radius)
     : ICollideable(owner, parentCollider)
 {
+    shape = ColliderShape::Sphere;
     SetRadius(radius);
 }
 
@@ -20,6 +24,15 @@ void SphereCollider::SetRadius(float radius)
 {
     // SetScale marks the node's matrices and world scale stale.
     SetScale(radius, radius, radius);
+    CreateAppearance();
+}
+
+void SphereCollider::CreateAppearance()
+{
+    // Every sphere appearance draws the same unit sphere, scaled by the collider's node; it lives
+    // until the process ends.
+    static SphereGeometry* const geometry = new SphereGeometry(2);
+    BuildAppearance(geometry);
 }
 
 float SphereCollider::GetRadius()

@@ -9,7 +9,10 @@ public:
     SphereCollider(ComponentOwner<GameObject>* owner, float radius, bool registerCollider);
     SphereCollider(ComponentOwner<GameObject>* owner, ICollideable* parentCollider, float radius);
 
+    // Sets the local scale and rebuilds the appearance.
     void SetRadius(float radius);
+    // A wireframe of a level-2 sphere of radius 1 under the collider's node.
+    void CreateAppearance();
     // The largest component of the world scale.
     float GetRadius();
 

@@ -2,6 +2,8 @@
 // height 0.7 and radius 0.5) placed at random (fixed seed) in [-20, 20] x [0, 4] x [-20, 20] with
 // random orientations, all pushed apart by separation, standing over the floor slab. For each N it
 // prints the median time of one collision step over 200 steps and the contacts found.
+#include "core/Application.h"
+#include "core/Configuration.h"
 #include "core/MyTime.h"
 #include "core/Random.h"
 #include "physics/BinaryCollider.h"
@@ -70,6 +72,7 @@ struct Result
 {
     double medianMilliseconds;
     long long firstStepContacts;
+    long long lastStepContacts;
     double contactsPerStep;
     size_t lastStepPairs;
 };
@@ -111,10 +114,12 @@ Result Run(int count)
     milliseconds.reserve(kSteps);
     notifications = 0;
     long long firstStep = 0;
+    long long beforeLast = 0;
     for (int step = 0; step < kSteps; ++step)
     {
         for (auto& object : objects)
             object->FixedUpdate();
+        beforeLast = notifications;
         const auto start = std::chrono::steady_clock::now();
         CollisionSystem::Step(floor);
         const auto end = std::chrono::steady_clock::now();
@@ -125,12 +130,17 @@ Result Run(int count)
     std::sort(milliseconds.begin(), milliseconds.end());
     const double median = 0.5 * (milliseconds[kSteps / 2 - 1] + milliseconds[kSteps / 2]);
     const size_t pairs = CollisionSystem::BroadPhase().size();
-    return Result{median, firstStep, static_cast<double>(notifications / 2) / kSteps, pairs};
+    return Result{median, firstStep, (notifications - beforeLast) / 2, static_cast<double>(notifications / 2) / kSteps,
+                  pairs};
 }
 }   // namespace
 
 int main()
 {
+    // Colliders build their appearances and bind their key through the application; made first,
+    // so that its seeding of the "General" stream comes before the benchmark's own.
+    Application::Instance();
+    Configuration::SetEnum("Collider.ShowHideKey", 20);
     MyTime::Instance()->fixedDeltaTime = kFixedStepSeconds;
     MyTime::Instance()->configuredFixedDeltaTime = kFixedStepSeconds;
 
@@ -141,9 +151,9 @@ int main()
         const Result result = Run(counts[i]);
         medians[i] = result.medianMilliseconds;
         std::printf("N = %4d: median CollisionSystem::Step %.3f ms over %d steps; contacts %lld in the first step, "
-                    "%.1f per step on average; %zu broad-phase pairs after the last step\n",
-                    counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.contactsPerStep,
-                    result.lastStepPairs);
+                    "%lld in the last, %.1f per step on average; %zu broad-phase pairs after the last step\n",
+                    counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.lastStepContacts,
+                    result.contactsPerStep, result.lastStepPairs);
     }
     const double nLogN = (1000.0 * std::log(1000.0)) / (200.0 * std::log(200.0));
     std::printf("Step time 1000 / 200: %.2f (N log N would give %.2f, N^2 %.2f)\n", medians[2] / medians[1], nLogN,
