@@ -75,6 +75,8 @@ GUICompositor::GUICompositor(D3DClass* device, RenderPassManager* scheduler) : d
     pass->Init(description);
     if (scheduler)
         scheduler->RegisterRenderPass(pass, description.UniqueName, 0, description.RenderCallFlags);
+    else
+        ownedPass.reset(pass);
 
     if (device)
         targetMaterial->AddSampler(device->GetSamplerState(PointBorderSampler(), -1));
@@ -112,6 +114,8 @@ void GUICompositor::Render(Camera* camera)
             continue;
 
         const uint64_t id = layer->GetId();
+        // Made on demand: nothing when the layer has its target already.
+        device->CreateLayerRenderTarget(id, *texture);
         device->BeginLayerDraw(id);
         layer->Draw(*device);
         const HRESULT drawn = device->EndLayerDraw(id);

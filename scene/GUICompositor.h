@@ -46,6 +46,8 @@ private:
     Material* targetMaterial = nullptr;
     RenderPass* pass = nullptr;
     std::vector<GUILayer*> layers;
+    // The pass when no scheduler took it.
+    std::unique_ptr<RenderPass> ownedPass;
     // The full-screen quad of the pass's renderable (the renderable itself belongs to the frame worker).
     std::unique_ptr<Geometry> fullScreenQuad;
     // Layers whose Direct2D drawing failed once; reported once each.
