@@ -174,12 +174,14 @@ void Application::Init()
 void Application::LoadScene()
 {
     MyTime::Instance()->LoadSettings();
+    if (Configuration::GetBool("Debug.ShowLayer", true))
+        Debug::ShowLayer(scene->GetCamera());
     gameObjectManager = new GameObjectManager(scene);
     renderPassManager->SetUpParticleRendering(gameObjectManager->GetMainCamera());
     DrawSplashFrame();
 
-    // The keys are bound before the load starts: the load binds keys of its own, and the input
-    // manager's tables take no lock.
+    // The keys are bound before the load starts, so the application's bindings come before those
+    // the load adds on its own thread.
     postFrameCounter = Configuration::GetBool("Debug.PostFrameCounter", false);
     timedEventSpan = Configuration::GetFloat("Debug.FixedTimeEventsSpan", 0.0f);
     BindKeys();
@@ -356,7 +358,11 @@ void Application::PumpWindowMessages()
 
 void Application::RefreshDebugLayer()
 {
+    // Cleared before the text is built: a watch the loading thread sets meanwhile marks it again.
+    if (!Debug::IsLayerDirty())
+        return;
     Debug::ClearLayerDirty();
+    Debug::UpdateLayer();
 }
 
 void Application::Shutdown()

@@ -2,6 +2,9 @@
 
 #include "core/Configuration.h"
 #include "core/MyTime.h"
+#include "scene/Camera.h"
+#include "scene/GUILabel.h"
+#include "scene/GUILayer.h"
 
 #include <windows.h>
 #include <d3d11.h>
@@ -403,6 +406,61 @@ std::wstring Debug::BuildLayerText()
     for (const auto& watch : debug->m_watches)
         text += watch.second + L"\n";
     return text;
+}
+
+void Debug::ShowLayer(Camera* camera)
+{
+    Debug* debug = Instance();
+    if (!debug || !camera)
+        return;
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    GUILabel* label = layer->AddElement<GUILabel>();
+    label->placement = GUIElement::kRelative;
+    label->position.y = 0.75f;
+
+    // Pixels at (0, 0): the top-left corner. Its text never changes.
+    GUILabel* title = layer->AddElement<GUILabel>();
+    title->text = StringToWString(Configuration::GetString("Global.Title", "development preview")) + L" " +
+                  StringToWString(Configuration::GetString("Global.Version", "development preview"));
+
+    debug->m_debugLayer = layer;
+    debug->m_debugLabel = label;
+}
+
+void Debug::UpdateLayer()
+{
+    Debug* debug = Instance();
+    if (!debug || !debug->m_debugLabel || !debug->m_debugLayer)
+        return;
+    // A deleted element has left its layer's list: only a listed label is still there to write to.
+    const std::vector<GUIElement*>& elements = debug->m_debugLayer->GetElements();
+    if (std::find(elements.begin(), elements.end(), debug->m_debugLabel) == elements.end())
+    {
+        debug->m_debugLabel = nullptr;
+        return;
+    }
+    debug->m_debugLabel->text = BuildLayerText();
+}
+
+GUILayer* Debug::GetLayer()
+{
+    Debug* debug = Instance();
+    return debug ? debug->m_debugLayer : nullptr;
+}
+
+GUILabel* Debug::GetLayerLabel()
+{
+    Debug* debug = Instance();
+    return debug ? debug->m_debugLabel : nullptr;
+}
+
+void Debug::ForgetLayer(const GUILayer* layer)
+{
+    Debug* debug = Instance();
+    if (!debug || !layer || debug->m_debugLayer != layer)
+        return;
+    debug->m_debugLayer = nullptr;
+    debug->m_debugLabel = nullptr;
 }
 
 void Debug::InitConsoleLog()

@@ -54,6 +54,17 @@ public:
     static void ClearLayerDirty();
     // The debug label's text: header (once initialised) and every watch value, one per line.
     static std::wstring BuildLayerText();
+    // Adds the debug layer to the camera: the debug label (relative placement, three quarters down,
+    // empty until the first UpdateLayer) and a title label with "Global.Title" and "Global.Version"
+    // in the top-left corner. Main thread.
+    static void ShowLayer(Camera* camera);
+    // Makes the header and the watch values the debug label's text; nothing without a label. Main thread.
+    static void UpdateLayer();
+    // The debug layer and label, or null.
+    static GUILayer* GetLayer();
+    static GUILabel* GetLayerLabel();
+    // A layer being deleted lets go of the debug layer (and its label) when it is that layer.
+    static void ForgetLayer(const GUILayer* layer);
 
     // Reads "Debug.ConsoleLogFile" into the log-file switch and marks the log initialised.
     static void InitConsoleLog();
@@ -93,4 +104,7 @@ private:
     std::vector<std::string> m_failedLogNames;
     std::vector<std::string> m_openingLogNames;
     std::unordered_map<std::string, std::wstring> m_watches;
+    // Owned by the camera they were added to; reached by the main thread only.
+    GUILayer* m_debugLayer = nullptr;
+    GUILabel* m_debugLabel = nullptr;
 };

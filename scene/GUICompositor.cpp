@@ -1,8 +1,91 @@
 #include "scene/GUICompositor.h"
 
+#include "core/Debug.h"
+#include "core/RenderPassInit.h"
 #include "graphics/D3DClass.h"
+#include "graphics/DeviceError.h"
+#include "graphics/FullScreenQuad.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "graphics/Texture.h"
+#include "scene/GUILayer.h"
+#include "scene/Renderable.h"
 
-GUICompositor::GUICompositor(D3DClass* device, RenderPassManager* scheduler) : device(device), scheduler(scheduler) {}
+#include <cfloat>
+#include <string>
+
+namespace
+{
+const wchar_t* const kPassName = L"GUIToCamera";
+constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
+
+RenderPassInit DescribeGUIToCamera()
+{
+    RenderPassInit description;
+    description.UniqueName = kPassName;
+    description.ShaderInit.ShaderMask = ShaderType::VertexShader | ShaderType::PixelShader;
+    description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenQuad";
+    description.ShaderInit.PixelShader.Filename = L"psCopySRVToRTV";
+
+    description.RasterizerDesc = D3D11_RASTERIZER_DESC{};
+    description.RasterizerDesc.FillMode = D3D11_FILL_SOLID;
+    description.RasterizerDesc.CullMode = D3D11_CULL_NONE;
+    // No depth test, no depth writes, no stencil.
+    description.DepthStencilDesc = ZeroDepthStencilDesc();
+
+    // The layer over the eye target: colour by the layer's alpha, alpha accumulated.
+    description.BlendDesc = D3D11_BLEND_DESC{};
+    D3D11_RENDER_TARGET_BLEND_DESC& blend = description.BlendDesc.RenderTarget[0];
+    blend.BlendEnable = TRUE;
+    blend.SrcBlend = D3D11_BLEND_SRC_ALPHA;
+    blend.DestBlend = D3D11_BLEND_INV_SRC_ALPHA;
+    blend.BlendOp = D3D11_BLEND_OP_ADD;
+    blend.SrcBlendAlpha = D3D11_BLEND_ONE;
+    blend.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
+    blend.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+    blend.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+
+    description.RenderPassBucket = RenderPassBucket::NoAutoRender;
+    description.RenderCallFlags = ClearRenderCallFlags();
+    return description;
+}
+
+D3D11_SAMPLER_DESC PointBorderSampler()
+{
+    D3D11_SAMPLER_DESC desc{};
+    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
+    desc.MipLODBias = 0.0f;
+    desc.MaxAnisotropy = 1;
+    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    desc.MinLOD = -FLT_MAX;
+    desc.MaxLOD = FLT_MAX;
+    return desc;
+}
+}   // namespace
+
+GUICompositor::GUICompositor(D3DClass* device, RenderPassManager* scheduler) : device(device)
+{
+    targetMaterial = MaterialManager::Instance()->Get(L"GUIToCameraTarget");
+
+    const RenderPassInit description = DescribeGUIToCamera();
+    pass = new RenderPass();
+    pass->Init(description);
+    if (scheduler)
+        scheduler->RegisterRenderPass(pass, description.UniqueName, 0, description.RenderCallFlags);
+    else
+        ownedPass.reset(pass);
+
+    if (device)
+        targetMaterial->AddSampler(device->GetSamplerState(PointBorderSampler(), -1));
+
+    fullScreenQuad = std::make_unique<FullScreenQuad>();
+    pass->AddRenderable(new Renderable(targetMaterial, fullScreenQuad.get(), nullptr, {}));
+}
+
+GUICompositor::~GUICompositor() = default;
 
 void GUICompositor::Unregister(GUILayer* layer)
 {
@@ -20,7 +103,37 @@ void GUICompositor::Unregister(GUILayer* layer)
 
 void GUICompositor::Render(Camera* camera)
 {
+    if (!device)
+        return;
     device->BeginEvent(L"GUI");
-    // Layers arrive with the GUI; until then the event stays empty.
+    static const float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (GUILayer* layer : layers)
+    {
+        Texture* texture = layer->GetTextTexture();
+        if (!texture)
+            continue;
+
+        const uint64_t id = layer->GetId();
+        // Made on demand: nothing when the layer has its target already.
+        device->CreateLayerRenderTarget(id, *texture);
+        device->BeginLayerDraw(id);
+        layer->Draw(*device);
+        const HRESULT drawn = device->EndLayerDraw(id);
+        if (FAILED(drawn))
+        {
+            if (reportedLayers.insert(id).second)
+                Debug::LogError("Drawing the text of GUI layer " + std::to_string(id) +
+                                    " failed; its target is made again. " + DeviceError::Text(drawn),
+                                1);
+            // A lost Direct2D target reports the failure here; the next frame gets a fresh one.
+            device->RecreateLayerRenderTarget(id, *texture);
+        }
+
+        targetMaterial->SetTextures(kAllStages, {});
+        targetMaterial->AddTexture(Material::PixelStage, texture);
+        pass->Render(*device, camera, RenderFlag::NoFlags);
+
+        device->ClearRenderTarget(*texture, kTransparent);
+    }
     device->EndEvent();
 }

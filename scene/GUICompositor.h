@@ -1,21 +1,31 @@
 #pragma once
 // Puts the GUI layers onto the picture: once per eye, after the transparent phase, every layer
-// registered here is drawn and blended over the camera's current eye target. Layers register
-// themselves when built and unregister when deleted; the compositor owns none of them.
+// registered here is drawn (quads, then text through Direct2D) and blended over the camera's current
+// eye target with the pass "GUIToCamera", then its texture is cleared for the next layer or eye.
+// Layers register themselves when built and unregister when deleted; the compositor owns none of
+// them, and the pass belongs to the render-pass scheduler.
 
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
 #include <vector>
 
 class Camera;
 class D3DClass;
+class Geometry;
 class GUILayer;
+class Material;
+class RenderPass;
 class RenderPassManager;
 
 class GUICompositor
 {
 public:
+    // The material "GUIToCameraTarget" with a point sampler, the pass "GUIToCamera" (built here,
+    // registered with the scheduler in no bucket) and its full-screen renderable.
     GUICompositor(D3DClass* device, RenderPassManager* scheduler);
     // Frees the layer list only.
-    ~GUICompositor() = default;
+    ~GUICompositor();
 
     GUICompositor(const GUICompositor&) = delete;
     GUICompositor& operator=(const GUICompositor&) = delete;
@@ -28,8 +38,18 @@ public:
     // Draws the registered layers onto the camera's current eye target inside the GPU event "GUI".
     void Render(Camera* camera);
 
+    RenderPass* GetPass() const { return pass; }
+    Material* GetTargetMaterial() const { return targetMaterial; }
+
 private:
     D3DClass* device = nullptr;
-    RenderPassManager* scheduler = nullptr;
+    Material* targetMaterial = nullptr;
+    RenderPass* pass = nullptr;
     std::vector<GUILayer*> layers;
+    // The pass when no scheduler took it.
+    std::unique_ptr<RenderPass> ownedPass;
+    // The full-screen quad of the pass's renderable (the renderable itself belongs to the frame worker).
+    std::unique_ptr<Geometry> fullScreenQuad;
+    // Layers whose Direct2D drawing failed once; reported once each.
+    std::unordered_set<uint64_t> reportedLayers;
 };

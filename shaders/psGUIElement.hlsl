@@ -1,16 +1,6 @@
-// GUI elements: the element texture tinted by its colour and faded by its alpha. Elements without
-// a texture (text labels) sample nothing and stay transparent; their text is drawn by Direct2D.
+// GUI elements: the element's texture tinted by its colour and faded by its alpha.
 
-cbuffer GUIElementBuffer : register(b0)
-{
-    float2 TargetSize;
-    float2 ElementPosition;
-    float2 ElementSize;
-    int ElementFlags;
-    float ElementAlpha;
-    float4 ElementColor;
-    float ElementOne;
-};
+#include "GUIElementBuffer.hlsli"
 
 Texture2D ElementTexture : register(t0);
 SamplerState ElementSampler : register(s0);

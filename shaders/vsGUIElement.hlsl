@@ -1,17 +1,7 @@
-// GUI elements: the unit quad (-1..1) placed as a rectangle of the layer target. The position is a
-// fraction of the target from its top-left corner, the size is in pixels; a size of 0 or less
-// reaches to the target's edge.
+// GUI elements: the unit quad (corners at -1 and 1) scaled to the element's size in pixels and
+// moved to its centre on the layer target.
 
-cbuffer GUIElementBuffer : register(b0)
-{
-    float2 TargetSize;
-    float2 ElementPosition;
-    float2 ElementSize;
-    int ElementFlags;
-    float ElementAlpha;
-    float4 ElementColor;
-    float ElementOne;
-};
+#include "GUIElementBuffer.hlsli"
 
 struct GUIVertex
 {
@@ -22,12 +12,11 @@ struct GUIVertex
 GUIVertex main(float3 position : POSITION, float3 normal : NORMAL, float2 texCoord : TEXCOORD0,
                float3 tangent : TANGENT, float3 bitangent : BINORMAL)
 {
-    float2 size = ElementSize / max(TargetSize, float2(1.0f, 1.0f));
-    size.x = ElementSize.x > 0.0f ? size.x : 1.0f - ElementPosition.x;
-    size.y = ElementSize.y > 0.0f ? size.y : 1.0f - ElementPosition.y;
-    float2 corner = ElementPosition + texCoord * size;
+    // Clip space spans 2 units per target size: a half-size of s/2 pixels is s / target units.
+    float2 halfExtent = ElementSize / max(TargetSize, float2(1.0f, 1.0f));
+    float2 centre = ElementPosition * 2.0f - 1.0f;
     GUIVertex output;
-    output.Position = float4(corner.x * 2.0f - 1.0f, 1.0f - corner.y * 2.0f, 0.0f, 1.0f);
+    output.Position = float4(centre + position.xy * halfExtent, 0.0f, 1.0f);
     output.TexCoord = texCoord;
     return output;
 }

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/BaseScene.h"
 #include "core/Configuration.h"
+#include "core/Debug.h"
 #include "core/Monitors.h"
 #include "core/Window.h"
 #include "graphics/D3DClass.h"
@@ -10,6 +11,8 @@
 #include "scene/Camera.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
+#include "scene/GUILabel.h"
+#include "scene/GUILayer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,8 @@ public:
         while (!g_releaseLoad.load())
             Sleep(1);
         manager->AddObject<LoadedObject>();
+        // Watches set by the load reach the debug layer through the loading wait.
+        Debug::SetWatch("scene", "Scene: loaded");
         g_events.push_back("load done");
     }
     void Reset() override { g_events.push_back("scene reset"); }
@@ -95,6 +100,13 @@ TEST(ApplicationLifecycle, LoadingDefersRequestsThenWindowModesSwitchAndResizeTh
     EXPECT_EQ(g_events, (std::vector<std::string>{"load done", "scene reset"}));
     EXPECT_TRUE(Application::GetGameObjectManager()->IsStarted());
     ExpectSize(BackBufferSize(), desktop, "deferred resize applied after the load");
+
+    // "Debug.ShowLayer" is on by default: the debug layer sits on the scene's camera.
+    ASSERT_NE(Debug::GetLayer(), nullptr);
+    EXPECT_EQ(Application::GetScene()->GetCamera()->GetComponent<GUILayer>(), Debug::GetLayer());
+    ASSERT_NE(Debug::GetLayerLabel(), nullptr);
+    EXPECT_NE(Debug::GetLayerLabel()->text.find(L"Scene: loaded\n"), std::wstring::npos);
+    EXPECT_FALSE(Debug::IsLayerDirty());
 
     // Window modes: full screen and borderless take the desktop size, leaving restores the window.
     struct Step

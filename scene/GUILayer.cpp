@@ -1,0 +1,184 @@
+#include "scene/GUILayer.h"
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "core/Debug.h"
+#include "core/MyTime.h"
+#include "core/RenderPassInit.h"
+#include "graphics/BufferContainer.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/D3DClass.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "graphics/Texture.h"
+#include "scene/Camera.h"
+#include "scene/GUICompositor.h"
+#include "scene/GUIElement.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const wchar_t* const kElementBufferName = L"GUIElementBuffer";
+const wchar_t* const kElementContainerName = L"GUIBuffer";
+constexpr uint32_t kVertexAndPixelStages = 17;
+
+// The quads go into the layer texture, which Direct2D draws into next: nothing of the pass stays bound.
+constexpr RenderFlag kLayerPassFlags = RenderFlag::UnbindRenderTargetAfter;
+
+ID3D11Buffer** ElementBuffer(D3DClass* device)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = sizeof(GUIElementConstants);
+    desc.Usage = D3D11_USAGE_DYNAMIC;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    return device->CreateConstantBuffer(kElementBufferName, desc);
+}
+}   // namespace
+
+GUILayer::GUILayer(Camera* camera, float initialScale, float second)
+    : CameraComponent(camera), scale(initialScale), secondValue(second)
+{
+    D3DClass* device = Application::GetD3DClass();
+    Texture* eyeTarget = camera ? camera->GetCurrentRenderTarget() : nullptr;
+    if (!device || !device->GetDevice() || !eyeTarget)
+    {
+        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", 1);
+        return;
+    }
+
+    // Same size, format and bind flags as the eye target; two layers of one camera share it.
+    texture = Texture::Create(eyeTarget->GetDesc(), eyeTarget->name + L"_textCopy");
+
+    if (RenderPassManager* scheduler = Application::GetRenderPassManager())
+        pass = scheduler->CreateRenderPass(
+            Configuration::GetComplexType<RenderPassInit>("GUIRenderpass.GUIRenderpassInit", RenderPassInit()));
+
+    BufferContainer* container = BufferContainerManager::Instance()->Get(kElementContainerName);
+    container->Clear();
+    container->AddConstantBuffer(kVertexAndPixelStages, ElementBuffer(device));
+
+    if (!texture)
+        return;
+    if (pass)
+        pass->SetRenderTargets({texture}, {texture->GetViewport()});
+    device->CreateLayerRenderTarget(GetId(), *texture);
+    if (GUICompositor* compositor = Application::GetGUICompositor())
+        compositor->Register(this);
+}
+
+GUILayer::~GUILayer()
+{
+    if (GUICompositor* compositor = Application::GetGUICompositor())
+        compositor->Unregister(this);
+    Debug::ForgetLayer(this);
+    for (GUIElement* element : elements)
+        element->layer = nullptr;
+    elements.clear();
+    if (pass)
+        pass->ClearRenderables();
+}
+
+void GUILayer::Adopt(GUIElement* element)
+{
+    element->layer = this;
+    elements.push_back(element);
+    element->SetVisible(false);
+    // The camera and the scale as they are now: an element keeps the scale of the layer it joined.
+    const Camera* camera = GetOwner();
+    const float elementScale = scale;
+    element->SetShaderConstantsOverride([camera, element, elementScale](Transformation&, const Material*)
+                                        { UploadElementConstants(camera, element, elementScale); });
+    if (pass)
+        pass->AddRenderable(element);
+}
+
+void GUILayer::RemoveElement(GUIElement* element)
+{
+    elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
+}
+
+DirectX::XMFLOAT2 GUILayer::GetSize() const
+{
+    if (!texture)
+        return DirectX::XMFLOAT2(0.0f, 0.0f);
+    return DirectX::XMFLOAT2(static_cast<float>(texture->description.Width),
+                             static_cast<float>(texture->description.Height));
+}
+
+void GUILayer::Draw(D3DClass& device)
+{
+    if (hidden)
+        return;
+    const float dt = static_cast<float>(MyTime::Instance()->deltaTime);
+    for (GUIElement* element : elements)
+        if (element->IsVisible() && !element->IsDestroyed())
+            element->Update(dt);
+    if (pass && texture)
+        pass->Render(device, GetOwner(), kLayerPassFlags);
+    for (GUIElement* element : elements)
+        if (!element->IsDestroyed())
+            element->Draw(device, GetId());
+}
+
+void GUILayer::OnResize()
+{
+    Camera* camera = GetOwner();
+    D3DClass* device = Application::GetD3DClass();
+    if (!camera || !texture || !device)
+        return;
+    const float oldWidth = static_cast<float>(texture->description.Width);
+    const float oldHeight = static_cast<float>(texture->description.Height);
+    const UINT width = static_cast<UINT>(camera->GetWidth());
+    const UINT height = static_cast<UINT>(camera->GetHeight());
+    scale = std::max(camera->GetWidth() / oldWidth, camera->GetHeight() / oldHeight);
+    // A texture shared with an earlier layer of the camera may have followed already; making it
+    // again would leave that layer's Direct2D target on the old resource.
+    if (texture->description.Width != width || texture->description.Height != height)
+        texture->Resize(width, height);
+    if (pass)
+        pass->SetRenderTargets({texture}, {texture->GetViewport()});
+    device->RecreateLayerRenderTarget(GetId(), *texture);
+}
+
+GUIElementConstants GUILayer::BuildElementConstants(const Camera* camera, const GUIElement* element, float scale)
+{
+    GUIElementConstants constants{};
+    const float width = camera ? camera->GetWidth() : 1.0f;
+    const float height = camera ? camera->GetHeight() : 1.0f;
+    constants.cameraWidth = width;
+    constants.cameraHeight = height;
+    if (element->placement == GUIElement::kPixels)
+        constants.position = DirectX::XMFLOAT2(element->position.x / width, element->position.y / height);
+    else
+        constants.position = element->position;
+    constants.size = DirectX::XMFLOAT2(element->size.x * scale, element->size.y * scale);
+    constants.flags = 0;
+    constants.alpha = element->alpha;
+    constants.color = element->color;
+    constants.one = 1.0f;
+    return constants;
+}
+
+void GUILayer::UploadElementConstants(const Camera* camera, const GUIElement* element, float scale)
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device)
+        return;
+    static ID3D11Buffer** buffer = nullptr;
+    static const D3DClass* bufferOwner = nullptr;
+    if (bufferOwner != device || !buffer)
+    {
+        buffer = device->FindConstantBuffer(kElementBufferName);
+        bufferOwner = device;
+    }
+    void* data = device->MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD);
+    if (!data)
+        return;
+    // The last 12 bytes are not written.
+    const GUIElementConstants constants = BuildElementConstants(camera, element, scale);
+    std::memcpy(data, &constants, offsetof(GUIElementConstants, unused));
+    device->UnmapConstantBuffer(buffer);
+}

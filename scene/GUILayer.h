@@ -1,0 +1,102 @@
+#pragma once
+// A GUI layer: a camera component that owns an off-screen colour texture of the camera target's size
+// (named after the eye target + "_textCopy"), a render pass that draws the layer's image elements as
+// quads into it, and a Direct2D target on the same texture into which labels write their text. The
+// GUI compositor draws every layer once per eye and blends its texture over the camera's eye target.
+// Layers are made only through Camera::AddComponent<GUILayer>() and live as long as the camera.
+
+#include "scene/CameraComponent.h"
+#include "scene/UniqueId.h"
+
+#include "platform/math/XMath.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class Camera;
+class D3DClass;
+class GUIElement;
+class RenderPass;
+class Texture;
+struct ID3D11Buffer;
+
+// "GUIElementBuffer": the placement of one element, written before its quad is drawn. Positions are
+// fractions of the camera target (x from the left, y from the bottom), sizes are pixels.
+struct alignas(16) GUIElementConstants
+{
+    float cameraWidth;    // pixels
+    float cameraHeight;   // pixels
+    DirectX::XMFLOAT2 position;
+    DirectX::XMFLOAT2 size;   // pixels, times the layer scale
+    int32_t flags;            // always 0
+    float alpha;
+    DirectX::XMFLOAT4 color;
+    float one;   // always 1
+    float unused[3];
+};
+static_assert(sizeof(GUIElementConstants) == 64, "GUIElementBuffer is 64 bytes");
+static_assert(offsetof(GUIElementConstants, position) == 8, "GUIElementBuffer layout");
+static_assert(offsetof(GUIElementConstants, size) == 16, "GUIElementBuffer layout");
+static_assert(offsetof(GUIElementConstants, flags) == 24, "GUIElementBuffer layout");
+static_assert(offsetof(GUIElementConstants, alpha) == 28, "GUIElementBuffer layout");
+static_assert(offsetof(GUIElementConstants, color) == 32, "GUIElementBuffer layout");
+static_assert(offsetof(GUIElementConstants, one) == 48, "GUIElementBuffer layout");
+
+class GUILayer : public CameraComponent, public UniqueId<GUILayer>
+{
+public:
+    // The texture, the pass from "GUIRenderpass.GUIRenderpassInit", the "GUIElementBuffer" in the
+    // container "GUIBuffer", the Direct2D target, and registration with the GUI compositor. Without
+    // a device (or a camera target) the layer has no texture and draws nothing.
+    GUILayer(Camera* camera, float scale = 1.0f, float secondValue = 1.0f);
+    // Leaves the compositor and lets go of its elements (they live on until destroyed).
+    ~GUILayer() override;
+
+    void PreRender() override {}
+    // Follows the camera's size: the scale becomes the larger ratio of new to previous size, the
+    // texture and the Direct2D target are made again at the new size.
+    void OnResize() override;
+
+    // Makes a hidden element of kind T (GUILabel or GUITexture) on this layer and returns it.
+    template <class T> T* AddElement()
+    {
+        T* element = new T();
+        Adopt(element);
+        return element;
+    }
+
+    // Once per eye, by the compositor between BeginLayerDraw and EndLayerDraw: updates the visible
+    // elements with the scaled frame time, draws their quads, then lets every element draw its text.
+    // Nothing while hidden.
+    void Draw(D3DClass& device);
+
+    void Show() { hidden = false; }
+    void Hide() { hidden = true; }
+    bool IsHidden() const { return hidden; }
+
+    Texture* GetTextTexture() const { return texture; }
+    float GetScale() const { return scale; }
+    // The layer texture's width and height in pixels; (0, 0) without a texture.
+    DirectX::XMFLOAT2 GetSize() const;
+    RenderPass* GetRenderPass() const { return pass; }
+    const std::vector<GUIElement*>& GetElements() const { return elements; }
+
+    // Takes the element out of the list (an element being deleted does this itself).
+    void RemoveElement(GUIElement* element);
+
+    // Writes "GUIElementBuffer" for one element drawn for the camera with the given scale.
+    static void UploadElementConstants(const Camera* camera, const GUIElement* element, float scale);
+    // The values UploadElementConstants writes.
+    static GUIElementConstants BuildElementConstants(const Camera* camera, const GUIElement* element, float scale);
+
+private:
+    void Adopt(GUIElement* element);
+
+    Texture* texture = nullptr;
+    float scale = 1.0f;
+    float secondValue = 1.0f;   // kept as given; nothing reads it
+    std::vector<GUIElement*> elements;
+    RenderPass* pass = nullptr;
+    bool hidden = false;
+};

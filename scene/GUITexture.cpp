@@ -1,0 +1,45 @@
+#include "scene/GUITexture.h"
+
+#include "core/Application.h"
+#include "graphics/D3DClass.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+
+#include <string>
+
+namespace
+{
+constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
+
+Material* ImageMaterial(uint64_t elementId)
+{
+    Material* material = MaterialManager::Instance()->Get(L"GUITexture" + std::to_wstring(elementId));
+    // Linear, clamped, top mip only (LOD range 0 to 0).
+    D3D11_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    if (D3DClass* device = Application::GetD3DClass())
+        material->AddSampler(device->GetSamplerState(sampler, -1));
+    return material;
+}
+}   // namespace
+
+GUITexture::GUITexture() : GUIElement(ImageMaterial)
+{
+    placement = kRelative;
+}
+
+void GUITexture::SetTextureAndShow(Texture* texture)
+{
+    SetTexture(texture);
+    SetVisible(true);
+}
+
+void GUITexture::SetTexture(Texture* texture)
+{
+    Material* material = GetMaterial();
+    if (!material)
+        return;
+    material->SetTextures(kAllStages, {});
+    material->AddTexture(Material::PixelStage, texture);
+}

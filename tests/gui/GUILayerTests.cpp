@@ -1,0 +1,331 @@
+// GUI layers on a camera: their texture, pass and Direct2D target, their elements, registration with
+// the compositor, resizes, and the per-element constant buffer checked against the GUI shaders.
+
+#include "GUITestEnvironment.h"
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "graphics/D3DClass.h"
+#include "graphics/Material.h"
+#include "graphics/RenderPass.h"
+#include "graphics/Texture.h"
+#include "scene/Camera.h"
+#include "scene/GUICompositor.h"
+#include "scene/GUILabel.h"
+#include "scene/GUILayer.h"
+#include "scene/GUITexture.h"
+
+#include <gtest/gtest.h>
+
+#include <d3d11shader.h>
+#include <d3dcompiler.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+const GUID kShaderReflectionId = {0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
+
+class GUILayers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartGUITestApplication());
+        device = Application::GetD3DClass();
+        compositor = Application::GetGUICompositor();
+        camera = MakeTestCamera();
+    }
+
+    bool Registered(const GUILayer* layer) const
+    {
+        const std::vector<GUILayer*>& layers = compositor->GetLayers();
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+
+    D3DClass* device = nullptr;
+    GUICompositor* compositor = nullptr;
+    std::unique_ptr<Camera> camera;
+};
+
+template <class T> bool Contains(const std::vector<T>& list, const void* item)
+{
+    return std::find_if(list.begin(), list.end(), [item](const T& entry) { return entry == item; }) != list.end();
+}
+
+// What the frame worker does to a destroyed renderable at the end of the frame.
+void DeleteLikeTheFrameWorker(Renderable* renderable)
+{
+    renderable->Destroy();
+    for (std::vector<Renderable*>* list : {&Renderable::GetNewRenderables(), &Renderable::GetRegistry()})
+        list->erase(std::remove(list->begin(), list->end(), renderable), list->end());
+    delete renderable;
+}
+
+std::vector<uint8_t> ReadBuffer(D3DClass& device, ID3D11Buffer* buffer)
+{
+    std::vector<uint8_t> bytes;
+    D3D11_BUFFER_DESC desc{};
+    buffer->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ID3D11Buffer* staging = nullptr;
+    if (FAILED(device.GetDevice()->CreateBuffer(&desc, nullptr, &staging)))
+        return bytes;
+    device.GetDeviceContext()->CopyResource(staging, buffer);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (SUCCEEDED(device.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        bytes.assign(static_cast<const uint8_t*>(mapped.pData),
+                     static_cast<const uint8_t*>(mapped.pData) + desc.ByteWidth);
+        device.GetDeviceContext()->Unmap(staging, 0);
+    }
+    staging->Release();
+    return bytes;
+}
+}   // namespace
+
+TEST_F(GUILayers, LayerCopiesTheEyeTargetAndRegistersWithTheCompositor)
+{
+    Texture* eyeTarget = camera->GetCurrentRenderTarget();
+    ASSERT_NE(eyeTarget, nullptr);
+    GUILayer* first = camera->AddComponent<GUILayer>();
+    GUILayer* second = camera->AddComponent<GUILayer>();
+    EXPECT_EQ(second->GetId(), first->GetId() + 1);
+    EXPECT_EQ(camera->GetComponents().back(), second);
+
+    Texture* texture = first->GetTextTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->name, eyeTarget->name + L"_textCopy");
+    EXPECT_EQ(texture->description.Width, eyeTarget->description.Width);
+    EXPECT_EQ(texture->description.Height, eyeTarget->description.Height);
+    EXPECT_EQ(texture->description.Format, eyeTarget->description.Format);
+    EXPECT_EQ(texture->description.BindFlags, eyeTarget->description.BindFlags);
+    // Both layers of one camera ask for the same name and get the same texture.
+    EXPECT_EQ(second->GetTextTexture(), texture);
+
+    EXPECT_EQ(first->GetSize().x, float(kTargetWidth));
+    EXPECT_EQ(first->GetSize().y, float(kTargetHeight));
+    EXPECT_EQ(first->GetScale(), 1.0f);
+    EXPECT_FALSE(first->IsHidden());
+
+    RenderPass* pass = first->GetRenderPass();
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->GetName(), L"GUIRenderpass");
+    EXPECT_TRUE(pass->AreShadersCreated());
+    ASSERT_EQ(pass->GetRenderTargets().size(), 1u);
+    EXPECT_EQ(pass->GetRenderTargets()[0], texture);
+    EXPECT_EQ(pass->GetViewports()[0].Width, float(kTargetWidth));
+
+    EXPECT_NE(device->GetTextRenderer().GetLayerRenderTarget(first->GetId()), nullptr);
+    EXPECT_NE(device->GetTextRenderer().GetLayerRenderTarget(second->GetId()), nullptr);
+    ASSERT_EQ(compositor->GetLayers().size(), 2u);
+    EXPECT_EQ(compositor->GetLayers()[0], first);
+    EXPECT_EQ(compositor->GetLayers()[1], second);
+}
+
+TEST_F(GUILayers, DeletedLayersLeaveTheCompositorAndTheLastTakesTheirPlace)
+{
+    GUILayer* a = camera->AddComponent<GUILayer>();
+    GUILayer* b = camera->AddComponent<GUILayer>();
+    GUILayer* c = camera->AddComponent<GUILayer>();
+    camera->RemoveComponent(a);
+    ASSERT_EQ(compositor->GetLayers().size(), 2u);
+    EXPECT_EQ(compositor->GetLayers()[0], c);
+    EXPECT_EQ(compositor->GetLayers()[1], b);
+
+    // Deleting the camera deletes its layers.
+    camera.reset();
+    EXPECT_TRUE(compositor->GetLayers().empty());
+}
+
+TEST_F(GUILayers, ElementsStartHiddenInOrderAndJoinTheLayersPass)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    GUILabel* label = layer->AddElement<GUILabel>();
+    GUITexture* image = layer->AddElement<GUITexture>();
+
+    ASSERT_EQ(layer->GetElements().size(), 2u);
+    EXPECT_EQ(layer->GetElements()[0], label);
+    EXPECT_EQ(layer->GetElements()[1], image);
+    EXPECT_FALSE(label->IsVisible());
+    EXPECT_FALSE(image->IsVisible());
+    EXPECT_EQ(label->GetLayer(), layer);
+    EXPECT_EQ(image->GetId(), label->GetId() + 1);
+
+    const std::vector<Renderable*>& drawList = layer->GetRenderPass()->GetRenderables();
+    ASSERT_EQ(drawList.size(), 2u);
+    EXPECT_EQ(drawList[0], label);
+    EXPECT_EQ(drawList[1], image);
+    EXPECT_TRUE(label->GetRenderPassNames().empty());
+
+    // Label defaults: pixels at (0, 0), dark green, 10-point "Arial", justified.
+    EXPECT_EQ(label->placement, GUIElement::kPixels);
+    EXPECT_EQ(label->color.y, 0.3921569f);
+    EXPECT_EQ(label->textFormat.fontFamily, L"Arial");
+    EXPECT_EQ(label->textFormat.size, 10.0f);
+    EXPECT_EQ(label->textFormat.textAlignment, 3);
+    EXPECT_NE(device->GetTextFormat(label->textFormat), nullptr);
+    // Images are placed relative to the target and have a material of their own.
+    EXPECT_EQ(image->placement, GUIElement::kRelative);
+    ASSERT_NE(image->GetMaterial(), nullptr);
+    EXPECT_NE(image->GetMaterial(), label->GetMaterial());
+    EXPECT_EQ(image->GetMaterial()->GetSamplers(Material::PixelStage).size(), 1u);
+}
+
+TEST_F(GUILayers, ADeletedElementLeavesItsLayerAndAnElementOutlivesItsLayer)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    GUILabel* kept = layer->AddElement<GUILabel>();
+    GUILabel* gone = layer->AddElement<GUILabel>();
+    DeleteLikeTheFrameWorker(gone);
+    ASSERT_EQ(layer->GetElements().size(), 1u);
+    EXPECT_EQ(layer->GetElements()[0], kept);
+    EXPECT_FALSE(Contains(layer->GetRenderPass()->GetRenderables(), gone));
+
+    // The layer goes first; the element lives on until it is deleted, and then touches no layer.
+    camera->RemoveComponent(layer);
+    EXPECT_EQ(kept->GetLayer(), nullptr);
+    DeleteLikeTheFrameWorker(kept);
+}
+
+TEST_F(GUILayers, ResizeScalesByTheLargerRatioToThePreviousSize)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    // From the 128 x 64 window the height grows more; then 1280 x 720 to 1920 x 1080 and on; then smaller.
+    struct Step
+    {
+        int width, height;
+        float scale;
+    };
+    const Step steps[] = {
+        {1280, 720, 720.0f / 64.0f}, {1920, 1080, 1.5f}, {1920, 1200, 1200.0f / 1080.0f}, {256, 128, 256.0f / 1920.0f}};
+    for (const Step& step : steps)
+    {
+        camera->Resize(step.width, step.height);
+        EXPECT_FLOAT_EQ(layer->GetScale(), step.scale) << step.width << " x " << step.height;
+        EXPECT_EQ(layer->GetSize().x, float(step.width));
+        EXPECT_EQ(layer->GetSize().y, float(step.height));
+        ASSERT_EQ(layer->GetRenderPass()->GetRenderTargets().size(), 1u);
+        EXPECT_EQ(layer->GetRenderPass()->GetViewports()[0].Width, float(step.width));
+        ID2D1RenderTarget* target = device->GetTextRenderer().GetLayerRenderTarget(layer->GetId());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->GetSize().width, float(step.width));
+        EXPECT_EQ(target->GetSize().height, float(step.height));
+    }
+}
+
+TEST_F(GUILayers, TextIsDrawnIntoTheResizedTarget)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    GUILabel* label = layer->AddElement<GUILabel>();
+    UseShanghai(*label, 24.0f);
+    label->color = DirectX::XMFLOAT4(0.0f, 1.0f, 0.0f, 1.0f);
+    label->text = L"Zorvat";
+    camera->Resize(256, 128);
+    // Beyond the size the layer had before.
+    label->position = DirectX::XMFLOAT2(150.0f, 70.0f);
+
+    const Colour scene{0.0f, 0.0f, 0.25f, 1.0f};
+    ClearTexture(*device, *camera->GetCurrentRenderTarget(), scene);
+    compositor->Render(camera.get());
+    const std::vector<Colour> pixels = ReadColours(*device, *camera->GetCurrentRenderTarget());
+    ASSERT_EQ(pixels.size(), 256u * 128u);
+    const Coverage coverage =
+        MeasureCoverage(pixels, 256, scene, PixelRect{150, 70, 256, 128}, Colour{0.0f, 1.0f, 0.0f, 1.0f});
+    EXPECT_GT(coverage.changedInside, 40);
+    EXPECT_GT(coverage.exactInside, 10);
+    EXPECT_EQ(coverage.changedOutside, 0);
+}
+
+TEST_F(GUILayers, ElementConstantsFollowPlacementAndScale)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    GUITexture* image = layer->AddElement<GUITexture>();
+    image->size = DirectX::XMFLOAT2(40.0f, 20.0f);
+    image->alpha = 0.25f;
+    image->color = DirectX::XMFLOAT4(0.1f, 0.2f, 0.3f, 0.4f);
+
+    struct Case
+    {
+        int placement;
+        DirectX::XMFLOAT2 position;
+        float scale;
+        DirectX::XMFLOAT2 expectedPosition;
+        DirectX::XMFLOAT2 expectedSize;
+    };
+    const Case cases[] = {
+        {GUIElement::kPixels, {32.0f, 48.0f}, 1.0f, {0.25f, 0.75f}, {40.0f, 20.0f}},
+        {GUIElement::kRelative, {0.3f, 0.6f}, 1.0f, {0.3f, 0.6f}, {40.0f, 20.0f}},
+        {GUIElement::kRelative, {0.3f, 0.6f}, 1.5f, {0.3f, 0.6f}, {60.0f, 30.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        image->placement = c.placement;
+        image->position = c.position;
+        const GUIElementConstants constants = GUILayer::BuildElementConstants(camera.get(), image, c.scale);
+        EXPECT_EQ(constants.cameraWidth, float(kTargetWidth));
+        EXPECT_EQ(constants.cameraHeight, float(kTargetHeight));
+        EXPECT_FLOAT_EQ(constants.position.x, c.expectedPosition.x);
+        EXPECT_FLOAT_EQ(constants.position.y, c.expectedPosition.y);
+        EXPECT_FLOAT_EQ(constants.size.x, c.expectedSize.x);
+        EXPECT_FLOAT_EQ(constants.size.y, c.expectedSize.y);
+        EXPECT_EQ(constants.flags, 0);
+        EXPECT_EQ(constants.alpha, 0.25f);
+        EXPECT_EQ(constants.color.z, 0.3f);
+        EXPECT_EQ(constants.one, 1.0f);
+    }
+
+    // The upload writes the same bytes into "GUIElementBuffer".
+    GUILayer::UploadElementConstants(camera.get(), image, 1.5f);
+    ID3D11Buffer** buffer = device->FindConstantBuffer(L"GUIElementBuffer");
+    ASSERT_NE(buffer, nullptr);
+    const std::vector<uint8_t> bytes = ReadBuffer(*device, *buffer);
+    ASSERT_EQ(bytes.size(), 64u);
+    const GUIElementConstants expected = GUILayer::BuildElementConstants(camera.get(), image, 1.5f);
+    EXPECT_EQ(std::memcmp(bytes.data(), &expected, 52), 0);
+}
+
+TEST_F(GUILayers, ElementBufferMatchesTheCompiledGUIShaders)
+{
+    struct Field
+    {
+        const char* name;
+        UINT offset;
+    };
+    const Field fields[] = {{"TargetSize", offsetof(GUIElementConstants, cameraWidth)},
+                            {"ElementPosition", offsetof(GUIElementConstants, position)},
+                            {"ElementSize", offsetof(GUIElementConstants, size)},
+                            {"ElementFlags", offsetof(GUIElementConstants, flags)},
+                            {"ElementAlpha", offsetof(GUIElementConstants, alpha)},
+                            {"ElementColor", offsetof(GUIElementConstants, color)},
+                            {"ElementOne", offsetof(GUIElementConstants, one)}};
+    const std::wstring folder = Configuration::GetWString("Pathes.ShaderCompiled", L"");
+    for (const wchar_t* shader : {L"vsGUIElement", L"psGUIElement"})
+    {
+        ID3DBlob* blob = nullptr;
+        ASSERT_EQ(D3DReadFileToBlob((folder + shader + L".cso").c_str(), &blob), S_OK);
+        ID3D11ShaderReflection* reflection = nullptr;
+        ASSERT_EQ(D3DReflect(blob->GetBufferPointer(), blob->GetBufferSize(), kShaderReflectionId,
+                             reinterpret_cast<void**>(&reflection)),
+                  S_OK);
+        ID3D11ShaderReflectionConstantBuffer* buffer = reflection->GetConstantBufferByName("GUIElementBuffer");
+        D3D11_SHADER_BUFFER_DESC bufferDesc{};
+        ASSERT_EQ(buffer->GetDesc(&bufferDesc), S_OK);
+        EXPECT_LE(bufferDesc.Size, sizeof(GUIElementConstants));
+        for (const Field& field : fields)
+        {
+            D3D11_SHADER_VARIABLE_DESC variable{};
+            ASSERT_EQ(buffer->GetVariableByName(field.name)->GetDesc(&variable), S_OK) << field.name;
+            EXPECT_EQ(variable.StartOffset, field.offset) << field.name;
+        }
+        D3D11_SHADER_INPUT_BIND_DESC binding{};
+        ASSERT_EQ(reflection->GetResourceBindingDescByName("GUIElementBuffer", &binding), S_OK);
+        EXPECT_EQ(binding.BindPoint, 0u);
+        reflection->Release();
+        blob->Release();
+    }
+}
