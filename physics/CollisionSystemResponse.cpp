@@ -17,6 +17,10 @@ namespace
 {
 constexpr float kPushOutFactor = 1.1f;
 constexpr float kPushApartFactor = 0.55f;
+// Smallest separating move, world units. A push of 1.1 x a tiny depth is below the precision of a
+// float position a few units from the origin (about 1e-6 at 10, 6e-5 at 1000), so the position
+// would not change and the pair would stay in contact, answered and notified, step after step.
+constexpr float kMinimumPushMetres = 0.0001f;
 constexpr float kSlop = 0.01f;                // penetration left uncorrected, world units
 constexpr float kPositionCorrection = 0.1f;   // share of the penetration corrected per step
 constexpr int kSolverPasses = 4;
@@ -129,12 +133,14 @@ void CollisionSystem::Resolve(ICollideable* a, ICollideable* b, const CollisionI
 
 void CollisionSystem::PushOut(ICollideable* collider, const CollisionInfo& info, float sign)
 {
-    MoveOwner(collider, XMVectorScale(Load(info.normal), sign * kPushOutFactor * info.depth));
+    const float distance = std::max(kPushOutFactor * info.depth, kMinimumPushMetres);
+    MoveOwner(collider, XMVectorScale(Load(info.normal), sign * distance));
 }
 
 void CollisionSystem::PushApart(ICollideable* a, ICollideable* b, const CollisionInfo& info)
 {
-    const XMVECTOR e = XMVectorScale(Load(info.normal), kPushApartFactor * info.depth);
+    const float distance = std::max(kPushApartFactor * info.depth, 0.5f * kMinimumPushMetres);
+    const XMVECTOR e = XMVectorScale(Load(info.normal), distance);
     MoveOwner(a, e);
     MoveOwner(b, XMVectorNegate(e));
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,30 @@ TEST_F(Response, TheStrategyMatrixMovesExactlyTheBodiesItShould)
                 EXPECT_EQ(a.owner->GetWorldPosition().x, 0.0f);
             }
         }
+    }
+}
+
+// Two unit spheres far from the origin that overlap by a hair: 1.1 x that depth is below what a
+// float position near x = 50 can resolve, yet the pushes must still part them for good.
+TEST_F(Response, GrazingSeparationContactsArePartedAlthoughTheirDepthIsBelowFloatPrecision)
+{
+    for (int sb : {CR_Static, CR_Separation})
+    {
+        SCOPED_TRACE(std::string("separation against ") + kStrategyNames[sb]);
+        const float startA = 50.0f;
+        const float startB = std::nextafter(52.0f, 0.0f);
+        Ball a = MakeBall(XMFLOAT3(startA, 0.0f, 0.0f), CR_Separation);
+        Ball b = MakeBall(XMFLOAT3(startB, 0.0f, 0.0f), sb);
+        CollisionSystem::MergePending();
+        CollisionSystem::Step(nullptr);
+        ASSERT_EQ(a.owner->calls.size(), 1u);
+        const float gap = b.owner->GetWorldPosition().x - a.owner->GetWorldPosition().x - 2.0f;
+        EXPECT_GT(gap, 0.0f);
+        EXPECT_LT(gap, 0.001f) << "the parting move stays invisibly small";
+        // Parted: the next steps find no contact.
+        CollisionSystem::Step(nullptr);
+        CollisionSystem::Step(nullptr);
+        EXPECT_EQ(a.owner->calls.size(), 1u);
     }
 }
 
