@@ -2,7 +2,11 @@
 // buffer, read back record by record. Drawing is tested with the application in tests/world.
 #include <gtest/gtest.h>
 
+#include <d3d11shader.h>
+#include <d3dcompiler.h>
+
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
+#include "scene/Renderable.h"
 #include "tests/renderpass/RenderPassTestSupport.h"
 #include "tests/support/DeviceFixture.h"
 #include "world/ParticleSystemConstants.h"
@@ -175,6 +180,72 @@ void ExpectNear3(const XMFLOAT3& actual, const XMFLOAT3& expected, const char* w
     EXPECT_NEAR(actual.x, expected.x, kTolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, kTolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, kTolerance) << what;
+}
+
+// IID of ID3D11ShaderReflection for d3dcompiler_47.
+const GUID kShaderReflectionId = {0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
+
+struct ConstantOffset
+{
+    const char* shader;
+    const char* buffer;
+    const char* variable;
+    size_t offset;
+};
+
+// Byte offset of a variable of a constant buffer in a compiled shader; SIZE_MAX when absent.
+size_t ReflectedOffset(const ConstantOffset& c)
+{
+    ID3DBlob* blob = nullptr;
+    const std::wstring path = EngineShaderFolder() + StringToWString(c.shader) + L".cso";
+    if (FAILED(D3DReadFileToBlob(path.c_str(), &blob)))
+        return SIZE_MAX;
+    ID3D11ShaderReflection* reflection = nullptr;
+    size_t offset = SIZE_MAX;
+    if (SUCCEEDED(D3DReflect(blob->GetBufferPointer(), blob->GetBufferSize(), kShaderReflectionId,
+                             reinterpret_cast<void**>(&reflection))))
+    {
+        ID3D11ShaderReflectionConstantBuffer* buffer = reflection->GetConstantBufferByName(c.buffer);
+        ID3D11ShaderReflectionVariable* variable = buffer ? buffer->GetVariableByName(c.variable) : nullptr;
+        D3D11_SHADER_VARIABLE_DESC desc{};
+        if (variable && SUCCEEDED(variable->GetDesc(&desc)))
+            offset = desc.StartOffset;
+        reflection->Release();
+    }
+    blob->Release();
+    return offset;
+}
+
+// The C++ layouts of the particle constants are the shaders' own.
+TEST(ParticlePasses, ConstantLayoutsMatchTheCompiledShaders)
+{
+    using U = ParticleSystemUpdateConstants;
+    using R = ParticleSystemRenderingConstants;
+    const ConstantOffset cases[] = {
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "FrameTime", offsetof(U, frameTime)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "Duration", offsetof(U, duration)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "EmissionVelocity", offsetof(U, emissionVelocity)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "Force", offsetof(U, force)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "UseNoise", offsetof(U, useNoise)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "ParticleCount", offsetof(U, particleCount)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "Spread", offsetof(U, spread)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "EmitterPosition", offsetof(U, emitterPosition)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "Drag", offsetof(U, drag)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "StopEmission", offsetof(U, stopEmission)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "EmitInVolume", offsetof(U, emitInVolume)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "SwirlStrength", offsetof(U, swirlStrength)},
+        {"csParticleSystemUpdate", "ParticleSystemUpdateCB", "Gravity", offsetof(U, gravity)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "SystemWorld", offsetof(R, systemWorld)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "ParticleColor", offsetof(R, color)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "StartSize", offsetof(R, startSize)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "EndSize", offsetof(R, endSize)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "FadeOut", offsetof(R, fadeOut)},
+        {"vsParticleSystemRender", "ParticleSystemRenderingCB", "Brightness", offsetof(R, brightness)},
+        {"vsParticleSystemRender", "GOMatrixBuffer", "CameraRight", offsetof(MatrixBuffer, cameraRight)},
+        {"vsParticleSystemRender", "GOMatrixBuffer", "CameraUp", offsetof(MatrixBuffer, cameraUp)},
+    };
+    for (const ConstantOffset& c : cases)
+        EXPECT_EQ(ReflectedOffset(c), c.offset) << c.shader << " " << c.buffer << "." << c.variable;
 }
 
 TEST(ParticlePasses, ResetFreesEverySlotOfTheCapacityAndKeepsTheRandomWords)
