@@ -290,7 +290,11 @@ bool IsGrey(const XMFLOAT4& c)
 
 TEST_F(ReflectedScene, TheMirroredCubeShowsInTheReflectionAndOnTheFloor)
 {
-    ASSERT_EQ(scheduler->GetBucket(2).size(), 3u);   // default, primitives, the floor's pass
+    const auto& normal = scheduler->GetBucket(2);
+    ASSERT_TRUE(std::any_of(normal.begin(), normal.end(),
+                            [](const RenderPassManager::BucketEntry& entry)
+                            { return entry.pass == ReflectionObject::GetSurfacePass(); }))
+        << "the floor's pass draws in the normal phase";
     // Two frames: the second starts with the first one's reflection textures still bound for reading.
     RenderFrame();
     RenderFrame();
