@@ -45,12 +45,18 @@ const char* StagePrefix(uint32_t stage)
 {
     switch (stage)
     {
-    case kVertexBit: return "vs";
-    case kHullBit: return "hs";
-    case kDomainBit: return "ds";
-    case kGeometryBit: return "gs";
-    case kPixelBit: return "ps";
-    default: return "cs";
+    case kVertexBit:
+        return "vs";
+    case kHullBit:
+        return "hs";
+    case kDomainBit:
+        return "ds";
+    case kGeometryBit:
+        return "gs";
+    case kPixelBit:
+        return "ps";
+    default:
+        return "cs";
     }
 }
 
@@ -67,14 +73,23 @@ DXGI_FORMAT FormatOf(BYTE mask, D3D_REGISTER_COMPONENT_TYPE type)
     int column;
     switch (type)
     {
-    case D3D_REGISTER_COMPONENT_UINT32: column = 0; break;
-    case D3D_REGISTER_COMPONENT_SINT32: column = 1; break;
-    default: column = 2; break; // float, and the undefined "unknown" type read as float
+    case D3D_REGISTER_COMPONENT_UINT32:
+        column = 0;
+        break;
+    case D3D_REGISTER_COMPONENT_SINT32:
+        column = 1;
+        break;
+    default:
+        column = 2;
+        break;   // float, and the undefined "unknown" type read as float
     }
     return kFormats[row][column];
 }
 
-BYTE ComponentCount(BYTE mask) { return mask == 1 ? 1 : mask <= 3 ? 2 : mask <= 7 ? 3 : 4; }
+BYTE ComponentCount(BYTE mask)
+{
+    return mask == 1 ? 1 : mask <= 3 ? 2 : mask <= 7 ? 3 : 4;
+}
 
 // A zero depth-stencil description (the "no depth" of the configuration's zero helper) has
 // invalid zero enums: same meaning, valid values (no test, no writes, stencil off).
@@ -102,7 +117,7 @@ template <class T> void ReleaseShader(T*& shader)
         shader->Release();
     shader = nullptr;
 }
-} // namespace
+}   // namespace
 
 RenderPass::RenderPass() : m_backToFront{this, true}, m_frontToBack{this, false}
 {
@@ -117,7 +132,10 @@ RenderPass::~RenderPass()
     ReleaseShaders();
 }
 
-bool RenderPass::IsComputePass() const { return (uint32_t(m_shaderDescription.ShaderMask) & kComputeBit) != 0; }
+bool RenderPass::IsComputePass() const
+{
+    return (uint32_t(m_shaderDescription.ShaderMask) & kComputeBit) != 0;
+}
 
 int32_t RenderPass::Init(const RenderPassInit& description)
 {
@@ -129,8 +147,8 @@ int32_t RenderPass::Init(const RenderPassInit& description)
         return result;
     CreateStates(description.RasterizerDesc, description.DepthStencilDesc, description.BlendDesc);
     if (description.UseClearColor == 1)
-        SetClearColor(DirectX::XMFLOAT4(description.ClearColor[0], description.ClearColor[1],
-                                        description.ClearColor[2], description.ClearColor[3]));
+        SetClearColor(DirectX::XMFLOAT4(description.ClearColor[0], description.ClearColor[1], description.ClearColor[2],
+                                        description.ClearColor[3]));
     return 0;
 }
 
@@ -149,12 +167,18 @@ ShaderFile& RenderPass::StageFile(uint32_t stage)
 {
     switch (stage)
     {
-    case kVertexBit: return m_shaderDescription.VertexShader;
-    case kHullBit: return m_shaderDescription.HullShader;
-    case kDomainBit: return m_shaderDescription.DomainShader;
-    case kGeometryBit: return m_shaderDescription.GeometryShader;
-    case kPixelBit: return m_shaderDescription.PixelShader;
-    default: return m_shaderDescription.ComputeShader;
+    case kVertexBit:
+        return m_shaderDescription.VertexShader;
+    case kHullBit:
+        return m_shaderDescription.HullShader;
+    case kDomainBit:
+        return m_shaderDescription.DomainShader;
+    case kGeometryBit:
+        return m_shaderDescription.GeometryShader;
+    case kPixelBit:
+        return m_shaderDescription.PixelShader;
+    default:
+        return m_shaderDescription.ComputeShader;
     }
 }
 
@@ -189,7 +213,8 @@ int32_t RenderPass::CreateShaders(const ShaderInit& description)
             continue;
         const ShaderFile& file = StageFile(stage);
         ID3DBlob* blob = nullptr;
-        HRESULT hr = file.IsCompiled ? LoadCompiledShader(stage, &blob) : CompileShader(stage, &blob, file.UseOptimization);
+        HRESULT hr =
+            file.IsCompiled ? LoadCompiledShader(stage, &blob) : CompileShader(stage, &blob, file.UseOptimization);
         if (hr != S_OK)
             return hr;
         hr = CreateShaderObject(stage, blob);
@@ -228,9 +253,9 @@ HRESULT RenderPass::CompileShader(uint32_t stage, ID3DBlob** blob, bool useOptim
     const std::string target = std::string(StagePrefix(stage)) + "_5_0";
     ID3DBlob* code = nullptr;
     ID3DBlob* errors = nullptr;
-    HRESULT hr = D3DCompileFromFile(path.c_str(), defines.data(), D3D_COMPILE_STANDARD_FILE_INCLUDE,
-                                    file.EntryPoint.c_str(), target.c_str(),
-                                    useOptimization ? kOptimizedFlags : kUnoptimizedFlags, 0, &code, &errors);
+    HRESULT hr =
+        D3DCompileFromFile(path.c_str(), defines.data(), D3D_COMPILE_STANDARD_FILE_INCLUDE, file.EntryPoint.c_str(),
+                           target.c_str(), useOptimization ? kOptimizedFlags : kUnoptimizedFlags, 0, &code, &errors);
     if (FAILED(hr))
     {
         std::wstring text;
@@ -269,15 +294,25 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
     HRESULT hr = S_OK;
     switch (stage)
     {
-    case kVertexBit: hr = device->CreateVertexShader(bytes, size, nullptr, &m_vertexShader); break;
-    case kHullBit: hr = device->CreateHullShader(bytes, size, nullptr, &m_hullShader); break;
-    case kDomainBit: hr = device->CreateDomainShader(bytes, size, nullptr, &m_domainShader); break;
+    case kVertexBit:
+        hr = device->CreateVertexShader(bytes, size, nullptr, &m_vertexShader);
+        break;
+    case kHullBit:
+        hr = device->CreateHullShader(bytes, size, nullptr, &m_hullShader);
+        break;
+    case kDomainBit:
+        hr = device->CreateDomainShader(bytes, size, nullptr, &m_domainShader);
+        break;
     case kGeometryBit:
         if (!m_shaderDescription.UseStreamOutput)
             hr = device->CreateGeometryShader(bytes, size, nullptr, &m_geometryShader);
         break;
-    case kPixelBit: hr = device->CreatePixelShader(bytes, size, nullptr, &m_pixelShader); break;
-    default: hr = device->CreateComputeShader(bytes, size, nullptr, &m_computeShader); break;
+    case kPixelBit:
+        hr = device->CreatePixelShader(bytes, size, nullptr, &m_pixelShader);
+        break;
+    default:
+        hr = device->CreateComputeShader(bytes, size, nullptr, &m_computeShader);
+        break;
     }
     if (FAILED(hr))
     {
@@ -309,8 +344,8 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
             const UINT rasterizedStream =
                 (uint32_t(m_shaderDescription.ShaderMask) & kPixelBit) ? 0 : D3D11_SO_NO_RASTERIZED_STREAM;
             hr = device->CreateGeometryShaderWithStreamOutput(bytes, size, m_soDeclaration.data(),
-                                                               UINT(m_soDeclaration.size()), nullptr, 0,
-                                                               rasterizedStream, nullptr, &m_geometryShader);
+                                                              UINT(m_soDeclaration.size()), nullptr, 0,
+                                                              rasterizedStream, nullptr, &m_geometryShader);
             if (FAILED(hr))
             {
                 Debug::LogError(L"Failed to create geometry shader with stream output " + file.Filename, 1);
@@ -404,7 +439,14 @@ int32_t RenderPass::CreateStates(const D3D11_RASTERIZER_DESC& rasterizer, const 
     wireframe.FillMode = D3D11_FILL_WIREFRAME;
     m_solidState = d3d ? d3d->GetRasterizerState(solid) : nullptr;
     m_wireframeState = d3d ? d3d->GetRasterizerState(wireframe) : nullptr;
-    if (!created(m_solidState) || !created(m_wireframeState))
+    // The mirror of a reflection render turns every triangle's winding round: the same faces are
+    // culled when the front-face winding is turned round with it.
+    solid.FrontCounterClockwise = !solid.FrontCounterClockwise;
+    wireframe.FrontCounterClockwise = !wireframe.FrontCounterClockwise;
+    m_mirroredSolidState = d3d ? d3d->GetRasterizerState(solid) : nullptr;
+    m_mirroredWireframeState = d3d ? d3d->GetRasterizerState(wireframe) : nullptr;
+    if (!created(m_solidState) || !created(m_wireframeState) || !created(m_mirroredSolidState) ||
+        !created(m_mirroredWireframeState))
     {
         Debug::LogError("Could not create rasterizer state", 1);
         return 0;
@@ -452,7 +494,10 @@ void RenderPass::ForgetRenderable(const Renderable* renderable)
 
 namespace
 {
-bool Has(RenderFlag flags, RenderFlag bit) { return HasAnyFlag(flags, bit); }
+bool Has(RenderFlag flags, RenderFlag bit)
+{
+    return HasAnyFlag(flags, bit);
+}
 
 // Camera clear colour as a float array (a pass without per-target colours clears to it).
 void CameraClearColor(Camera* camera, float out[4])
@@ -465,7 +510,7 @@ void CameraClearColor(Camera* camera, float out[4])
 }
 
 const FLOAT kBlendFactor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-} // namespace
+}   // namespace
 
 bool DistanceComparator::operator()(Renderable* a, Renderable* b) const
 {
@@ -565,9 +610,16 @@ void RenderPass::DrawEntries(Renderable* const* renderables, size_t count, Camer
     }
 }
 
-void RenderPass::BindPipelineStates(D3DClass& device)
+ID3D11RasterizerState** RenderPass::RasterizerState(const Camera* camera, bool wireframe) const
 {
-    device.SetRasterizerState(m_solidState);
+    if (camera && camera->IsReflecting())
+        return wireframe ? m_mirroredWireframeState : m_mirroredSolidState;
+    return wireframe ? m_wireframeState : m_solidState;
+}
+
+void RenderPass::BindPipelineStates(D3DClass& device, const Camera* camera)
+{
+    device.SetRasterizerState(RasterizerState(camera, false));
     device.SetDepthStencilState(m_depthStencilState, m_stencilRef);
     device.SetBlendState(m_blendState, kBlendFactor, 0xffffffff);
 }
@@ -576,7 +628,7 @@ void RenderPass::Bind(D3DClass& device, Camera* camera, RenderFlag flags)
 {
     device.SetInputLayout(Has(flags, RenderFlag::NoBindInputLayout) ? nullptr : m_inputLayout);
     if (!Has(flags, RenderFlag::NoBindPipelineStates))
-        BindPipelineStates(device);
+        BindPipelineStates(device, camera);
 
     if (!Has(flags, RenderFlag::NoBindRenderTarget))
     {
@@ -629,7 +681,7 @@ void RenderPass::DrawRenderable(Renderable* renderable, Camera* camera, RenderFl
     if (!Has(flags, RenderFlag::NoVisibilityCheck) && !renderable->QueryGeometry(camera, uint32_t(flags)))
         return;
     if (!Has(flags, RenderFlag::NoBindPipelineStates))
-        device->SetRasterizerState(renderable->IsWireframe() ? m_wireframeState : m_solidState);
+        device->SetRasterizerState(RasterizerState(camera, renderable->IsWireframe()));
     if (!Has(flags, RenderFlag::NoUpdateCB))
         renderable->SetShaderConstants();
     const uint32_t mask = uint32_t(m_shaderDescription.ShaderMask);
@@ -665,7 +717,7 @@ void RenderPass::BindShadersAndStates()
     context->GSSetShader(m_geometryShader, nullptr, 0);
     context->PSSetShader(m_pixelShader, nullptr, 0);
     context->CSSetShader(m_computeShader, nullptr, 0);
-    BindPipelineStates(*device);
+    BindPipelineStates(*device, nullptr);
 }
 
 void RenderPass::RunDispatches(D3DClass& device, const std::vector<ComputeDispatch*>& dispatches, RenderFlag flags)

@@ -79,6 +79,7 @@ public:
     ID3D11ComputeShader* GetComputeShader() const { return m_computeShader; }
     ID3D11RasterizerState** GetSolidRasterizerState() const { return m_solidState; }
     ID3D11RasterizerState** GetWireframeRasterizerState() const { return m_wireframeState; }
+    ID3D11RasterizerState** GetMirroredSolidRasterizerState() const { return m_mirroredSolidState; }
     ID3D11DepthStencilState** GetDepthStencilState() const { return m_depthStencilState; }
     ID3D11BlendState** GetBlendState() const { return m_blendState; }
     const std::vector<D3D11_SO_DECLARATION_ENTRY>& GetStreamOutputDeclaration() const { return m_soDeclaration; }
@@ -88,8 +89,7 @@ public:
     // Draws the draw list (or runs the dispatches of a compute pass) under the flag word.
     void Render(D3DClass& device, Camera* camera, RenderFlag flags);
     // Draws the given renderables instead of the draw list (no sorting).
-    void RenderList(D3DClass& device, Renderable* const* renderables, size_t count, Camera* camera,
-                    RenderFlag flags);
+    void RenderList(D3DClass& device, Renderable* const* renderables, size_t count, Camera* camera, RenderFlag flags);
     // Binds the compute shader and states and runs the dispatches in order.
     void RunDispatches(D3DClass& device, const std::vector<ComputeDispatch*>& dispatches, RenderFlag flags);
     void Bind(D3DClass& device, Camera* camera, RenderFlag flags);
@@ -140,10 +140,13 @@ private:
     HRESULT CompileShader(uint32_t stage, ID3DBlob** blob, bool useOptimization);
     HRESULT CreateShaderObject(uint32_t stage, ID3DBlob* blob);
     int32_t CreateInputLayoutFromReflection(ID3DBlob* vertexShaderBlob);
-    int32_t BuildStreamOutputDeclaration(ID3DBlob* geometryShaderBlob, std::vector<D3D11_SO_DECLARATION_ENTRY>& entries);
+    int32_t BuildStreamOutputDeclaration(ID3DBlob* geometryShaderBlob,
+                                         std::vector<D3D11_SO_DECLARATION_ENTRY>& entries);
     void ClearTargets(D3DClass& device, Camera* camera, RenderFlag flags);
     void DrawEntries(Renderable* const* renderables, size_t count, Camera* camera, RenderFlag flags);
-    void BindPipelineStates(D3DClass& device);
+    void BindPipelineStates(D3DClass& device, const Camera* camera);
+    // Solid or wireframe; with the front-face winding turned round while the camera reflects.
+    ID3D11RasterizerState** RasterizerState(const Camera* camera, bool wireframe) const;
 
     RenderCallback m_renderCallback;
     DistanceComparator m_backToFront;
@@ -156,6 +159,8 @@ private:
     bool m_explicitStreamOutput = false;
     ID3D11RasterizerState** m_solidState = nullptr;
     ID3D11RasterizerState** m_wireframeState = nullptr;
+    ID3D11RasterizerState** m_mirroredSolidState = nullptr;
+    ID3D11RasterizerState** m_mirroredWireframeState = nullptr;
     uint32_t m_stencilRef = 0;
     ID3D11DepthStencilState** m_depthStencilState = nullptr;
     ID3D11BlendState** m_blendState = nullptr;

@@ -1,5 +1,6 @@
 #include "graphics/RenderPassManager.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -55,17 +56,27 @@ RenderFlag WordForBucket(const RenderCallFlags& flags, uint32_t bucket)
 {
     switch (bucket)
     {
-    case 2: return flags.NormalRender;
-    case 4: return flags.PreCulling;
-    case 8: return flags.PostCulling;
-    case 16: return flags.PreRender;
-    case 32: return flags.PostRender;
-    case 64: return flags.ShadowMapRender;
-    default: return flags.TransparentRender;
+    case 2:
+        return flags.NormalRender;
+    case 4:
+        return flags.PreCulling;
+    case 8:
+        return flags.PostCulling;
+    case 16:
+        return flags.PreRender;
+    case 32:
+        return flags.PostRender;
+    case 64:
+        return flags.ShadowMapRender;
+    default:
+        return flags.TransparentRender;
     }
 }
 
-void StoreTransposed(XMFLOAT4X4& destination, FXMMATRIX matrix) { XMStoreFloat4x4(&destination, XMMatrixTranspose(matrix)); }
+void StoreTransposed(XMFLOAT4X4& destination, FXMMATRIX matrix)
+{
+    XMStoreFloat4x4(&destination, XMMatrixTranspose(matrix));
+}
 
 // A colour target with its shader-resource view, stored in the texture manager under the name.
 Texture* CreateTargetTexture(D3DClass& device, const D3D11_TEXTURE2D_DESC& desc, const std::wstring& name,
@@ -85,11 +96,7 @@ Texture* CreateTargetTexture(D3DClass& device, const D3D11_TEXTURE2D_DESC& desc,
     return TextureManager::Instance()->Add(name, record);
 }
 
-std::wstring UniqueNameOf(const std::string& key)
-{
-    return Configuration::GetComplexType<RenderPassInit>(key, RenderPassInit()).UniqueName;
-}
-} // namespace
+}   // namespace
 
 constexpr uint32_t RenderPassManager::kBuckets[7];
 
@@ -129,13 +136,15 @@ RenderPassManager::RenderPassManager(D3DClass* device) : m_device(device)
     if (m_copyPass)
         m_copyPass->AddRenderable(m_blendingRenderable);
 
-    CreateRenderPass(Configuration::GetComplexType<RenderPassInit>("PrimitivesRenderpass.PrimitivesRenderpass",
-                                                                   RenderPassInit()));
+    CreateRenderPass(
+        Configuration::GetComplexType<RenderPassInit>("PrimitivesRenderpass.PrimitivesRenderpass", RenderPassInit()));
     CreateParticleBuffers();
 }
 
 RenderPassManager::~RenderPassManager()
 {
+    // The reflection objects' shared passes die with the other passes.
+    ReflectionObject::ForgetSharedPasses(this);
     for (RenderPass* pass : m_passes)
         delete pass;
     m_passes.clear();
@@ -185,7 +194,9 @@ void RenderPassManager::CreateParticleBuffers()
         return;
     ID3D11Buffer** updateBuffer =
         m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBuffer(kParticleUpdateBufferBytes));
-    BufferContainerManager::Instance()->Get(L"ParticleSystemUpdateCBContainer")->AddConstantBuffer(kComputeStage, updateBuffer);
+    BufferContainerManager::Instance()
+        ->Get(L"ParticleSystemUpdateCBContainer")
+        ->AddConstantBuffer(kComputeStage, updateBuffer);
 
     ID3D11Buffer** renderingBuffer = m_device->CreateConstantBuffer(
         L"ParticleSystemRenderingCB", DynamicConstantBuffer(kParticleRenderingBufferBytes));
@@ -194,7 +205,8 @@ void RenderPassManager::CreateParticleBuffers()
     rendering->AddConstantBuffer(kParticleRenderStages, renderingBuffer);
 
     MaterialManager::Instance()->Get(L"ParticleSystemDefault");
-    for (const char* key : {"ParticleSystem.Update", "ParticleSystem.Reset", "ParticleSystem.Render", "ParticleSystem.Merge"})
+    for (const char* key :
+         {"ParticleSystem.Update", "ParticleSystem.Reset", "ParticleSystem.Render", "ParticleSystem.Merge"})
         CreateRenderPass(Configuration::GetComplexType<RenderPassInit>(key, RenderPassInit()));
 }
 
@@ -202,7 +214,8 @@ RenderPass* RenderPassManager::CreateRenderPass(const RenderPassInit& descriptio
 {
     RenderPass* pass = new RenderPass();
     pass->Init(description);
-    RegisterRenderPass(pass, description.UniqueName, uint32_t(description.RenderPassBucket), description.RenderCallFlags);
+    RegisterRenderPass(pass, description.UniqueName, uint32_t(description.RenderPassBucket),
+                       description.RenderCallFlags);
     return pass;
 }
 
@@ -261,6 +274,12 @@ void RenderPassManager::AutoAssign(Renderable* renderable)
     }
 }
 
+void RenderPassManager::RemoveReflectionObject(const ReflectionObject* object)
+{
+    m_reflectionObjects.erase(std::remove(m_reflectionObjects.begin(), m_reflectionObjects.end(), object),
+                              m_reflectionObjects.end());
+}
+
 void RenderPassManager::ReloadShaders()
 {
     Debug::Log("Shader reloaded.");
@@ -279,11 +298,20 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
     m_device->EndEvent();
 }
 
-void RenderPassManager::PreRender(Camera* camera) { RunBucket(kPreRender, L"PreRender", camera); }
+void RenderPassManager::PreRender(Camera* camera)
+{
+    RunBucket(kPreRender, L"PreRender", camera);
+}
 
-void RenderPassManager::PostRender(Camera* camera) { RunBucket(kPostRender, L"PostRender", camera); }
+void RenderPassManager::PostRender(Camera* camera)
+{
+    RunBucket(kPostRender, L"PostRender", camera);
+}
 
-void RenderPassManager::TransparentRender(Camera* camera) { RunBucket(kTransparentRender, L"TransparentRender", camera); }
+void RenderPassManager::TransparentRender(Camera* camera)
+{
+    RunBucket(kTransparentRender, L"TransparentRender", camera);
+}
 
 void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<ILight*>& lights)
 {
@@ -296,6 +324,12 @@ void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<IL
 void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& lights)
 {
     RunBucket(kNormalRender, L"Render", camera);
+    if (!m_reflectionsEnabled)
+    {
+        // The later phases see the same matrix values as with reflections.
+        RefreshMatrixBuffer(camera, lights);
+        return;
+    }
 
     m_device->BeginEvent(L"RenderReflect");
     camera->SetReflecting(true);
@@ -320,34 +354,39 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
 
 void RenderPassManager::RenderReflectiveFloor(Camera* camera)
 {
-    m_device->BeginEvent(L"ReflectiveFloor");
-    if (!m_reflectionObjects.empty())
+    RenderPass* surfacePass = ReflectionObject::GetSurfacePass();
+    if (!m_reflectionsEnabled)
     {
-        // The shared passes are created by the first reflection object; found once by their names.
-        if (!m_reflectionPassesFound)
-        {
-            m_surfacePass = GetRenderPass(UniqueNameOf("PhongReflect.PhongReflectRenderPass"));
-            m_compositePass = GetRenderPass(UniqueNameOf("Reflective.ReflectiveRenderPass"));
-            m_reflectionPassesFound = true;
-        }
-        RenderPass* surfacePass = m_surfacePass;
-        RenderPass* compositePass = m_compositePass;
-        const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-        Texture* eyeDepth = camera->GetCurrentDepthTarget();
+        // The surfaces alone, drawn onto the camera's own targets.
+        m_device->BeginEvent(L"DrawUnreflected");
         for (ReflectionObject* object : m_reflectionObjects)
         {
-            Texture* target = object->GetRenderTarget();
-            if (!target || !eyeDepth)
-                continue;
-            m_device->ClearRenderTarget(*target, transparent);
-            m_device->SetRenderTargets(*target, *eyeDepth);
             const std::vector<Renderable*>& surfaces = object->GetSurfaces();
             if (surfacePass)
-                surfacePass->RenderList(*m_device, surfaces.data(), surfaces.size(), camera, RenderFlag::NoBindRenderTarget);
-            m_device->UnbindRenderTargets();
-            if (compositePass)
-                compositePass->Render(*m_device, camera, RenderFlag::NoFlags);
+                surfacePass->RenderList(*m_device, surfaces.data(), surfaces.size(), camera, RenderFlag::NoFlags);
         }
+        m_device->EndEvent();
+        return;
+    }
+
+    m_device->BeginEvent(L"ReflectiveFloor");
+    RenderPass* compositePass = ReflectionObject::GetCompositePass();
+    const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Texture* eyeDepth = camera->GetCurrentDepthTarget();
+    for (ReflectionObject* object : m_reflectionObjects)
+    {
+        Texture* target = object->GetRenderTarget();
+        if (!target || !eyeDepth)
+            continue;
+        m_device->ClearRenderTarget(*target, transparent);
+        m_device->SetRenderTargets(*target, *eyeDepth);
+        const std::vector<Renderable*>& surfaces = object->GetSurfaces();
+        if (surfacePass)
+            surfacePass->RenderList(*m_device, surfaces.data(), surfaces.size(), camera,
+                                    RenderFlag::NoBindRenderTarget);
+        m_device->UnbindRenderTargets();
+        if (compositePass)
+            compositePass->Render(*m_device, camera, RenderFlag::NoFlags);
     }
     m_device->EndEvent();
 }
@@ -415,7 +454,10 @@ void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* ligh
     m_device->UnmapConstantBuffer(buffer);
 }
 
-void RenderPassManager::UpdateMatrixBuffer(Camera* camera) { WriteMatrixBuffer(camera, nullptr); }
+void RenderPassManager::UpdateMatrixBuffer(Camera* camera)
+{
+    WriteMatrixBuffer(camera, nullptr);
+}
 
 void RenderPassManager::UpdateMatrixBufferWithLight(Camera* camera, ILight* light)
 {

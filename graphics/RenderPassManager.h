@@ -50,7 +50,8 @@ public:
     // registered all the same and draws nothing.
     RenderPass* CreateRenderPass(const RenderPassInit& description);
     // Takes ownership. The first pass registered under a name keeps the name.
-    void RegisterRenderPass(RenderPass* pass, const std::wstring& name, uint32_t bucketBits, const RenderCallFlags& flags);
+    void RegisterRenderPass(RenderPass* pass, const std::wstring& name, uint32_t bucketBits,
+                            const RenderCallFlags& flags);
     // The pass registered first under the name; null with a level-1 message when there is none.
     RenderPass* GetRenderPass(const std::wstring& name) const;
 
@@ -60,6 +61,12 @@ public:
     // Recreates every pass's shaders from its stored description (F5).
     void ReloadShaders();
     void AddReflectionObject(ReflectionObject* object) { m_reflectionObjects.push_back(object); }
+    // Drops every entry of an object that is being deleted (its destructor calls this).
+    void RemoveReflectionObject(const ReflectionObject* object);
+    // With reflections off, the render phase draws no mirrored scene and the floor phase draws the
+    // reflection surfaces alone onto the camera image. On by default.
+    void SetReflectionsEnabled(bool enabled) { m_reflectionsEnabled = enabled; }
+    bool AreReflectionsEnabled() const { return m_reflectionsEnabled; }
 
     // ---- Frame phases ----
 
@@ -112,8 +119,5 @@ private:
     ID3D11SamplerState** m_copySampler = nullptr;
     RenderPass* m_copyPass = nullptr;
     std::vector<ReflectionObject*> m_reflectionObjects;
-    // The surface and compositing passes of the reflection objects, looked up at first use.
-    RenderPass* m_surfacePass = nullptr;
-    RenderPass* m_compositePass = nullptr;
-    bool m_reflectionPassesFound = false;
+    bool m_reflectionsEnabled = true;
 };

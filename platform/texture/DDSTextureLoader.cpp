@@ -4,52 +4,14 @@
 #include <cstring>
 
 #include "core/Debug.h"
+#include "platform/texture/DDSFormat.h"
 #include "platform/texture/FileBytes.h"
 
 namespace DirectX
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x20534444;   // "DDS "
-constexpr size_t kHeaderBytes = 124;
-constexpr size_t kPixelFormatBytes = 32;
-constexpr size_t kHeader10Bytes = 20;
-
-constexpr uint32_t kFlagDepth = 0x800000;
-constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kPixelLuminance = 0x20000;
-constexpr uint32_t kPixelAlpha = 0x2;
-constexpr uint32_t kCaps2Cube = 0x200;
-constexpr uint32_t kCaps2AllFaces = 0xFC00;
-constexpr uint32_t kCaps2Volume = 0x200000;
-constexpr uint32_t kMiscTextureCube = 0x4;
-
-constexpr uint32_t FourCC(char a, char b, char c, char d)
-{
-    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
-}
-
-struct PixelFormat
-{
-    uint32_t size, flags, fourCC, bitCount, r, g, b, a;
-};
-
-struct Header
-{
-    uint32_t size, flags, height, width, pitchOrLinearSize, depth, mipMapCount;
-    uint32_t reserved1[11];
-    PixelFormat pixelFormat;
-    uint32_t caps, caps2, caps3, caps4, reserved2;
-};
-static_assert(sizeof(Header) == kHeaderBytes, "DDS header layout");
-
-struct Header10
-{
-    uint32_t format, dimension, miscFlag, arraySize, miscFlags2;
-};
-static_assert(sizeof(Header10) == kHeader10Bytes, "DX10 header layout");
+using namespace DdsFormat;
 
 // Bits per pixel (or per texel of a block format); 0 for formats this loader does not take.
 unsigned BitsPerPixel(DXGI_FORMAT format)
@@ -148,39 +110,39 @@ DXGI_FORMAT FormatFromFourCC(uint32_t code)
 {
     switch (code)
     {
-    case FourCC('D', 'X', 'T', '1'):
+    case kFourCCDXT1:
         return DXGI_FORMAT_BC1_UNORM;
-    case FourCC('D', 'X', 'T', '2'):
-    case FourCC('D', 'X', 'T', '3'):
+    case kFourCCDXT2:
+    case kFourCCDXT3:
         return DXGI_FORMAT_BC2_UNORM;
-    case FourCC('D', 'X', 'T', '4'):
-    case FourCC('D', 'X', 'T', '5'):
+    case kFourCCDXT4:
+    case kFourCCDXT5:
         return DXGI_FORMAT_BC3_UNORM;
-    case FourCC('A', 'T', 'I', '1'):
-    case FourCC('B', 'C', '4', 'U'):
+    case kFourCCATI1:
+    case kFourCCBC4U:
         return DXGI_FORMAT_BC4_UNORM;
-    case FourCC('B', 'C', '4', 'S'):
+    case kFourCCBC4S:
         return DXGI_FORMAT_BC4_SNORM;
-    case FourCC('A', 'T', 'I', '2'):
-    case FourCC('B', 'C', '5', 'U'):
+    case kFourCCATI2:
+    case kFourCCBC5U:
         return DXGI_FORMAT_BC5_UNORM;
-    case FourCC('B', 'C', '5', 'S'):
+    case kFourCCBC5S:
         return DXGI_FORMAT_BC5_SNORM;
-    case 36:
+    case kCodeA16B16G16R16:
         return DXGI_FORMAT_R16G16B16A16_UNORM;
-    case 110:
+    case kCodeQ16W16V16U16:
         return DXGI_FORMAT_R16G16B16A16_SNORM;
-    case 111:
+    case kCodeR16F:
         return DXGI_FORMAT_R16_FLOAT;
-    case 112:
+    case kCodeG16R16F:
         return DXGI_FORMAT_R16G16_FLOAT;
-    case 113:
+    case kCodeA16B16G16R16F:
         return DXGI_FORMAT_R16G16B16A16_FLOAT;
-    case 114:
+    case kCodeR32F:
         return DXGI_FORMAT_R32_FLOAT;
-    case 115:
+    case kCodeG32R32F:
         return DXGI_FORMAT_R32G32_FLOAT;
-    case 116:
+    case kCodeA32B32G32R32F:
         return DXGI_FORMAT_R32G32B32A32_FLOAT;
     default:
         return DXGI_FORMAT_UNKNOWN;
@@ -223,8 +185,7 @@ HRESULT ParseDDS(const uint8_t* data, size_t size, DDSTextureInfo& info, std::st
     info.arraySize = 1;
     info.mipLevels = header.mipMapCount == 0 ? 1 : header.mipMapCount;
 
-    const bool dx10 =
-        (header.pixelFormat.flags & kPixelFourCC) && header.pixelFormat.fourCC == FourCC('D', 'X', '1', '0');
+    const bool dx10 = (header.pixelFormat.flags & kPixelFourCC) && header.pixelFormat.fourCC == kFourCCDX10;
     if (dx10)
     {
         if (size - offset < kHeader10Bytes)

@@ -3,58 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/texture/DDSFormat.h"
+
 namespace DirectX
 {
 namespace
 {
-constexpr uint32_t kMagic = 0x20534444;   // "DDS "
-
-constexpr uint32_t kFlagCaps = 0x1;
-constexpr uint32_t kFlagHeight = 0x2;
-constexpr uint32_t kFlagWidth = 0x4;
-constexpr uint32_t kFlagPitch = 0x8;
-constexpr uint32_t kFlagPixelFormat = 0x1000;
-constexpr uint32_t kFlagMipCount = 0x20000;
-constexpr uint32_t kFlagLinearSize = 0x80000;
-constexpr uint32_t kFlagDepth = 0x800000;
-
-constexpr uint32_t kPixelAlphaPixels = 0x1;
-constexpr uint32_t kPixelFourCC = 0x4;
-constexpr uint32_t kPixelRgb = 0x40;
-constexpr uint32_t kPixelLuminance = 0x20000;
-
-constexpr uint32_t kCapsComplex = 0x8;
-constexpr uint32_t kCapsTexture = 0x1000;
-constexpr uint32_t kCapsMipmap = 0x400000;
-constexpr uint32_t kCaps2CubeAllFaces = 0xFE00;
-constexpr uint32_t kCaps2Volume = 0x200000;
-constexpr uint32_t kMiscTextureCube = 0x4;
-
-constexpr uint32_t FourCC(char a, char b, char c, char d)
-{
-    return uint32_t(uint8_t(a)) | (uint32_t(uint8_t(b)) << 8) | (uint32_t(uint8_t(c)) << 16) |
-           (uint32_t(uint8_t(d)) << 24);
-}
-
-struct PixelFormat
-{
-    uint32_t size, flags, fourCC, bitCount, r, g, b, a;
-};
-
-struct Header
-{
-    uint32_t size, flags, height, width, pitchOrLinearSize, depth, mipMapCount;
-    uint32_t reserved1[11];
-    PixelFormat pixelFormat;
-    uint32_t caps, caps2, caps3, caps4, reserved2;
-};
-static_assert(sizeof(Header) == 124, "DDS header layout");
-
-struct Header10
-{
-    uint32_t format, dimension, miscFlag, arraySize, miscFlags2;
-};
-static_assert(sizeof(Header10) == 20, "DX10 header layout");
+using namespace DdsFormat;
 
 // The classic pixel format that names this format, if there is one.
 bool ClassicPixelFormat(DXGI_FORMAT format, PixelFormat& pf)
@@ -91,31 +46,31 @@ bool ClassicPixelFormat(DXGI_FORMAT format, PixelFormat& pf)
     case DXGI_FORMAT_R16_UNORM:
         return masks(kPixelLuminance, 16, 0xffff, 0, 0, 0);
     case DXGI_FORMAT_BC1_UNORM:
-        return fourCC(FourCC('D', 'X', 'T', '1'));
+        return fourCC(kFourCCDXT1);
     case DXGI_FORMAT_BC2_UNORM:
-        return fourCC(FourCC('D', 'X', 'T', '3'));
+        return fourCC(kFourCCDXT3);
     case DXGI_FORMAT_BC3_UNORM:
-        return fourCC(FourCC('D', 'X', 'T', '5'));
+        return fourCC(kFourCCDXT5);
     case DXGI_FORMAT_BC4_UNORM:
-        return fourCC(FourCC('B', 'C', '4', 'U'));
+        return fourCC(kFourCCBC4U);
     case DXGI_FORMAT_BC5_UNORM:
-        return fourCC(FourCC('B', 'C', '5', 'U'));
+        return fourCC(kFourCCBC5U);
     case DXGI_FORMAT_R16G16B16A16_UNORM:
-        return fourCC(36);
+        return fourCC(kCodeA16B16G16R16);
     case DXGI_FORMAT_R16G16B16A16_SNORM:
-        return fourCC(110);
+        return fourCC(kCodeQ16W16V16U16);
     case DXGI_FORMAT_R16_FLOAT:
-        return fourCC(111);
+        return fourCC(kCodeR16F);
     case DXGI_FORMAT_R16G16_FLOAT:
-        return fourCC(112);
+        return fourCC(kCodeG16R16F);
     case DXGI_FORMAT_R16G16B16A16_FLOAT:
-        return fourCC(113);
+        return fourCC(kCodeA16B16G16R16F);
     case DXGI_FORMAT_R32_FLOAT:
-        return fourCC(114);
+        return fourCC(kCodeR32F);
     case DXGI_FORMAT_R32G32_FLOAT:
-        return fourCC(115);
+        return fourCC(kCodeG32R32F);
     case DXGI_FORMAT_R32G32B32A32_FLOAT:
-        return fourCC(116);
+        return fourCC(kCodeA32B32G32R32F);
     default:
         return false;
     }
@@ -181,7 +136,7 @@ HRESULT SaveToDDSMemory(const CapturedTexture& texture, DDS_FLAGS flags, std::ve
     Header10 header10{};
     if (!classic)
     {
-        header.pixelFormat = PixelFormat{sizeof(PixelFormat), kPixelFourCC, FourCC('D', 'X', '1', '0'), 0, 0, 0, 0, 0};
+        header.pixelFormat = PixelFormat{sizeof(PixelFormat), kPixelFourCC, kFourCCDX10, 0, 0, 0, 0, 0};
         header10.format = static_cast<uint32_t>(texture.format);
         header10.dimension = static_cast<uint32_t>(texture.dimension);
         header10.miscFlag = texture.isCube ? kMiscTextureCube : 0;

@@ -36,18 +36,22 @@ TEST(RenderPassManager, CreatesTheEnginePassesReadyToDraw)
 {
     auto manager = MakeManager();
     ASSERT_NE(manager, nullptr);
-    for (const wchar_t* name : {L"DefaultRenderPass", L"CopyToBackbuffer", L"PrimitivesRenderpass", L"ParticleSystemMerge"})
+    for (const wchar_t* name :
+         {L"DefaultRenderPass", L"CopyToBackbuffer", L"PrimitivesRenderpass", L"ParticleSystemUpdate",
+          L"ParticleSystemReset", L"ParticleSystemRender", L"ParticleSystemMerge"})
     {
         RenderPass* pass = manager->GetRenderPass(name);
         ASSERT_NE(pass, nullptr) << WStringToString(name);
         EXPECT_TRUE(pass->AreShadersCreated()) << WStringToString(name);
         EXPECT_TRUE(pass->AreStatesCreated()) << WStringToString(name);
     }
-    for (const wchar_t* name : {L"ParticleSystemUpdate", L"ParticleSystemReset", L"ParticleSystemRender"})
-        EXPECT_NE(manager->GetRenderPass(name), nullptr) << WStringToString(name);
-    EXPECT_EQ(NamesIn(manager->GetBucket(2)), (std::vector<std::wstring>{L"DefaultRenderPass", L"PrimitivesRenderpass"}));
+    EXPECT_TRUE(manager->GetRenderPass(L"ParticleSystemUpdate")->IsComputePass());
+    EXPECT_TRUE(manager->GetRenderPass(L"ParticleSystemReset")->IsComputePass());
+    EXPECT_EQ(NamesIn(manager->GetBucket(2)),
+              (std::vector<std::wstring>{L"DefaultRenderPass", L"PrimitivesRenderpass"}));
     EXPECT_EQ(NamesIn(manager->GetBucket(64)), (std::vector<std::wstring>{L"DefaultRenderPass"}));
-    EXPECT_EQ(NamesIn(manager->GetBucket(128)), (std::vector<std::wstring>{L"ParticleSystemRender", L"ParticleSystemMerge"}));
+    EXPECT_EQ(NamesIn(manager->GetBucket(128)),
+              (std::vector<std::wstring>{L"ParticleSystemRender", L"ParticleSystemMerge"}));
     const auto& copyList = manager->GetCopyToBackbufferPass()->GetRenderables();
     ASSERT_EQ(copyList.size(), 1u);
     EXPECT_EQ(copyList.front(), manager->GetBackbufferBlendingRenderable());
@@ -105,7 +109,7 @@ TEST(RenderPassManager, AutomaticAssignmentFollowsFlagsAndIsRebuiltEachFrame)
     Renderable destroyed(nullptr, nullptr, nullptr, {L"DefaultRenderPass"});
     hidden.SetVisible(false);
     destroyed.Destroy();
-    defaultPass->AddRenderable(&hidden); // by hand into an automatic pass: gone after the next frame
+    defaultPass->AddRenderable(&hidden);   // by hand into an automatic pass: gone after the next frame
     manager->ClearAutoAssignedLists();
     for (Renderable* r : {&visible, &hidden, &destroyed, static_cast<Renderable*>(nullptr)})
         manager->AutoAssign(r);
@@ -134,7 +138,7 @@ TEST(RenderPassManager, ReloadRebuildsEveryPassAndSaysSo)
     for (RenderPass* pass : manager->GetAllPasses())
     {
         const std::wstring& name = pass->GetName();
-        if (!name.empty() && name.find(L"ParticleSystem") == std::wstring::npos)
+        if (!name.empty())
         {
             EXPECT_TRUE(pass->AreShadersCreated()) << WStringToString(name);
         }
@@ -160,11 +164,12 @@ TEST(RenderPassManager, CopyToBackbufferPresentsTheCameraTargetInPlaceOfTheBackB
     // Draw the copy pass the way Present does, then read the main target.
     device->SetBackBufferTarget();
     device->SetPixelShaderResource(eye, 0);
-    manager->GetCopyToBackbufferPass()->Render(*device, nullptr, RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources);
+    manager->GetCopyToBackbufferPass()->Render(*device, nullptr,
+                                               RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources);
     std::vector<uint32_t> texels = ReadRgba(*device, *device->GetMainRenderTarget());
     ASSERT_FALSE(texels.empty());
     // Blue, whichever channel order the swap chain chose.
     const uint32_t rgb = texels[texels.size() / 2] & 0x00ffffffu;
     EXPECT_TRUE(rgb == 0x00ff0000u || rgb == 0x000000ffu) << std::hex << rgb;
 }
-} // namespace
+}   // namespace

@@ -66,8 +66,8 @@ TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
     Camera camera(XMFLOAT3(1.0f, 0.0f, 0.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     Renderable nearer(nullptr, nullptr, nullptr, {});
     Renderable farther(nullptr, nullptr, nullptr, {});
-    nearer.SetPosition(1.0f, 2.0f, 0.0f);  // 2 from the camera
-    farther.SetPosition(1.0f, 0.0f, 5.0f); // 5 from the camera
+    nearer.SetPosition(1.0f, 2.0f, 0.0f);    // 2 from the camera
+    farther.SetPosition(1.0f, 0.0f, 5.0f);   // 5 from the camera
     std::vector<const Transformation*> drawn;
     for (Renderable* r : {&nearer, &farther})
         r->SetShaderConstantsOverride([&drawn](Transformation& t, const Material*) { drawn.push_back(&t); });
@@ -89,12 +89,12 @@ TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, DrawListSorting,
-    ::testing::Values(SortCase{"BackToFront", RenderFlag::RenderSortedBTF, true},
-                      SortCase{"FrontToBack", RenderFlag::RenderSortedFTB, false},
-                      SortCase{"BothMeansBackToFront", RenderFlag::RenderSortedBTF | RenderFlag::RenderSortedFTB, true}),
-    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flags, DrawListSorting,
+                         ::testing::Values(SortCase{"BackToFront", RenderFlag::RenderSortedBTF, true},
+                                           SortCase{"FrontToBack", RenderFlag::RenderSortedFTB, false},
+                                           SortCase{"BothMeansBackToFront",
+                                                    RenderFlag::RenderSortedBTF | RenderFlag::RenderSortedFTB, true}),
+                         [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
 TEST(RenderPassSorting, WithoutSortFlagsTheListOrderStays)
 {
@@ -135,7 +135,8 @@ std::vector<uint16_t> ReadDepthSlices(D3DClass& device, const Texture& texture)
             break;
         for (UINT y = 0; y < desc.Height; ++y)
         {
-            const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
+            const auto* row =
+                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             values.insert(values.end(), row, row + desc.Width);
         }
         device.GetDeviceContext()->Unmap(staging, slice);
@@ -288,20 +289,24 @@ TEST(FramePhases, NormalPassesDrawMirroredIntoEveryReflectionObject)
     Renderable quad(material, new FullScreenQuad(), nullptr, {});
     pass->AddRenderable(&quad);
     std::vector<bool> reflecting;
-    pass->SetRenderCallback([&reflecting](RenderPass&, Camera* camera) { reflecting.push_back(camera->IsReflecting()); });
+    pass->SetRenderCallback([&reflecting](RenderPass&, Camera* camera)
+                            { reflecting.push_back(camera->IsReflecting()); });
 
-    Texture* target = MakeColourTarget(L"ReflectionRTV0", 8, 8);
-    Texture* reflex = MakeColourTarget(L"ReflexTexture0", 8, 8);
-    ReflectionObject reflection(nullptr, nullptr, nullptr, target, reflex);
-    manager->AddReflectionObject(&reflection);
     Camera camera(XMFLOAT3(0.0f, 0.0f, -5.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    // This scheduler is not the application's: the object is added to it by hand.
+    ReflectionObject reflection(&camera);
+    manager->AddReflectionObject(&reflection);
+    Texture* reflex = reflection.GetReflexTexture();
+    ASSERT_NE(reflex, nullptr);
 
     manager->Render(&camera, {});
     // Once for the camera, once mirrored for the reflection object; the flag is off again after.
     EXPECT_EQ(reflecting, (std::vector<bool>{false, true}));
     EXPECT_FALSE(camera.IsReflecting());
-    for (uint32_t texel : ReadRgba(*device, *reflex))
-        ASSERT_EQ(texel, 0xff00ff00u);
+    const std::vector<XMFLOAT4> texels = ReadHalf4(*device, *reflex);
+    ASSERT_EQ(texels.size(), size_t(camera.GetWidth() * camera.GetHeight()));
+    for (const XMFLOAT4& texel : texels)
+        ASSERT_TRUE(texel.x == 0.0f && texel.y == 1.0f && texel.z == 0.0f && texel.w == 1.0f);
 }
 
 TEST(FramePhases, BrokenBlocksAndShadersLeaveExactlyTheirWarnings)
@@ -347,4 +352,4 @@ TEST(FramePhases, BrokenBlocksAndShadersLeaveExactlyTheirWarnings)
         EXPECT_FALSE(pass->AreShadersCreated()) << WStringToString(name);
     }
 }
-} // namespace
+}   // namespace

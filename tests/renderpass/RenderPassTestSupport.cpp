@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "core/Application.h"
@@ -32,7 +33,7 @@ public:
 };
 
 ::testing::Environment* const kApplicationTeardown = ::testing::AddGlobalTestEnvironment(new ApplicationTeardown);
-} // namespace
+}   // namespace
 
 D3DClass* RenderPassTestDevice()
 {
@@ -56,14 +57,20 @@ D3DClass* RenderPassTestDevice()
     return device;
 }
 
-std::wstring EngineShaderFolder() { return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/out/game/Data/Shaders/"); }
+std::wstring EngineShaderFolder()
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/out/game/Data/Shaders/");
+}
 
 std::wstring TestShaderFolder()
 {
     return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/out/build/testwork/renderpass/Shaders/");
 }
 
-std::wstring TestSourceFolder() { return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/tests/data/renderpass/hlsl/"); }
+std::wstring TestSourceFolder()
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/tests/data/renderpass/hlsl/");
+}
 
 void UseShaderFolders(const std::wstring& compiled, const std::wstring& source)
 {
@@ -135,7 +142,7 @@ template <class T> std::vector<T> ReadBack(D3DClass& device, const Texture& text
     staging->Release();
     return texels;
 }
-} // namespace
+}   // namespace
 
 Texture* MakeColourTarget(const std::wstring& name, UINT width, UINT height)
 {
@@ -149,9 +156,46 @@ Texture* MakeFloatTexture(const std::wstring& name, UINT width, UINT height, con
                          D3D11_BIND_UNORDERED_ACCESS | D3D11_BIND_SHADER_RESOURCE, initial, width * 16);
 }
 
-std::vector<uint32_t> ReadRgba(D3DClass& device, const Texture& texture) { return ReadBack<uint32_t>(device, texture); }
+std::vector<uint32_t> ReadRgba(D3DClass& device, const Texture& texture)
+{
+    return ReadBack<uint32_t>(device, texture);
+}
 
-std::vector<XMFLOAT4> ReadFloat4(D3DClass& device, const Texture& texture) { return ReadBack<XMFLOAT4>(device, texture); }
+std::vector<XMFLOAT4> ReadFloat4(D3DClass& device, const Texture& texture)
+{
+    return ReadBack<XMFLOAT4>(device, texture);
+}
+
+namespace
+{
+float HalfToFloat(uint16_t half)
+{
+    const uint32_t sign = uint32_t(half >> 15) << 31;
+    const uint32_t exponent = (half >> 10) & 0x1f;
+    const uint32_t mantissa = half & 0x3ff;
+    float magnitude;
+    if (exponent == 0)
+        magnitude = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        magnitude = mantissa ? NAN : INFINITY;
+    else
+        magnitude = std::ldexp(float(mantissa | 0x400), int(exponent) - 25);
+    return sign ? -magnitude : magnitude;
+}
+
+struct Half4
+{
+    uint16_t x, y, z, w;
+};
+}   // namespace
+
+std::vector<XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture)
+{
+    std::vector<XMFLOAT4> texels;
+    for (const Half4& h : ReadBack<Half4>(device, texture))
+        texels.emplace_back(HalfToFloat(h.x), HalfToFloat(h.y), HalfToFloat(h.z), HalfToFloat(h.w));
+    return texels;
+}
 
 RenderPassInit DescribePass(const std::wstring& name, const std::wstring& vertexShader, const std::wstring& pixelShader)
 {

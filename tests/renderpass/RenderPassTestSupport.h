@@ -32,9 +32,12 @@ Texture* MakeFloatTexture(const std::wstring& name, UINT width, UINT height, con
 
 std::vector<uint32_t> ReadRgba(D3DClass& device, const Texture& texture);
 std::vector<DirectX::XMFLOAT4> ReadFloat4(D3DClass& device, const Texture& texture);
+// Texels of a half-float RGBA texture (R16G16B16A16_FLOAT), as floats.
+std::vector<DirectX::XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture);
 
 // A pass description with a vertex and a pixel shader file (compiled unless told otherwise).
-RenderPassInit DescribePass(const std::wstring& name, const std::wstring& vertexShader, const std::wstring& pixelShader);
+RenderPassInit DescribePass(const std::wstring& name, const std::wstring& vertexShader,
+                            const std::wstring& pixelShader);
 
 // Writes "GOMatrixBuffer" with the given view-projection (transposed) and camera position.
 void WriteViewProjection(D3DClass& device, DirectX::FXMMATRIX viewProjection, const DirectX::XMFLOAT3& eye);

@@ -1,11 +1,14 @@
 // shaderc: compiles the game's HLSL shaders into ".cso" files at build time.
 //
-//   shaderc <config folder> <shader folder> <game folder> [--keep-going]
+//   shaderc <config folder> <shader folder> <game folder> [--keep-going] [--retry-list <file>]
 //
 // Compiles every job of MakeShaderBuildList into <game folder>/<Pathes.ShaderCompiled><name>.cso
 // and copies the HLSL sources (.hlsl, .hlsli) into <game folder>/<Pathes.ShaderHLSL> for the
 // passes that compile at run time. The compiler is whatever d3dcompiler_47.dll the process loads:
 // the build runs it with the newer native DLL beside this program (compute shaders need it).
+// With --retry-list, a shader this compiler rejects is not a failure here: its job is written to
+// the file, one line each: name, entry point, profile and output path relative to the game folder,
+// separated by tabs, for the build's second compiler.
 // Exit status 1 when a shader failed to compile, unless --keep-going.
 
 #include <windows.h>
@@ -39,7 +42,8 @@ bool ReadWholeFile(const fs::path& path, std::vector<char>& bytes)
 bool WriteIfChanged(const fs::path& path, const void* data, size_t size)
 {
     std::vector<char> old;
-    if (ReadWholeFile(path, old) && old.size() == size && std::equal(old.begin(), old.end(), static_cast<const char*>(data)))
+    if (ReadWholeFile(path, old) && old.size() == size &&
+        std::equal(old.begin(), old.end(), static_cast<const char*>(data)))
         return true;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out)
@@ -95,7 +99,7 @@ std::string ModulePath(HMODULE module)
     GetModuleFileNameA(module, path, MAX_PATH);
     return path;
 }
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -107,7 +111,18 @@ int main(int argc, char** argv)
     const fs::path configFolder = argv[1];
     const fs::path shaderFolder = argv[2];
     const fs::path gameFolder = argv[3];
-    const bool keepGoing = argc > 4 && std::string(argv[4]) == "--keep-going";
+    bool keepGoing = false;
+    fs::path retryListPath;
+    for (int i = 4; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--keep-going")
+            keepGoing = true;
+        else if (option == "--retry-list" && i + 1 < argc)
+            retryListPath = argv[++i];
+        else
+            std::fprintf(stderr, "shaderc: warning: unknown option %s\n", option.c_str());
+    }
 
     HMODULE compiler = LoadLibraryW(L"d3dcompiler_47.dll");
     auto compile = compiler ? reinterpret_cast<pD3DCompile>(GetProcAddress(compiler, "D3DCompile")) : nullptr;
@@ -130,8 +145,20 @@ int main(int argc, char** argv)
     fs::create_directories(outFolder, error);
     fs::create_directories(sourceOut, error);
 
+    std::ofstream retryList;
+    if (!retryListPath.empty())
+    {
+        retryList.open(retryListPath, std::ios::binary | std::ios::trunc);
+        if (!retryList)
+        {
+            std::fprintf(stderr, "shaderc: cannot write %s\n", retryListPath.string().c_str());
+            return 1;
+        }
+    }
+
     FolderInclude include(shaderFolder);
     int failed = 0;
+    int deferred = 0;
     for (const ShaderBuildJob& job : list.Jobs)
     {
         const fs::path source = shaderFolder / (job.Name + ".hlsl");
@@ -150,13 +177,29 @@ int main(int argc, char** argv)
                              job.EntryPoint.c_str(), job.Profile.c_str(), flags, 0, &code, &errors);
         if (errors)
         {
-            std::fprintf(stderr, "%.*s\n", int(errors->GetBufferSize()), static_cast<const char*>(errors->GetBufferPointer()));
+            std::fprintf(stderr, "%.*s\n", int(errors->GetBufferSize()),
+                         static_cast<const char*>(errors->GetBufferPointer()));
             errors->Release();
+        }
+        if ((FAILED(hr) || !code) && retryList.is_open())
+        {
+            const std::string relative =
+                (list.CompiledFolder.empty() ? fs::path(job.Name + ".cso")
+                                             : fs::path(list.CompiledFolder) / (job.Name + ".cso"))
+                    .generic_string();
+            retryList << job.Name << '\t' << job.EntryPoint << '\t' << job.Profile << '\t' << relative << '\n';
+            std::printf("shaderc: %s (%s %s) left to the second compiler\n", job.Name.c_str(), job.Profile.c_str(),
+                        job.EntryPoint.c_str());
+            ++deferred;
+            if (code)
+                code->Release();
+            continue;
         }
         if (FAILED(hr) || !code)
         {
-            std::fprintf(stderr, "shaderc: FAILED %s (%s %s, from %s) hr=0x%08lx\n", job.Name.c_str(), job.Profile.c_str(),
-                         job.EntryPoint.c_str(), job.Origin.c_str(), static_cast<unsigned long>(hr));
+            std::fprintf(stderr, "shaderc: FAILED %s (%s %s, from %s) hr=0x%08lx\n", job.Name.c_str(),
+                         job.Profile.c_str(), job.EntryPoint.c_str(), job.Origin.c_str(),
+                         static_cast<unsigned long>(hr));
             ++failed;
             continue;
         }
@@ -187,6 +230,7 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("shaderc: %d compiled, %d failed\n", int(list.Jobs.size()) - failed, failed);
+    std::printf("shaderc: %d compiled, %d left to the second compiler, %d failed\n",
+                int(list.Jobs.size()) - failed - deferred, deferred, failed);
     return failed > 0 && !keepGoing ? 1 : 0;
 }

@@ -1,0 +1,24 @@
+// Reflection surfaces (the floor): the diffuse texture in the object colour, lit like the other
+// objects. Alpha is the share of the reflection that shows: more at grazing angles (Schlick).
+#include "Common.hlsli"
+
+Texture2D Diffuse : register(t0);
+SamplerState DiffuseSampler : register(s0);
+
+// Share of the reflection seen straight from above.
+static const float kBaseReflectivity = 0.3f;
+
+float4 main(float4 position : SV_Position, float3 worldPosition : POSITION, float3 normal : NORMAL,
+            float2 texCoord : TEXCOORD0) : SV_Target
+{
+    float3 n = normalize(normal);
+    float3 toLight = DirectionToLight();
+    float3 toEye = normalize(CameraPosition - worldPosition);
+    float diffuse = saturate(dot(n, toLight));
+    float specular = diffuse > 0.0f ? pow(saturate(dot(reflect(-toLight, n), toEye)), max(Shading.z, 1.0f)) : 0.0f;
+    float3 albedo = Diffuse.Sample(DiffuseSampler, texCoord).rgb * ObjectColor.rgb;
+    float3 colour = albedo * (Shading.y + Shading.x * diffuse) + specular * 0.25f;
+    float grazing = 1.0f - saturate(dot(n, toEye));
+    float reflectivity = kBaseReflectivity + (1.0f - kBaseReflectivity) * pow(grazing, 5.0f);
+    return float4(colour, reflectivity);
+}
