@@ -2,13 +2,12 @@
 
 #include "core/Application.h"
 #include "game/MouseLook.h"
-#include "graphics/BufferContainerManager.h"
-#include "graphics/CubeGeometry.h"
-#include "graphics/MaterialManager.h"
 #include "graphics/TextureManager.h"
 #include "scene/FirstPersonCamera.h"
-#include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
+#include "world/ReflectionObject.h"
+#include "world/Reflective.h"
+#include "world/TerrainFloor.h"
 
 using namespace DirectX;
 
@@ -16,9 +15,10 @@ namespace
 {
 // Eye height of a standing player, metres.
 constexpr float kEyeHeightMetres = 1.8f;
-// The ground plate: 200 m square, 0.2 m thick, its top at y = 0.
-constexpr float kGroundSizeMetres = 200.0f;
-constexpr float kGroundThicknessMetres = 0.2f;
+constexpr float kFloorHeightMetres = 0.0f;
+const XMFLOAT4 kFloorColor(0.1f, 0.1f, 0.1f, 1.0f);
+// The three shading values of the floor material, as its shaders read them.
+constexpr float kFloorShading[3] = {0.4f, 0.8f, 6.0f};
 }   // namespace
 
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, kEyeHeightMetres, -10.0f)))
@@ -33,13 +33,14 @@ GameScene::~GameScene() = default;
 
 void GameScene::Load(GameObjectManager* manager)
 {
-    groundGeometry = std::make_unique<CubeGeometry>();
-    Material* ground = MaterialManager::Instance()->Get(L"TexturedBaseMaterial");
-    Transformation placement(XMFLOAT3(0.0f, -0.5f * kGroundThicknessMetres, 0.0f),
-                             XMFLOAT3(kGroundSizeMetres, kGroundThicknessMetres, kGroundSizeMetres));
-    manager->AddObject<GameObject>(placement, ground, groundGeometry.get(),
-                                   BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                   std::vector<std::wstring>{L"DefaultRenderPass"});
+    // The reflection comes first: it creates the passes the floor material draws with.
+    reflection = new ReflectionObject(GetCamera());
+
+    // The floor material lives as long as the process (the shading materials' registry deletes it).
+    Reflective* floorMaterial = new Reflective();
+    floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
+    TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeightMetres, floorMaterial, kFloorColor);
+    reflection->AddSurface(floor);
 }
 
 void GameScene::Reset()

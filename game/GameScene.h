@@ -1,13 +1,12 @@
 #pragma once
-// The game's one scene. For now it shows the title image as its splash and builds a lit, empty
-// world: a textured ground plate under the first-person camera. The round states are kept here.
+// The game's one scene. For now it shows the title image as its splash and builds the empty world:
+// the reflective floor under the first-person camera. The round states are kept here.
 
 #include "core/BaseScene.h"
 
 #include <cstdint>
-#include <memory>
 
-class Geometry;
+class ReflectionObject;
 
 class GameScene : public BaseScene
 {
@@ -30,10 +29,12 @@ public:
     Texture* GetSplashTexture() override;
 
     int32_t GetState() const { return state; }
+    // The planar reflection of the floor, made by Load; the renderer owns it.
+    ReflectionObject* GetReflection() const { return reflection; }
 
 private:
     int32_t state = kStateNameEntry;
-    std::unique_ptr<Geometry> groundGeometry;
+    ReflectionObject* reflection = nullptr;
 };
 
 // Creates the game scene, hands it to the application and starts loading it.
