@@ -125,7 +125,9 @@ int main(int argc, char** argv)
     }
 
     HMODULE compiler = LoadLibraryW(L"d3dcompiler_47.dll");
-    auto compile = compiler ? reinterpret_cast<pD3DCompile>(GetProcAddress(compiler, "D3DCompile")) : nullptr;
+    auto compile = compiler
+                       ? reinterpret_cast<pD3DCompile>(reinterpret_cast<void*>(GetProcAddress(compiler, "D3DCompile")))
+                       : nullptr;
     if (!compile)
     {
         std::fprintf(stderr, "shaderc: d3dcompiler_47.dll has no D3DCompile\n");
@@ -175,14 +177,17 @@ int main(int argc, char** argv)
         ID3DBlob* errors = nullptr;
         HRESULT hr = compile(text.data(), text.size(), source.string().c_str(), nullptr, &include,
                              job.EntryPoint.c_str(), job.Profile.c_str(), flags, 0, &code, &errors);
+        std::string messages;
         if (errors)
         {
-            std::fprintf(stderr, "%.*s\n", int(errors->GetBufferSize()),
-                         static_cast<const char*>(errors->GetBufferPointer()));
+            messages.assign(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
             errors->Release();
         }
         if ((FAILED(hr) || !code) && retryList.is_open())
         {
+            // This compiler's complaints matter only if the second compiler fails as well: they go
+            // beside the retry list, where the build script shows them in that case.
+            std::ofstream(fs::path(retryListPath.string() + "." + job.Name + ".txt"), std::ios::binary) << messages;
             const std::string relative =
                 (list.CompiledFolder.empty() ? fs::path(job.Name + ".cso")
                                              : fs::path(list.CompiledFolder) / (job.Name + ".cso"))
@@ -195,6 +200,8 @@ int main(int argc, char** argv)
                 code->Release();
             continue;
         }
+        if (!messages.empty())
+            std::fprintf(stderr, "%s\n", messages.c_str());
         if (FAILED(hr) || !code)
         {
             std::fprintf(stderr, "shaderc: FAILED %s (%s %s, from %s) hr=0x%08lx\n", job.Name.c_str(),
