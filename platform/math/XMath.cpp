@@ -1,5 +1,7 @@
 #include "platform/math/XMath.h"
 
+#include <cstring>
+
 namespace DirectX
 {
 namespace
@@ -39,8 +41,8 @@ void Invert(const double a[16], double out[16], double* det)
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     *det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     for (int i = 0; i < 16; ++i)
         out[i] = inv[i] / *det;
@@ -211,4 +213,47 @@ void XMQuaternionToAxisAngle(XMVECTOR* axis, float* angle, FXMVECTOR q)
     *angle = 2.0f * std::acos(w);
     *axis = XMVector3Normalize(XMVectorSet(q.v[0], q.v[1], q.v[2], 0.0f));
 }
+
+namespace PackedVector
+{
+float XMConvertHalfToFloat(HALF value)
+{
+    const uint32_t sign = (value >> 15) & 1u;
+    const int exponent = (value >> 10) & 0x1F;
+    const uint32_t mantissa = value & 0x3FFu;
+    float result;
+    if (exponent == 0)
+        result = std::ldexp(static_cast<float>(mantissa), -24);
+    else if (exponent == 31)
+        result = mantissa ? NAN : INFINITY;
+    else
+        result = std::ldexp(static_cast<float>(mantissa | 0x400u), exponent - 25);
+    return sign ? -result : result;
+}
+
+HALF XMConvertFloatToHalf(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude >= 0x7F800000u)   // infinity or NaN (kept quiet)
+        return static_cast<HALF>(sign | (magnitude > 0x7F800000u ? 0x7E00u : 0x7C00u));
+    if (magnitude >= 0x477FF000u)   // 65520 and above round past the largest half, 65504
+        return static_cast<HALF>(sign | 0x7C00u);
+    if (magnitude < 0x38800000u)   // below 2^-14, the smallest normal half: steps of 2^-24
+    {
+        float absolute;
+        std::memcpy(&absolute, &magnitude, sizeof(absolute));
+        return static_cast<HALF>(sign | static_cast<uint32_t>(std::nearbyint(absolute * 16777216.0f)));
+    }
+    // Rebias the exponent (127 to 15) and keep the top 10 mantissa bits, rounding the 13 dropped
+    // ones to nearest, ties to even; a carry out of the mantissa correctly bumps the exponent.
+    uint32_t half = (magnitude - 0x38000000u) >> 13;
+    const uint32_t dropped = magnitude & 0x1FFFu;
+    if (dropped > 0x1000u || (dropped == 0x1000u && (half & 1u)))
+        ++half;
+    return static_cast<HALF>(sign | half);
+}
+}   // namespace PackedVector
 }   // namespace DirectX

@@ -14,8 +14,14 @@ constexpr float XM_PIDIV2 = 1.570796327f;
 constexpr float XM_PIDIV4 = 0.785398163f;
 constexpr float XM_1DIVPI = 0.318309886f;
 
-inline constexpr float XMConvertToRadians(float degrees) { return degrees * (XM_PI / 180.0f); }
-inline constexpr float XMConvertToDegrees(float radians) { return radians * (180.0f / XM_PI); }
+inline constexpr float XMConvertToRadians(float degrees)
+{
+    return degrees * (XM_PI / 180.0f);
+}
+inline constexpr float XMConvertToDegrees(float radians)
+{
+    return radians * (180.0f / XM_PI);
+}
 
 struct XMFLOAT2
 {
@@ -96,31 +102,111 @@ using CXMMATRIX = const XMMATRIX&;
 
 // ---- Construction, access, load and store ----
 
-inline XMVECTOR XMVectorSet(float x, float y, float z, float w) { return XMVECTOR{{x, y, z, w}}; }
-inline XMVECTOR XMVectorReplicate(float s) { return XMVECTOR{{s, s, s, s}}; }
-inline XMVECTOR XMVectorZero() { return XMVECTOR{{0, 0, 0, 0}}; }
-inline XMVECTOR XMVectorSplatOne() { return XMVECTOR{{1, 1, 1, 1}}; }
-inline float XMVectorGetX(FXMVECTOR v) { return v.v[0]; }
-inline float XMVectorGetY(FXMVECTOR v) { return v.v[1]; }
-inline float XMVectorGetZ(FXMVECTOR v) { return v.v[2]; }
-inline float XMVectorGetW(FXMVECTOR v) { return v.v[3]; }
-inline XMVECTOR XMVectorSetX(FXMVECTOR v, float s) { XMVECTOR r = v; r.v[0] = s; return r; }
-inline XMVECTOR XMVectorSetY(FXMVECTOR v, float s) { XMVECTOR r = v; r.v[1] = s; return r; }
-inline XMVECTOR XMVectorSetZ(FXMVECTOR v, float s) { XMVECTOR r = v; r.v[2] = s; return r; }
-inline XMVECTOR XMVectorSetW(FXMVECTOR v, float s) { XMVECTOR r = v; r.v[3] = s; return r; }
-inline XMVECTOR XMVectorSplatX(FXMVECTOR v) { return XMVectorReplicate(v.v[0]); }
-inline XMVECTOR XMVectorSplatY(FXMVECTOR v) { return XMVectorReplicate(v.v[1]); }
-inline XMVECTOR XMVectorSplatZ(FXMVECTOR v) { return XMVectorReplicate(v.v[2]); }
-inline XMVECTOR XMVectorSplatW(FXMVECTOR v) { return XMVectorReplicate(v.v[3]); }
+inline XMVECTOR XMVectorSet(float x, float y, float z, float w)
+{
+    return XMVECTOR{{x, y, z, w}};
+}
+inline XMVECTOR XMVectorReplicate(float s)
+{
+    return XMVECTOR{{s, s, s, s}};
+}
+inline XMVECTOR XMVectorZero()
+{
+    return XMVECTOR{{0, 0, 0, 0}};
+}
+inline XMVECTOR XMVectorSplatOne()
+{
+    return XMVECTOR{{1, 1, 1, 1}};
+}
+inline float XMVectorGetX(FXMVECTOR v)
+{
+    return v.v[0];
+}
+inline float XMVectorGetY(FXMVECTOR v)
+{
+    return v.v[1];
+}
+inline float XMVectorGetZ(FXMVECTOR v)
+{
+    return v.v[2];
+}
+inline float XMVectorGetW(FXMVECTOR v)
+{
+    return v.v[3];
+}
+inline XMVECTOR XMVectorSetX(FXMVECTOR v, float s)
+{
+    XMVECTOR r = v;
+    r.v[0] = s;
+    return r;
+}
+inline XMVECTOR XMVectorSetY(FXMVECTOR v, float s)
+{
+    XMVECTOR r = v;
+    r.v[1] = s;
+    return r;
+}
+inline XMVECTOR XMVectorSetZ(FXMVECTOR v, float s)
+{
+    XMVECTOR r = v;
+    r.v[2] = s;
+    return r;
+}
+inline XMVECTOR XMVectorSetW(FXMVECTOR v, float s)
+{
+    XMVECTOR r = v;
+    r.v[3] = s;
+    return r;
+}
+inline XMVECTOR XMVectorSplatX(FXMVECTOR v)
+{
+    return XMVectorReplicate(v.v[0]);
+}
+inline XMVECTOR XMVectorSplatY(FXMVECTOR v)
+{
+    return XMVectorReplicate(v.v[1]);
+}
+inline XMVECTOR XMVectorSplatZ(FXMVECTOR v)
+{
+    return XMVectorReplicate(v.v[2]);
+}
+inline XMVECTOR XMVectorSplatW(FXMVECTOR v)
+{
+    return XMVectorReplicate(v.v[3]);
+}
 
-inline XMVECTOR XMLoadFloat(const float* p) { return XMVECTOR{{*p, 0, 0, 0}}; }
-inline XMVECTOR XMLoadFloat2(const XMFLOAT2* p) { return XMVECTOR{{p->x, p->y, 0, 0}}; }
-inline XMVECTOR XMLoadFloat3(const XMFLOAT3* p) { return XMVECTOR{{p->x, p->y, p->z, 0}}; }
-inline XMVECTOR XMLoadFloat4(const XMFLOAT4* p) { return XMVECTOR{{p->x, p->y, p->z, p->w}}; }
-inline void XMStoreFloat(float* p, FXMVECTOR v) { *p = v.v[0]; }
-inline void XMStoreFloat2(XMFLOAT2* p, FXMVECTOR v) { *p = XMFLOAT2(v.v[0], v.v[1]); }
-inline void XMStoreFloat3(XMFLOAT3* p, FXMVECTOR v) { *p = XMFLOAT3(v.v[0], v.v[1], v.v[2]); }
-inline void XMStoreFloat4(XMFLOAT4* p, FXMVECTOR v) { *p = XMFLOAT4(v.v[0], v.v[1], v.v[2], v.v[3]); }
+inline XMVECTOR XMLoadFloat(const float* p)
+{
+    return XMVECTOR{{*p, 0, 0, 0}};
+}
+inline XMVECTOR XMLoadFloat2(const XMFLOAT2* p)
+{
+    return XMVECTOR{{p->x, p->y, 0, 0}};
+}
+inline XMVECTOR XMLoadFloat3(const XMFLOAT3* p)
+{
+    return XMVECTOR{{p->x, p->y, p->z, 0}};
+}
+inline XMVECTOR XMLoadFloat4(const XMFLOAT4* p)
+{
+    return XMVECTOR{{p->x, p->y, p->z, p->w}};
+}
+inline void XMStoreFloat(float* p, FXMVECTOR v)
+{
+    *p = v.v[0];
+}
+inline void XMStoreFloat2(XMFLOAT2* p, FXMVECTOR v)
+{
+    *p = XMFLOAT2(v.v[0], v.v[1]);
+}
+inline void XMStoreFloat3(XMFLOAT3* p, FXMVECTOR v)
+{
+    *p = XMFLOAT3(v.v[0], v.v[1], v.v[2]);
+}
+inline void XMStoreFloat4(XMFLOAT4* p, FXMVECTOR v)
+{
+    *p = XMFLOAT4(v.v[0], v.v[1], v.v[2], v.v[3]);
+}
 
 inline XMMATRIX XMLoadFloat4x4(const XMFLOAT4X4* p)
 {
@@ -159,8 +245,14 @@ inline XMVECTOR XMVectorMultiplyAdd(FXMVECTOR a, FXMVECTOR b, FXMVECTOR c)
 {
     return XMVectorAdd(XMVectorMultiply(a, b), c);
 }
-inline XMVECTOR XMVectorScale(FXMVECTOR a, float s) { return XMVectorSet(a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s); }
-inline XMVECTOR XMVectorNegate(FXMVECTOR a) { return XMVectorSet(-a.v[0], -a.v[1], -a.v[2], -a.v[3]); }
+inline XMVECTOR XMVectorScale(FXMVECTOR a, float s)
+{
+    return XMVectorSet(a.v[0] * s, a.v[1] * s, a.v[2] * s, a.v[3] * s);
+}
+inline XMVECTOR XMVectorNegate(FXMVECTOR a)
+{
+    return XMVectorSet(-a.v[0], -a.v[1], -a.v[2], -a.v[3]);
+}
 inline XMVECTOR XMVectorAbs(FXMVECTOR a)
 {
     return XMVectorSet(std::fabs(a.v[0]), std::fabs(a.v[1]), std::fabs(a.v[2]), std::fabs(a.v[3]));
@@ -179,39 +271,108 @@ inline XMVECTOR XMVectorLerp(FXMVECTOR a, FXMVECTOR b, float t)
 {
     return XMVectorAdd(a, XMVectorScale(XMVectorSubtract(b, a), t));
 }
-inline XMVECTOR XMVectorClamp(FXMVECTOR v, FXMVECTOR lo, FXMVECTOR hi) { return XMVectorMin(XMVectorMax(v, lo), hi); }
-inline XMVECTOR XMVectorSaturate(FXMVECTOR v) { return XMVectorClamp(v, XMVectorZero(), XMVectorSplatOne()); }
+inline XMVECTOR XMVectorClamp(FXMVECTOR v, FXMVECTOR lo, FXMVECTOR hi)
+{
+    return XMVectorMin(XMVectorMax(v, lo), hi);
+}
+inline XMVECTOR XMVectorSaturate(FXMVECTOR v)
+{
+    return XMVectorClamp(v, XMVectorZero(), XMVectorSplatOne());
+}
 
-inline XMVECTOR operator+(FXMVECTOR a, FXMVECTOR b) { return XMVectorAdd(a, b); }
-inline XMVECTOR operator-(FXMVECTOR a, FXMVECTOR b) { return XMVectorSubtract(a, b); }
-inline XMVECTOR operator*(FXMVECTOR a, FXMVECTOR b) { return XMVectorMultiply(a, b); }
-inline XMVECTOR operator*(FXMVECTOR a, float s) { return XMVectorScale(a, s); }
-inline XMVECTOR operator*(float s, FXMVECTOR a) { return XMVectorScale(a, s); }
-inline XMVECTOR operator/(FXMVECTOR a, float s) { return XMVectorScale(a, 1.0f / s); }
-inline XMVECTOR operator-(FXMVECTOR a) { return XMVectorNegate(a); }
-inline XMVECTOR& operator+=(XMVECTOR& a, FXMVECTOR b) { return a = XMVectorAdd(a, b); }
-inline XMVECTOR& operator-=(XMVECTOR& a, FXMVECTOR b) { return a = XMVectorSubtract(a, b); }
-inline XMVECTOR& operator*=(XMVECTOR& a, float s) { return a = XMVectorScale(a, s); }
+inline XMVECTOR operator+(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorAdd(a, b);
+}
+inline XMVECTOR operator-(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorSubtract(a, b);
+}
+inline XMVECTOR operator*(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorMultiply(a, b);
+}
+inline XMVECTOR operator*(FXMVECTOR a, float s)
+{
+    return XMVectorScale(a, s);
+}
+inline XMVECTOR operator*(float s, FXMVECTOR a)
+{
+    return XMVectorScale(a, s);
+}
+inline XMVECTOR operator/(FXMVECTOR a, float s)
+{
+    return XMVectorScale(a, 1.0f / s);
+}
+inline XMVECTOR operator-(FXMVECTOR a)
+{
+    return XMVectorNegate(a);
+}
+inline XMVECTOR& operator+=(XMVECTOR& a, FXMVECTOR b)
+{
+    return a = XMVectorAdd(a, b);
+}
+inline XMVECTOR& operator-=(XMVECTOR& a, FXMVECTOR b)
+{
+    return a = XMVectorSubtract(a, b);
+}
+inline XMVECTOR& operator*=(XMVECTOR& a, float s)
+{
+    return a = XMVectorScale(a, s);
+}
 
 // ---- Geometric functions; the result is replicated in all four components ----
 
-inline float Dot3(FXMVECTOR a, FXMVECTOR b) { return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2]; }
-inline float Dot4(FXMVECTOR a, FXMVECTOR b) { return Dot3(a, b) + a.v[3] * b.v[3]; }
+inline float Dot3(FXMVECTOR a, FXMVECTOR b)
+{
+    return a.v[0] * b.v[0] + a.v[1] * b.v[1] + a.v[2] * b.v[2];
+}
+inline float Dot4(FXMVECTOR a, FXMVECTOR b)
+{
+    return Dot3(a, b) + a.v[3] * b.v[3];
+}
 
-inline XMVECTOR XMVector2Dot(FXMVECTOR a, FXMVECTOR b) { return XMVectorReplicate(a.v[0] * b.v[0] + a.v[1] * b.v[1]); }
-inline XMVECTOR XMVector3Dot(FXMVECTOR a, FXMVECTOR b) { return XMVectorReplicate(Dot3(a, b)); }
-inline XMVECTOR XMVector4Dot(FXMVECTOR a, FXMVECTOR b) { return XMVectorReplicate(Dot4(a, b)); }
+inline XMVECTOR XMVector2Dot(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorReplicate(a.v[0] * b.v[0] + a.v[1] * b.v[1]);
+}
+inline XMVECTOR XMVector3Dot(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorReplicate(Dot3(a, b));
+}
+inline XMVECTOR XMVector4Dot(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVectorReplicate(Dot4(a, b));
+}
 inline XMVECTOR XMVector3Cross(FXMVECTOR a, FXMVECTOR b)
 {
     return XMVectorSet(a.v[1] * b.v[2] - a.v[2] * b.v[1], a.v[2] * b.v[0] - a.v[0] * b.v[2],
                        a.v[0] * b.v[1] - a.v[1] * b.v[0], 0.0f);
 }
-inline XMVECTOR XMVector2LengthSq(FXMVECTOR a) { return XMVector2Dot(a, a); }
-inline XMVECTOR XMVector3LengthSq(FXMVECTOR a) { return XMVector3Dot(a, a); }
-inline XMVECTOR XMVector4LengthSq(FXMVECTOR a) { return XMVector4Dot(a, a); }
-inline XMVECTOR XMVector2Length(FXMVECTOR a) { return XMVectorReplicate(std::sqrt(a.v[0] * a.v[0] + a.v[1] * a.v[1])); }
-inline XMVECTOR XMVector3Length(FXMVECTOR a) { return XMVectorReplicate(std::sqrt(Dot3(a, a))); }
-inline XMVECTOR XMVector4Length(FXMVECTOR a) { return XMVectorReplicate(std::sqrt(Dot4(a, a))); }
+inline XMVECTOR XMVector2LengthSq(FXMVECTOR a)
+{
+    return XMVector2Dot(a, a);
+}
+inline XMVECTOR XMVector3LengthSq(FXMVECTOR a)
+{
+    return XMVector3Dot(a, a);
+}
+inline XMVECTOR XMVector4LengthSq(FXMVECTOR a)
+{
+    return XMVector4Dot(a, a);
+}
+inline XMVECTOR XMVector2Length(FXMVECTOR a)
+{
+    return XMVectorReplicate(std::sqrt(a.v[0] * a.v[0] + a.v[1] * a.v[1]));
+}
+inline XMVECTOR XMVector3Length(FXMVECTOR a)
+{
+    return XMVectorReplicate(std::sqrt(Dot3(a, a)));
+}
+inline XMVECTOR XMVector4Length(FXMVECTOR a)
+{
+    return XMVectorReplicate(std::sqrt(Dot4(a, a)));
+}
 
 // Zero stays zero; an infinite length gives NaN, as the engine's callers expect.
 inline XMVECTOR XMVector2Normalize(FXMVECTOR a)
@@ -266,7 +427,10 @@ inline XMMATRIX XMMatrixSet(float m00, float m01, float m02, float m03, float m1
     return m;
 }
 
-inline XMMATRIX XMMatrixIdentity() { return XMMatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
+inline XMMATRIX XMMatrixIdentity()
+{
+    return XMMatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+}
 
 inline XMMATRIX XMMatrixMultiply(FXMMATRIX a, CXMMATRIX b)
 {
@@ -277,7 +441,10 @@ inline XMMATRIX XMMatrixMultiply(FXMMATRIX a, CXMMATRIX b)
                           a.r[i].v[3] * b.r[3].v[j];
     return m;
 }
-inline XMMATRIX operator*(FXMMATRIX a, CXMMATRIX b) { return XMMatrixMultiply(a, b); }
+inline XMMATRIX operator*(FXMMATRIX a, CXMMATRIX b)
+{
+    return XMMatrixMultiply(a, b);
+}
 
 inline XMMATRIX XMMatrixTranspose(FXMMATRIX a)
 {
@@ -297,12 +464,18 @@ inline XMMATRIX XMMatrixTranslation(float x, float y, float z)
 {
     return XMMatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
 }
-inline XMMATRIX XMMatrixTranslationFromVector(FXMVECTOR v) { return XMMatrixTranslation(v.v[0], v.v[1], v.v[2]); }
+inline XMMATRIX XMMatrixTranslationFromVector(FXMVECTOR v)
+{
+    return XMMatrixTranslation(v.v[0], v.v[1], v.v[2]);
+}
 inline XMMATRIX XMMatrixScaling(float x, float y, float z)
 {
     return XMMatrixSet(x, 0, 0, 0, 0, y, 0, 0, 0, 0, z, 0, 0, 0, 0, 1);
 }
-inline XMMATRIX XMMatrixScalingFromVector(FXMVECTOR v) { return XMMatrixScaling(v.v[0], v.v[1], v.v[2]); }
+inline XMMATRIX XMMatrixScalingFromVector(FXMVECTOR v)
+{
+    return XMMatrixScaling(v.v[0], v.v[1], v.v[2]);
+}
 
 // Rotations turn clockwise when looking along the axis towards the origin (left-handed).
 inline XMMATRIX XMMatrixRotationX(float angle)
@@ -340,7 +513,10 @@ inline XMMATRIX XMMatrixRotationAxis(FXMVECTOR axis, float angle)
 {
     return XMMatrixRotationQuaternion(XMQuaternionRotationAxis(axis, angle));
 }
-inline XMMATRIX XMMatrixRotationNormal(FXMVECTOR axis, float angle) { return XMMatrixRotationAxis(axis, angle); }
+inline XMMATRIX XMMatrixRotationNormal(FXMVECTOR axis, float angle)
+{
+    return XMMatrixRotationAxis(axis, angle);
+}
 // Roll about z first, then pitch about x, then yaw about y.
 inline XMMATRIX XMMatrixRotationRollPitchYaw(float pitch, float yaw, float roll)
 {
@@ -394,12 +570,30 @@ inline XMVECTOR XMVector4Transform(FXMVECTOR v, FXMMATRIX m)
 
 // ---- Quaternions ----
 
-inline XMVECTOR XMQuaternionIdentity() { return XMVectorSet(0, 0, 0, 1); }
-inline XMVECTOR XMQuaternionConjugate(FXMVECTOR q) { return XMVectorSet(-q.v[0], -q.v[1], -q.v[2], q.v[3]); }
-inline XMVECTOR XMQuaternionDot(FXMVECTOR a, FXMVECTOR b) { return XMVector4Dot(a, b); }
-inline XMVECTOR XMQuaternionLength(FXMVECTOR q) { return XMVector4Length(q); }
-inline XMVECTOR XMQuaternionNormalize(FXMVECTOR q) { return XMVector4Normalize(q); }
-inline bool XMQuaternionIsIdentity(FXMVECTOR q) { return XMVector4Equal(q, XMQuaternionIdentity()); }
+inline XMVECTOR XMQuaternionIdentity()
+{
+    return XMVectorSet(0, 0, 0, 1);
+}
+inline XMVECTOR XMQuaternionConjugate(FXMVECTOR q)
+{
+    return XMVectorSet(-q.v[0], -q.v[1], -q.v[2], q.v[3]);
+}
+inline XMVECTOR XMQuaternionDot(FXMVECTOR a, FXMVECTOR b)
+{
+    return XMVector4Dot(a, b);
+}
+inline XMVECTOR XMQuaternionLength(FXMVECTOR q)
+{
+    return XMVector4Length(q);
+}
+inline XMVECTOR XMQuaternionNormalize(FXMVECTOR q)
+{
+    return XMVector4Normalize(q);
+}
+inline bool XMQuaternionIsIdentity(FXMVECTOR q)
+{
+    return XMVector4Equal(q, XMQuaternionIdentity());
+}
 
 // Rotation by a followed by rotation by b (the order matrices multiply in: R(a) * R(b)).
 inline XMVECTOR XMQuaternionMultiply(FXMVECTOR a, FXMVECTOR b)
@@ -432,15 +626,35 @@ inline XMVECTOR XMVector3Rotate(FXMVECTOR v, FXMVECTOR q)
     XMVECTOR r = XMQuaternionMultiply(XMQuaternionMultiply(XMQuaternionConjugate(q), p), q);
     return XMVectorSet(r.v[0], r.v[1], r.v[2], 0.0f);
 }
-inline XMVECTOR XMVector3InverseRotate(FXMVECTOR v, FXMVECTOR q) { return XMVector3Rotate(v, XMQuaternionConjugate(q)); }
+inline XMVECTOR XMVector3InverseRotate(FXMVECTOR v, FXMVECTOR q)
+{
+    return XMVector3Rotate(v, XMQuaternionConjugate(q));
+}
 
 // ---- Scalars ----
 
-inline float XMScalarSin(float a) { return std::sin(a); }
-inline float XMScalarCos(float a) { return std::cos(a); }
+inline float XMScalarSin(float a)
+{
+    return std::sin(a);
+}
+inline float XMScalarCos(float a)
+{
+    return std::cos(a);
+}
 inline void XMScalarSinCos(float* s, float* c, float a)
 {
     *s = std::sin(a);
     *c = std::cos(a);
 }
+
+// ---- 16-bit floats (the R16G16B16A16_FLOAT targets) ----
+
+namespace PackedVector
+{
+using HALF = uint16_t;
+// Exact: every half has a float.
+float XMConvertHalfToFloat(HALF value);
+// Rounded to the nearest half (ties to even); beyond the largest half gives infinity, NaN stays NaN.
+HALF XMConvertFloatToHalf(float value);
+}   // namespace PackedVector
 }   // namespace DirectX

@@ -1,4 +1,5 @@
 #include "platform/ovr/OVRMirrorCompositor.h"
+#include "platform/math/XMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,38 +13,6 @@ struct Colour
 {
     float r, g, b, a;
 };
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = (half >> 15) & 1u;
-    const int exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FFu;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa ? NAN : INFINITY;
-    else
-        value = std::ldexp(static_cast<float>(mantissa | 0x400u), exponent - 25);
-    return sign ? -value : value;
-}
-
-// Values already clamped to [0, 1], so no overflow, infinity or NaN arrives here.
-uint16_t FloatToHalf(float value)
-{
-    if (value < 6.103515625e-05f)   // below the smallest normal half: subnormal steps of 2^-24
-        return static_cast<uint16_t>(std::lround(value * 16777216.0f));
-    int exponent = 0;
-    const float fraction = std::frexp(value, &exponent);   // value = fraction * 2^exponent, fraction in [0.5, 1)
-    uint32_t mantissa = static_cast<uint32_t>(std::lround((fraction * 2.0f - 1.0f) * 1024.0f));
-    uint32_t biased = static_cast<uint32_t>(exponent - 1 + 15);
-    if (mantissa == 1024)
-    {
-        mantissa = 0;
-        ++biased;
-    }
-    return static_cast<uint16_t>((biased << 10) | mantissa);
-}
 
 float SrgbToLinear(float value)
 {
@@ -103,7 +72,10 @@ Colour ReadTexel(const uint8_t* texel, DXGI_FORMAT format)
     {
         uint16_t halves[4];
         std::memcpy(halves, texel, sizeof(halves));
-        return {HalfToFloat(halves[0]), HalfToFloat(halves[1]), HalfToFloat(halves[2]), HalfToFloat(halves[3])};
+        return {DirectX::PackedVector::XMConvertHalfToFloat(halves[0]),
+                DirectX::PackedVector::XMConvertHalfToFloat(halves[1]),
+                DirectX::PackedVector::XMConvertHalfToFloat(halves[2]),
+                DirectX::PackedVector::XMConvertHalfToFloat(halves[3])};
     }
     case DXGI_FORMAT_R32G32B32A32_FLOAT:
     {
@@ -133,8 +105,10 @@ void WriteTexel(uint8_t* texel, DXGI_FORMAT format, Colour colour)
     {
     case DXGI_FORMAT_R16G16B16A16_FLOAT:
     {
-        const uint16_t halves[4] = {FloatToHalf(colour.r), FloatToHalf(colour.g), FloatToHalf(colour.b),
-                                    FloatToHalf(colour.a)};
+        const uint16_t halves[4] = {DirectX::PackedVector::XMConvertFloatToHalf(colour.r),
+                                    DirectX::PackedVector::XMConvertFloatToHalf(colour.g),
+                                    DirectX::PackedVector::XMConvertFloatToHalf(colour.b),
+                                    DirectX::PackedVector::XMConvertFloatToHalf(colour.a)};
         std::memcpy(texel, halves, sizeof(halves));
         return;
     }

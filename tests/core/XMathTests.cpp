@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace DirectX;
 
 namespace
@@ -147,6 +149,55 @@ TEST(XMath, DecomposeRecoversScaleRotationTranslation)
     ExpectVectorNear(scale, 2, 3, 4, 0, 1e-5f);
     ExpectVectorNear(translation, 5, 6, 7, 1);
     float sign = XMVectorGetW(rotation) * XMVectorGetW(q) < 0 ? -1.0f : 1.0f;
-    ExpectVectorNear(XMVectorScale(rotation, sign), XMVectorGetX(q), XMVectorGetY(q), XMVectorGetZ(q),
-                     XMVectorGetW(q));
+    ExpectVectorNear(XMVectorScale(rotation, sign), XMVectorGetX(q), XMVectorGetY(q), XMVectorGetZ(q), XMVectorGetW(q));
+}
+
+TEST(XMath, HalfFloatsConvertBothWays)
+{
+    using PackedVector::XMConvertFloatToHalf;
+    using PackedVector::XMConvertHalfToFloat;
+    struct Case
+    {
+        const char* name;
+        float value;
+        uint16_t half;
+    };
+    const float smallestNormal = std::ldexp(1.0f, -14);
+    const float smallestSubnormal = std::ldexp(1.0f, -24);
+    const Case cases[] = {
+        {"zero", 0.0f, 0x0000},
+        {"negative zero", -0.0f, 0x8000},
+        {"one", 1.0f, 0x3C00},
+        {"minus two", -2.0f, 0xC000},
+        {"largest half", 65504.0f, 0x7BFF},
+        {"just below the overflow point rounds down", 65519.0f, 0x7BFF},
+        {"overflow point rounds to infinity", 65520.0f, 0x7C00},
+        {"infinity", INFINITY, 0x7C00},
+        {"smallest normal", smallestNormal, 0x0400},
+        {"smallest subnormal", smallestSubnormal, 0x0001},
+        {"below half the smallest subnormal", 0.25f * smallestSubnormal, 0x0000},
+        {"tie rounds to the even mantissa below", 1.0f + std::ldexp(1.0f, -11), 0x3C00},
+        {"tie rounds to the even mantissa above", 1.0f + 3.0f * std::ldexp(1.0f, -11), 0x3C02},
+        {"above the tie rounds up", 1.0f + std::ldexp(1.0f, -11) + std::ldexp(1.0f, -20), 0x3C01},
+        {"mantissa carry bumps the exponent", 2.0f - std::ldexp(1.0f, -12), 0x4000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(XMConvertFloatToHalf(c.value), c.half);
+    }
+    const uint16_t nan = XMConvertFloatToHalf(NAN);
+    EXPECT_EQ(nan & 0x7C00, 0x7C00);
+    EXPECT_NE(nan & 0x03FF, 0);
+    EXPECT_TRUE(std::isnan(XMConvertHalfToFloat(0x7E00)));
+    EXPECT_EQ(XMConvertHalfToFloat(0xFC00), -INFINITY);
+
+    // Every finite half survives the round trip exactly.
+    for (uint32_t bits = 0; bits < 0x10000u; ++bits)
+    {
+        if ((bits & 0x7C00u) == 0x7C00u)
+            continue;
+        const uint16_t half = static_cast<uint16_t>(bits);
+        ASSERT_EQ(XMConvertFloatToHalf(XMConvertHalfToFloat(half)), half) << "half 0x" << std::hex << bits;
+    }
 }

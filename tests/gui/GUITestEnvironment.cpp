@@ -1,4 +1,5 @@
 #include "GUITestEnvironment.h"
+#include "platform/math/XMath.h"
 
 #include "core/Application.h"
 #include "core/Configuration.h"
@@ -30,21 +31,6 @@ public:
 };
 
 ::testing::Environment* const kTeardown = ::testing::AddGlobalTestEnvironment(new GUITestTeardown);
-
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = (half >> 15) & 1u;
-    const int exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FFu;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa ? NAN : INFINITY;
-    else
-        value = std::ldexp(static_cast<float>(mantissa | 0x400u), exponent - 25);
-    return sign ? -value : value;
-}
 
 bool Same(const Colour& a, const Colour& b, float tolerance)
 {
@@ -104,8 +90,10 @@ std::vector<Colour> ReadColours(D3DClass& device, const Texture& texture)
             const auto* row =
                 reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             for (UINT x = 0; x < desc.Width; ++x)
-                pixels.push_back(Colour{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]),
-                                        HalfToFloat(row[4 * x + 2]), HalfToFloat(row[4 * x + 3])});
+                pixels.push_back(Colour{DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x]),
+                                        DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 1]),
+                                        DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 2]),
+                                        DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 3])});
         }
         device.GetDeviceContext()->Unmap(staging, 0);
     }

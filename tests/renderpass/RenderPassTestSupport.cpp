@@ -1,4 +1,5 @@
 #include "tests/renderpass/RenderPassTestSupport.h"
+#include "platform/math/XMath.h"
 
 #include <gtest/gtest.h>
 
@@ -168,21 +169,6 @@ std::vector<XMFLOAT4> ReadFloat4(D3DClass& device, const Texture& texture)
 
 namespace
 {
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = uint32_t(half >> 15) << 31;
-    const uint32_t exponent = (half >> 10) & 0x1f;
-    const uint32_t mantissa = half & 0x3ff;
-    float magnitude;
-    if (exponent == 0)
-        magnitude = std::ldexp(float(mantissa), -24);
-    else if (exponent == 31)
-        magnitude = mantissa ? NAN : INFINITY;
-    else
-        magnitude = std::ldexp(float(mantissa | 0x400), int(exponent) - 25);
-    return sign ? -magnitude : magnitude;
-}
-
 struct Half4
 {
     uint16_t x, y, z, w;
@@ -193,7 +179,9 @@ std::vector<XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture)
 {
     std::vector<XMFLOAT4> texels;
     for (const Half4& h : ReadBack<Half4>(device, texture))
-        texels.emplace_back(HalfToFloat(h.x), HalfToFloat(h.y), HalfToFloat(h.z), HalfToFloat(h.w));
+        texels.emplace_back(
+            DirectX::PackedVector::XMConvertHalfToFloat(h.x), DirectX::PackedVector::XMConvertHalfToFloat(h.y),
+            DirectX::PackedVector::XMConvertHalfToFloat(h.z), DirectX::PackedVector::XMConvertHalfToFloat(h.w));
     return texels;
 }
 

@@ -1,6 +1,7 @@
 // A small scene drawn for real: a cube turned by an ObjectRotator, seen through a FirstPersonCamera,
 // drawn by a render pass into the camera's eye target. The covered pixels must be those inside the
 // cube's projected outline (computed here from the camera's matrices), and they move between frames.
+#include "platform/math/XMath.h"
 #include "scene/FirstPersonCamera.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
@@ -42,21 +43,6 @@ struct Rgb
     bool Covered() const { return r + g + b > 0.05f; }
 };
 
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = (half >> 15) & 1u;
-    const int exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FFu;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa ? NAN : INFINITY;
-    else
-        value = std::ldexp(static_cast<float>(mantissa | 0x400u), exponent - 25);
-    return sign ? -value : value;
-}
-
 // The RGBA16F eye target, read back through a staging copy.
 std::vector<Rgb> ReadEyeTarget(D3DClass& d3d, Texture& target)
 {
@@ -78,8 +64,9 @@ std::vector<Rgb> ReadEyeTarget(D3DClass& d3d, Texture& target)
             const auto* row =
                 reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             for (UINT x = 0; x < desc.Width; ++x)
-                pixels.push_back(
-                    Rgb{HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2])});
+                pixels.push_back(Rgb{DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x]),
+                                     DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 1]),
+                                     DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 2])});
         }
         d3d.GetDeviceContext()->Unmap(staging, 0);
     }

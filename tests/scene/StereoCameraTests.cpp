@@ -1,6 +1,7 @@
 // A camera set up for the (simulated) head-mounted display: stereo with the eye-texture size and
 // the field of view of the headset's tangents, both eyes drawn into the session's swap textures
 // from their own eye positions, the frame submitted and the mirror image on the back buffer.
+#include "platform/math/XMath.h"
 #include "scene/Camera.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
@@ -46,21 +47,6 @@ struct Rgb
     bool Covered() const { return r + g + b > 0.05f; }
 };
 
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t sign = (half >> 15) & 1u;
-    const int exponent = (half >> 10) & 0x1F;
-    const uint32_t mantissa = half & 0x3FFu;
-    float value;
-    if (exponent == 0)
-        value = std::ldexp(static_cast<float>(mantissa), -24);
-    else if (exponent == 31)
-        value = mantissa ? NAN : INFINITY;
-    else
-        value = std::ldexp(static_cast<float>(mantissa | 0x400u), exponent - 25);
-    return sign ? -value : value;
-}
-
 float SrgbToLinear(float value)
 {
     return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
@@ -99,7 +85,9 @@ std::vector<Rgb> ReadColours(D3DClass& d3d, ID3D11Resource* resource, DXGI_FORMA
                 if (half)
                 {
                     const auto* texel = reinterpret_cast<const uint16_t*>(row) + 4 * x;
-                    pixels.push_back(Rgb{HalfToFloat(texel[0]), HalfToFloat(texel[1]), HalfToFloat(texel[2])});
+                    pixels.push_back(Rgb{DirectX::PackedVector::XMConvertHalfToFloat(texel[0]),
+                                         DirectX::PackedVector::XMConvertHalfToFloat(texel[1]),
+                                         DirectX::PackedVector::XMConvertHalfToFloat(texel[2])});
                     continue;
                 }
                 const uint8_t* texel = row + 4 * x;

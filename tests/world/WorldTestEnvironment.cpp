@@ -1,4 +1,5 @@
 #include "WorldTestEnvironment.h"
+#include "platform/math/XMath.h"
 
 #include <gtest/gtest.h>
 
@@ -79,20 +80,6 @@ void ForgetRenderables(std::initializer_list<const Renderable*> renderables)
 
 namespace
 {
-float HalfToFloat(uint16_t half)
-{
-    const uint32_t exponent = (half >> 10) & 0x1f;
-    const uint32_t mantissa = half & 0x3ff;
-    float magnitude;
-    if (exponent == 0)
-        magnitude = std::ldexp(float(mantissa), -24);
-    else if (exponent == 31)
-        magnitude = mantissa ? NAN : INFINITY;
-    else
-        magnitude = std::ldexp(float(mantissa | 0x400), int(exponent) - 25);
-    return (half & 0x8000) ? -magnitude : magnitude;
-}
-
 }   // namespace
 
 std::vector<XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture)
@@ -116,8 +103,10 @@ std::vector<XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture)
             const auto* row =
                 reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
             for (UINT x = 0; x < desc.Width; ++x)
-                texels.emplace_back(HalfToFloat(row[4 * x]), HalfToFloat(row[4 * x + 1]), HalfToFloat(row[4 * x + 2]),
-                                    HalfToFloat(row[4 * x + 3]));
+                texels.emplace_back(DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x]),
+                                    DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 1]),
+                                    DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 2]),
+                                    DirectX::PackedVector::XMConvertHalfToFloat(row[4 * x + 3]));
         }
         device.GetDeviceContext()->Unmap(staging, 0);
     }
