@@ -6,6 +6,7 @@
 #include "core/Debug.h"
 #include "graphics/D3DClass.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 namespace
 {

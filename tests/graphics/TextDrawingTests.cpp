@@ -11,6 +11,7 @@
 #include "graphics/D3DClass.h"
 #include "graphics/TextFormat.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 namespace
 {

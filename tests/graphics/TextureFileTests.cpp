@@ -9,6 +9,7 @@
 #include "platform/texture/FileBytes.h"
 #include "platform/texture/TGATextureLoader.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 #include "tests/support/TestSupport.h"
 
 namespace

@@ -14,6 +14,8 @@
 #include "scene/GUILabel.h"
 #include "scene/GUILayer.h"
 #include "scene/GUITexture.h"
+#include "tests/support/GpuReadback.h"
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -58,33 +60,8 @@ template <class T> bool Contains(const std::vector<T>& list, const void* item)
 void DeleteLikeTheFrameWorker(Renderable* renderable)
 {
     renderable->Destroy();
-    for (std::vector<Renderable*>* list : {&Renderable::GetNewRenderables(), &Renderable::GetRegistry()})
-        list->erase(std::remove(list->begin(), list->end(), renderable), list->end());
+    RemoveFromRenderableLists({renderable});
     delete renderable;
-}
-
-std::vector<uint8_t> ReadBuffer(D3DClass& device, ID3D11Buffer* buffer)
-{
-    std::vector<uint8_t> bytes;
-    D3D11_BUFFER_DESC desc{};
-    buffer->GetDesc(&desc);
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    desc.MiscFlags = 0;
-    ID3D11Buffer* staging = nullptr;
-    if (FAILED(device.GetDevice()->CreateBuffer(&desc, nullptr, &staging)))
-        return bytes;
-    device.GetDeviceContext()->CopyResource(staging, buffer);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(device.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-    {
-        bytes.assign(static_cast<const uint8_t*>(mapped.pData),
-                     static_cast<const uint8_t*>(mapped.pData) + desc.ByteWidth);
-        device.GetDeviceContext()->Unmap(staging, 0);
-    }
-    staging->Release();
-    return bytes;
 }
 }   // namespace
 
@@ -283,7 +260,7 @@ TEST_F(GUILayers, ElementConstantsFollowPlacementAndScale)
     GUILayer::UploadElementConstants(camera.get(), image, 1.5f);
     ID3D11Buffer** buffer = device->FindConstantBuffer(L"GUIElementBuffer");
     ASSERT_NE(buffer, nullptr);
-    const std::vector<uint8_t> bytes = ReadBuffer(*device, *buffer);
+    const std::vector<uint8_t> bytes = ReadBufferBytes(*device, *buffer);
     ASSERT_EQ(bytes.size(), 64u);
     const GUIElementConstants expected = GUILayer::BuildElementConstants(camera.get(), image, 1.5f);
     EXPECT_EQ(std::memcmp(bytes.data(), &expected, 52), 0);

@@ -6,6 +6,7 @@
 
 #include "graphics/D3DClass.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 #include <gtest/gtest.h>
 

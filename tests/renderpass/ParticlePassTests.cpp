@@ -21,6 +21,7 @@
 #include "scene/Renderable.h"
 #include "tests/renderpass/RenderPassTestSupport.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 #include "world/ParticleSystemConstants.h"
 
 using namespace DirectX;
@@ -29,18 +30,6 @@ namespace
 {
 constexpr uint32_t kCapacity = 1024;
 constexpr float kTolerance = 1e-5f;
-
-std::unique_ptr<RenderPassManager> MakeEngineManager()
-{
-    D3DClass* device = RenderPassTestDevice();
-    if (!device)
-        return nullptr;
-    Configuration::Load(StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Config/"), L"renderpasses.cfg");
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
-    Configuration::SetWString("Gameobjects.Render.vsPath", L"vsDefault");
-    Configuration::SetWString("Gameobjects.Render.psPath", L"psDefault");
-    return std::make_unique<RenderPassManager>(device);
-}
 
 template <class T> void SafeRelease(T*& object)
 {
@@ -78,7 +67,6 @@ public:
         m_simulationRecord.name = L"ParticleTestSimulation";
         m_simulationRecord.unorderedAccessView = &m_unorderedAccess;
         m_simulationRecord.hasUnorderedAccessView = true;
-        m_count = records.size();
     }
 
     ~ParticleBuffers()
@@ -91,37 +79,13 @@ public:
     bool IsValid() const { return m_unorderedAccess != nullptr; }
     Texture* Simulation() { return &m_simulationRecord; }
 
-    std::vector<ParticleRecord> Read()
-    {
-        D3D11_BUFFER_DESC desc{};
-        m_particles->GetDesc(&desc);
-        desc.Usage = D3D11_USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.MiscFlags = 0;
-        desc.StructureByteStride = 0;
-        desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-        ID3D11Buffer* staging = nullptr;
-        std::vector<ParticleRecord> records;
-        if (FAILED(m_device.GetDevice()->CreateBuffer(&desc, nullptr, &staging)))
-            return records;
-        m_device.GetDeviceContext()->CopyResource(staging, m_particles);
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (SUCCEEDED(m_device.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-        {
-            records.resize(m_count);
-            std::memcpy(records.data(), mapped.pData, m_count * sizeof(ParticleRecord));
-            m_device.GetDeviceContext()->Unmap(staging, 0);
-        }
-        staging->Release();
-        return records;
-    }
+    std::vector<ParticleRecord> Read() { return BytesAs<ParticleRecord>(ReadBufferBytes(m_device, m_particles)); }
 
 private:
     D3DClass& m_device;
     ID3D11Buffer* m_particles = nullptr;
     ID3D11UnorderedAccessView* m_unorderedAccess = nullptr;
     Texture m_simulationRecord;
-    size_t m_count = 0;
 };
 
 ParticleRecord Record(XMFLOAT3 position, float age, XMFLOAT3 velocity, float lifetime, uint32_t seed)
@@ -197,7 +161,7 @@ struct ConstantOffset
 size_t ReflectedOffset(const ConstantOffset& c)
 {
     ID3DBlob* blob = nullptr;
-    const std::wstring path = EngineShaderFolder() + StringToWString(c.shader) + L".cso";
+    const std::wstring path = GameShaderFolder() + StringToWString(c.shader) + L".cso";
     if (FAILED(D3DReadFileToBlob(path.c_str(), &blob)))
         return SIZE_MAX;
     ID3D11ShaderReflection* reflection = nullptr;

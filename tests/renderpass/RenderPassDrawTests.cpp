@@ -18,13 +18,16 @@ namespace
 {
 constexpr uint32_t kRed = 0xff0000ffu;
 
-uint32_t Channel(uint32_t texel, int index) { return (texel >> (8 * index)) & 0xff; }
+uint32_t Channel(uint32_t texel, int index)
+{
+    return (texel >> (8 * index)) & 0xff;
+}
 
 TEST(RenderPassDraw, FullScreenQuadCopiesTheSourceTexture)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     Texture* source = MakeColourTarget(L"CopySource", 32, 32);
     Texture* target = MakeColourTarget(L"CopyTarget", 32, 32);
     ASSERT_TRUE(source && target);
@@ -51,7 +54,7 @@ TEST(RenderPassDraw, LitCubeWithTheDefaultShaders)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     Texture* target = MakeColourTarget(L"CubeTarget", 64, 64);
     ASSERT_NE(target, nullptr);
 
@@ -96,7 +99,7 @@ TEST(RenderPassDraw, SkipsDestroyedAndInvisibleRenderablesAndDrawsDuplicatesTwic
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
     ASSERT_EQ(pass.Init(DescribePass(L"Counting", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
     Texture* target = MakeColourTarget(L"CountingTarget", 8, 8);
@@ -122,7 +125,7 @@ TEST(RenderPassDraw, EmptyListStillClearsItsTargetsToTheirColours)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
     ASSERT_EQ(pass.Init(DescribePass(L"Clearing", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
     Texture* first = MakeColourTarget(L"ClearFirst", 4, 4);
@@ -151,7 +154,7 @@ TEST(RenderPassDraw, RuntimeCompiledShadersUseThePassMacros)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPassInit description = DescribePass(L"Macros", L"vsMacroOffset", L"psMacroColor");
     description.ShaderInit.VertexShader.IsCompiled = false;
     description.ShaderInit.PixelShader.IsCompiled = false;
@@ -172,4 +175,4 @@ TEST(RenderPassDraw, RuntimeCompiledShadersUseThePassMacros)
     EXPECT_EQ(texels[8 * 16 + 2], 0xff000000u);
     EXPECT_EQ(texels[8 * 16 + 13], 0xffff00ffu);
 }
-} // namespace
+}   // namespace

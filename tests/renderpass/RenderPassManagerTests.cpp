@@ -11,19 +11,6 @@
 
 namespace
 {
-// The game's own pass blocks, with the shader folders of this build.
-std::unique_ptr<RenderPassManager> MakeManager()
-{
-    D3DClass* device = RenderPassTestDevice();
-    if (!device)
-        return nullptr;
-    Configuration::Load(StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Config/"), L"renderpasses.cfg");
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
-    Configuration::SetWString("Gameobjects.Render.vsPath", L"vsDefault");
-    Configuration::SetWString("Gameobjects.Render.psPath", L"psDefault");
-    return std::make_unique<RenderPassManager>(device);
-}
-
 std::vector<std::wstring> NamesIn(const std::vector<RenderPassManager::BucketEntry>& bucket)
 {
     std::vector<std::wstring> names;
@@ -34,7 +21,7 @@ std::vector<std::wstring> NamesIn(const std::vector<RenderPassManager::BucketEnt
 
 TEST(RenderPassManager, CreatesTheEnginePassesReadyToDraw)
 {
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     for (const wchar_t* name :
          {L"DefaultRenderPass", L"CopyToBackbuffer", L"PrimitivesRenderpass", L"ParticleSystemUpdate",
@@ -60,7 +47,7 @@ TEST(RenderPassManager, CreatesTheEnginePassesReadyToDraw)
 TEST(RenderPassManager, UnknownNameGivesNullAndAWarning)
 {
     LogCapture log("renderpass_unknown");
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     const int warnings = Debug::GetWarningCount();
     EXPECT_EQ(manager->GetRenderPass(L"NoSuchPass"), nullptr);
@@ -70,7 +57,7 @@ TEST(RenderPassManager, UnknownNameGivesNullAndAWarning)
 
 TEST(RenderPassManager, BucketsKeepRegistrationOrderWordsAndFirstName)
 {
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     RenderCallFlags flags;
     flags.NormalRender = RenderFlag::ClearRenderTarget;
@@ -101,7 +88,7 @@ TEST(RenderPassManager, BucketsKeepRegistrationOrderWordsAndFirstName)
 
 TEST(RenderPassManager, AutomaticAssignmentFollowsFlagsAndIsRebuiltEachFrame)
 {
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     RenderPass* defaultPass = manager->GetDefaultRenderPass();
     Renderable visible(nullptr, nullptr, nullptr, {L"DefaultRenderPass"});
@@ -128,7 +115,7 @@ TEST(RenderPassManager, AutomaticAssignmentFollowsFlagsAndIsRebuiltEachFrame)
 TEST(RenderPassManager, ReloadRebuildsEveryPassAndSaysSo)
 {
     LogCapture log("renderpass_reload");
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     RenderPass* defaultPass = manager->GetDefaultRenderPass();
     ID3D11VertexShader* before = defaultPass->GetVertexShader();
@@ -148,14 +135,14 @@ TEST(RenderPassManager, ReloadRebuildsEveryPassAndSaysSo)
     Configuration::SetWString("Pathes.ShaderCompiled", L"no/such/folder/");
     manager->ReloadShaders();
     EXPECT_FALSE(defaultPass->AreShadersCreated());
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     manager->ReloadShaders();
     EXPECT_TRUE(defaultPass->AreShadersCreated());
 }
 
 TEST(RenderPassManager, CopyToBackbufferPresentsTheCameraTargetInPlaceOfTheBackBuffer)
 {
-    auto manager = MakeManager();
+    auto manager = MakeEngineManager();
     ASSERT_NE(manager, nullptr);
     D3DClass* device = RenderPassTestDevice();
     Texture* eye = MakeColourTarget(L"PresentEyeTarget", 64, 64);

@@ -2,8 +2,6 @@
 // the matrix buffer's light slot, and the messages a broken configuration leaves.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainerManager.h"
@@ -20,29 +18,13 @@
 #include "scene/Renderable.h"
 #include "tests/renderpass/RenderPassTestSupport.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 #include "world/ReflectionObject.h"
 
 using namespace DirectX;
 
 namespace
 {
-std::unique_ptr<RenderPassManager> MakeManager(const std::wstring& folder, const std::wstring& rootFile)
-{
-    D3DClass* device = RenderPassTestDevice();
-    if (!device)
-        return nullptr;
-    Configuration::Load(folder, rootFile);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
-    Configuration::SetWString("Gameobjects.Render.vsPath", L"vsDefault");
-    Configuration::SetWString("Gameobjects.Render.psPath", L"psDefault");
-    return std::make_unique<RenderPassManager>(device);
-}
-
-std::unique_ptr<RenderPassManager> MakeEngineManager()
-{
-    return MakeManager(StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Config/"), L"renderpasses.cfg");
-}
-
 struct SortCase
 {
     const char* name;
@@ -58,7 +40,7 @@ TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
     ASSERT_EQ(pass.Init(DescribePass(L"Sorting", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
     pass.AddRenderTarget(MakeColourTarget(L"SortingTarget", 4, 4));
@@ -100,7 +82,7 @@ TEST(RenderPassSorting, WithoutSortFlagsTheListOrderStays)
 {
     D3DClass* device = RenderPassTestDevice();
     ASSERT_NE(device, nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
     ASSERT_EQ(pass.Init(DescribePass(L"Unsorted", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
     pass.AddRenderTarget(MakeColourTarget(L"UnsortedTarget", 4, 4));
@@ -202,27 +184,7 @@ TEST(FramePhases, ShadowCascadesAreClearedAndDrawnOnlyWhenEnabled)
 std::vector<float> ReadMatrixBuffer(D3DClass& device)
 {
     ID3D11Buffer** buffer = device.FindConstantBuffer(L"GOMatrixBuffer");
-    std::vector<float> values;
-    if (!buffer || !*buffer)
-        return values;
-    D3D11_BUFFER_DESC desc{};
-    (*buffer)->GetDesc(&desc);
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Buffer* staging = nullptr;
-    if (FAILED(device.GetDevice()->CreateBuffer(&desc, nullptr, &staging)))
-        return values;
-    device.GetDeviceContext()->CopyResource(staging, *buffer);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(device.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-    {
-        values.resize(desc.ByteWidth / sizeof(float));
-        std::memcpy(values.data(), mapped.pData, values.size() * sizeof(float));
-        device.GetDeviceContext()->Unmap(staging, 0);
-    }
-    staging->Release();
-    return values;
+    return BytesAs<float>(ReadBufferBytes(device, buffer ? *buffer : nullptr));
 }
 
 TEST(FramePhases, MatrixBufferCarriesTheLightOnlyWhenGiven)

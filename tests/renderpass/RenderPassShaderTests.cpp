@@ -27,7 +27,7 @@ TEST_P(ShaderMaskTest, InvalidCombinationsAreRefusedWithTheirMessage)
     // A scratch folder per case: the cases run as processes of their own, side by side.
     LogCapture log("renderpass_mask" + std::to_string(c.mask));
     ASSERT_NE(RenderPassTestDevice(), nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     ShaderInit shaders;
     shaders.ShaderMask = ShaderType(c.mask);
     shaders.UseStreamOutput = c.streamOutput;
@@ -43,9 +43,10 @@ TEST_P(ShaderMaskTest, InvalidCombinationsAreRefusedWithTheirMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Masks, ShaderMaskTest,
-    ::testing::Values(MaskCase{0, false, "Can't create render pass (no compute shader) without vertex shader", 1},
-                      MaskCase{1, false, "Can't create render pass (no compute shader, no streamout) without pixel shader", 1},
-                      MaskCase{33, false, "Should not create renderpass with compute shader combined with other shader.", 0}),
+    ::testing::Values(
+        MaskCase{0, false, "Can't create render pass (no compute shader) without vertex shader", 1},
+        MaskCase{1, false, "Can't create render pass (no compute shader, no streamout) without pixel shader", 1},
+        MaskCase{33, false, "Should not create renderpass with compute shader combined with other shader.", 0}),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return "Mask" + std::to_string(info.param.mask); });
 
 TEST(RenderPassShaders, ComputeShaderAloneMakesAComputePass)
@@ -66,7 +67,7 @@ TEST(RenderPassShaders, MissingCompiledFileStopsAtItsStage)
 {
     LogCapture log("renderpass_missing");
     ASSERT_NE(RenderPassTestDevice(), nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
     const int32_t result = pass.Init(DescribePass(L"Missing", L"vsGenerateFullScreenQuad", L"psDoesNotExist"));
     EXPECT_NE(result, 0);
@@ -81,7 +82,7 @@ TEST(RenderPassShaders, BrokenSourceReportsPathAndCompilerText)
 {
     LogCapture log("renderpass_broken");
     ASSERT_NE(RenderPassTestDevice(), nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPassInit description = DescribePass(L"Broken", L"vsGenerateFullScreenQuad", L"psBroken");
     description.ShaderInit.PixelShader.IsCompiled = false;
     RenderPass pass;
@@ -95,7 +96,7 @@ TEST(RenderPassShaders, BrokenSourceReportsPathAndCompilerText)
 TEST(RenderPassShaders, ReflectedInputLayoutMatchesTheVertexShader)
 {
     ASSERT_NE(RenderPassTestDevice(), nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPassInit description = DescribePass(L"ThreeInputs", L"vsThreeInputs", L"psCopySRVToRTV");
     description.ShaderInit.VertexShader.IsCompiled = false;
     RenderPass pass;
@@ -108,7 +109,7 @@ TEST(RenderPassShaders, ReflectedInputLayoutMatchesTheVertexShader)
 TEST(RenderPassStates, EarlierErrorsDoNotStopStateCreation)
 {
     ASSERT_NE(RenderPassTestDevice(), nullptr);
-    UseShaderFolders(EngineShaderFolder(), TestSourceFolder());
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     Debug::LogError("an unrelated error logged before", 2);
     ASSERT_GT(Debug::GetErrorCount(), 0);
     RenderPass pass;
@@ -131,4 +132,4 @@ TEST(RenderPassStates, ZeroDepthStencilDescriptionGivesAState)
     EXPECT_FALSE(desc.DepthEnable);
     EXPECT_FALSE(desc.StencilEnable);
 }
-} // namespace
+}   // namespace

@@ -10,9 +10,11 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "graphics/D3DClass.h"
+#include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "scene/Renderable.h"
+#include "tests/support/GpuReadback.h"
 #include "tests/support/TestSupport.h"
 
 using namespace DirectX;
@@ -56,11 +58,6 @@ D3DClass* RenderPassTestDevice()
     }
     EXPECT_NE(device, nullptr) << "the device wrapper did not come up";
     return device;
-}
-
-std::wstring EngineShaderFolder()
-{
-    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/out/game/Data/Shaders/");
 }
 
 std::wstring TestShaderFolder()
@@ -118,31 +115,6 @@ Texture* MakeTexture2D(const std::wstring& name, UINT width, UINT height, DXGI_F
     record.viewport = D3D11_VIEWPORT{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     return TextureManager::Instance()->Add(name, record);
 }
-
-template <class T> std::vector<T> ReadBack(D3DClass& device, const Texture& texture)
-{
-    D3D11_TEXTURE2D_DESC desc = texture.description;
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D* staging = nullptr;
-    std::vector<T> texels;
-    if (FAILED(device.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
-        return texels;
-    device.GetDeviceContext()->CopyResource(staging, *texture.resource);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(device.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-    {
-        for (UINT y = 0; y < desc.Height; ++y)
-        {
-            const T* row = reinterpret_cast<const T*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
-            texels.insert(texels.end(), row, row + desc.Width);
-        }
-        device.GetDeviceContext()->Unmap(staging, 0);
-    }
-    staging->Release();
-    return texels;
-}
 }   // namespace
 
 Texture* MakeColourTarget(const std::wstring& name, UINT width, UINT height)
@@ -159,30 +131,29 @@ Texture* MakeFloatTexture(const std::wstring& name, UINT width, UINT height, con
 
 std::vector<uint32_t> ReadRgba(D3DClass& device, const Texture& texture)
 {
-    return ReadBack<uint32_t>(device, texture);
+    return ReadTexels(device, *texture.resource);
 }
 
 std::vector<XMFLOAT4> ReadFloat4(D3DClass& device, const Texture& texture)
 {
-    return ReadBack<XMFLOAT4>(device, texture);
+    return ReadTexelsAs<XMFLOAT4>(device, *texture.resource);
 }
 
-namespace
+std::unique_ptr<RenderPassManager> MakeManager(const std::wstring& folder, const std::wstring& rootFile)
 {
-struct Half4
-{
-    uint16_t x, y, z, w;
-};
-}   // namespace
+    D3DClass* device = RenderPassTestDevice();
+    if (!device)
+        return nullptr;
+    Configuration::Load(folder, rootFile);
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
+    Configuration::SetWString("Gameobjects.Render.vsPath", L"vsDefault");
+    Configuration::SetWString("Gameobjects.Render.psPath", L"psDefault");
+    return std::make_unique<RenderPassManager>(device);
+}
 
-std::vector<XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& texture)
+std::unique_ptr<RenderPassManager> MakeEngineManager()
 {
-    std::vector<XMFLOAT4> texels;
-    for (const Half4& h : ReadBack<Half4>(device, texture))
-        texels.emplace_back(
-            DirectX::PackedVector::XMConvertHalfToFloat(h.x), DirectX::PackedVector::XMConvertHalfToFloat(h.y),
-            DirectX::PackedVector::XMConvertHalfToFloat(h.z), DirectX::PackedVector::XMConvertHalfToFloat(h.w));
-    return texels;
+    return MakeManager(StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Config/"), L"renderpasses.cfg");
 }
 
 RenderPassInit DescribePass(const std::wstring& name, const std::wstring& vertexShader, const std::wstring& pixelShader)

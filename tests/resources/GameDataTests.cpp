@@ -10,6 +10,7 @@
 #include "graphics/WavefrontOBJGeometry.h"
 #include "tests/support/ApplicationDevice.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 // The shipped configuration and data, read the way the game reads them: from the game folder's
 // working directory (the repository root has the same layout).

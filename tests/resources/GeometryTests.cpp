@@ -11,6 +11,7 @@
 #include "graphics/Texture.h"
 #include "tests/support/ApplicationDevice.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "SceneTestEnvironment.h"
 #include "SceneTestSupport.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/GpuReadback.h"
 
 #include <gtest/gtest.h>
 

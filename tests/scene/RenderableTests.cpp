@@ -9,6 +9,7 @@
 
 #include "SceneTestEnvironment.h"
 #include "SceneTestSupport.h"
+#include "tests/support/GpuReadback.h"
 
 #include <gtest/gtest.h>
 

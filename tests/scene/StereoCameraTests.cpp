@@ -9,7 +9,6 @@
 
 #include "core/Application.h"
 #include "core/Configuration.h"
-#include "core/RenderPassInit.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CubeGeometry.h"
 #include "graphics/D3DClass.h"
@@ -20,9 +19,9 @@
 #include "platform/ovr/OVRLoader.h"
 #include "platform/ovr/OVRSimulatedHeadset.h"
 
+#include "ProjectedOutline.h"
 #include "SceneTestEnvironment.h"
-#include "tests/support/DeviceFixture.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/GpuReadback.h"
 
 #include <gtest/gtest.h>
 
@@ -41,145 +40,10 @@ constexpr int kWindowWidth = 2 * kEye;
 // atan(1.2) + atan(0.8): the headset's eye-0 up and down tangents.
 constexpr float kHeadsetFovRadians = 1.5507990f;
 
-struct Rgb
-{
-    float r, g, b;
-    bool Covered() const { return r + g + b > 0.05f; }
-};
-
-float SrgbToLinear(float value)
-{
-    return value <= 0.04045f ? value / 12.92f : std::pow((value + 0.055f) / 1.055f, 2.4f);
-}
-
-// A texture read back as linear colours row by row: RGBA16F (typeless or not) or four 8-bit
-// channels of the given format.
-std::vector<Rgb> ReadColours(D3DClass& d3d, ID3D11Resource* resource, DXGI_FORMAT format)
-{
-    std::vector<Rgb> pixels;
-    ID3D11Texture2D* texture = nullptr;
-    if (!resource || FAILED(resource->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&texture))))
-        return pixels;
-    D3D11_TEXTURE2D_DESC desc{};
-    texture->GetDesc(&desc);
-    texture->Release();
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    desc.MiscFlags = 0;
-    ID3D11Texture2D* staging = nullptr;
-    if (FAILED(d3d.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
-        return pixels;
-    d3d.GetDeviceContext()->CopyResource(staging, resource);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(d3d.GetDeviceContext()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-    {
-        const bool half = format == DXGI_FORMAT_R16G16B16A16_FLOAT;
-        const bool bgra = format == DXGI_FORMAT_B8G8R8A8_UNORM || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-        const bool srgb = format == DXGI_FORMAT_R8G8B8A8_UNORM_SRGB || format == DXGI_FORMAT_B8G8R8A8_UNORM_SRGB;
-        for (UINT y = 0; y < desc.Height; ++y)
-        {
-            const uint8_t* row = static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch;
-            for (UINT x = 0; x < desc.Width; ++x)
-            {
-                if (half)
-                {
-                    const auto* texel = reinterpret_cast<const uint16_t*>(row) + 4 * x;
-                    pixels.push_back(Rgb{DirectX::PackedVector::XMConvertHalfToFloat(texel[0]),
-                                         DirectX::PackedVector::XMConvertHalfToFloat(texel[1]),
-                                         DirectX::PackedVector::XMConvertHalfToFloat(texel[2])});
-                    continue;
-                }
-                const uint8_t* texel = row + 4 * x;
-                Rgb pixel{texel[bgra ? 2 : 0] / 255.0f, texel[1] / 255.0f, texel[bgra ? 0 : 2] / 255.0f};
-                if (srgb)
-                    pixel = Rgb{SrgbToLinear(pixel.r), SrgbToLinear(pixel.g), SrgbToLinear(pixel.b)};
-                pixels.push_back(pixel);
-            }
-        }
-        d3d.GetDeviceContext()->Unmap(staging, 0);
-    }
-    staging->Release();
-    return pixels;
-}
-
-float Cross(const XMFLOAT2& o, const XMFLOAT2& a, const XMFLOAT2& b)
-{
-    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// Counter-clockwise convex hull (monotone chain).
-std::vector<XMFLOAT2> ConvexHull(std::vector<XMFLOAT2> points)
-{
-    std::sort(points.begin(), points.end(),
-              [](const XMFLOAT2& a, const XMFLOAT2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    std::vector<XMFLOAT2> hull(2 * points.size());
-    size_t k = 0;
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        while (k >= 2 && Cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
-            --k;
-        hull[k++] = points[i];
-    }
-    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i)
-    {
-        while (k >= t && Cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
-            --k;
-        hull[k++] = points[i - 1];
-    }
-    hull.resize(k - 1);
-    return hull;
-}
-
-// Signed distance in pixels from the outline: positive inside.
-float DistanceInside(const std::vector<XMFLOAT2>& hull, float x, float y)
-{
-    float inside = 1e9f;
-    for (size_t i = 0; i < hull.size(); ++i)
-    {
-        const XMFLOAT2& a = hull[i];
-        const XMFLOAT2& b = hull[(i + 1) % hull.size()];
-        inside = std::min(inside, Cross(a, b, XMFLOAT2(x, y)) / std::hypot(b.x - a.x, b.y - a.y));
-    }
-    return inside;
-}
-
 // The cube's outline in pixels as one eye of the camera sees it.
 std::vector<XMFLOAT2> EyeOutline(GameObject& cube, Camera& camera, int eye)
 {
-    const XMMATRIX toClip = cube.GetWorldMatrix() * camera.GetViewMatrix(eye) * camera.GetProjectionMatrix();
-    std::vector<XMFLOAT2> corners;
-    for (int i = 0; i < 8; ++i)
-    {
-        const XMVECTOR corner = XMVectorSet(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f, 1.0f);
-        const XMVECTOR ndc = XMVector3TransformCoord(corner, toClip);
-        corners.emplace_back((XMVectorGetX(ndc) * 0.5f + 0.5f) * kEye, (0.5f - XMVectorGetY(ndc) * 0.5f) * kEye);
-    }
-    return ConvexHull(corners);
-}
-
-struct Coverage
-{
-    int covered = 0;
-    int wrong = 0;   // clearly inside the outline and not drawn, or clearly outside and drawn
-    float centreX = 0.0f;
-};
-
-Coverage CompareWithOutline(const std::vector<Rgb>& pixels, const std::vector<XMFLOAT2>& outline)
-{
-    Coverage result;
-    float sumX = 0.0f;
-    for (int y = 0; y < kEye; ++y)
-        for (int x = 0; x < kEye; ++x)
-        {
-            const bool covered = pixels[y * kEye + x].Covered();
-            const float inside = DistanceInside(outline, x + 0.5f, y + 0.5f);
-            result.covered += covered;
-            sumX += covered ? x + 0.5f : 0.0f;
-            result.wrong += (inside > 1.0f && !covered) || (inside < -1.0f && covered);
-        }
-    result.centreX = result.covered ? sumX / result.covered : 0.0f;
-    return result;
+    return CubeOutline(cube.GetWorldMatrix() * camera.GetViewMatrix(eye) * camera.GetProjectionMatrix(), kEye);
 }
 
 class StereoCameraTest : public ::testing::Test
@@ -292,24 +156,10 @@ TEST(StereoCameraWithoutEyeTextures, EyesKeepTheirTargets)
 
 TEST_F(StereoCameraTest, FrameRendersBothEyesSubmitsAndMirrors)
 {
-    Configuration::SetWString("Pathes.ShaderHLSL", StringToWString(TestDataPath("scene/")));
     D3DClass* d3d = Application::GetD3DClass();
     std::unique_ptr<RenderPassManager> ownScheduler;
-    RenderPassManager* passes = Application::GetRenderPassManager();
-    if (!passes)
-    {
-        ownScheduler = std::make_unique<RenderPassManager>(d3d);
-        passes = ownScheduler.get();
-    }
-    RenderPassInit description;
-    description.UniqueName = L"StereoCubePass";
-    description.ShaderInit.ShaderMask = ShaderType(1 | 16);
-    description.ShaderInit.VertexShader.IsCompiled = false;
-    description.ShaderInit.VertexShader.Filename = L"SceneCube";
-    description.ShaderInit.VertexShader.EntryPoint = "vsSceneCube";
-    description.ShaderInit.PixelShader = description.ShaderInit.VertexShader;
-    description.ShaderInit.PixelShader.EntryPoint = "psSceneCube";
-    RenderPass* pass = passes->CreateRenderPass(description);
+    RenderPassManager* passes = SceneScheduler(ownScheduler);
+    RenderPass* pass = CreateSceneCubePass(*passes, L"StereoCubePass");
     ASSERT_NE(pass, nullptr);
     ASSERT_TRUE(pass->AreShadersCreated());
 
@@ -336,7 +186,7 @@ TEST_F(StereoCameraTest, FrameRendersBothEyesSubmitsAndMirrors)
     camera->SetRotationNormalized(session->GetHeadRotation(body));
 
     std::vector<Rgb> eyeImages[2];
-    Coverage coverage[2];
+    OutlineCoverage coverage[2];
     std::vector<XMFLOAT2> outlines[2];
     for (int eye = 0; eye < 2; ++eye)
     {
@@ -350,12 +200,12 @@ TEST_F(StereoCameraTest, FrameRendersBothEyesSubmitsAndMirrors)
         EyeSwapTextureSet* record = session->GetEyeSwapTextureSet(eye);
         Texture* target = camera->GetCurrentRenderTarget();
         ASSERT_EQ(target, record->renderTargets[record->swapSet->CurrentIndex]);
-        eyeImages[eye] = ReadColours(*d3d, *target->GetResource(), DXGI_FORMAT_R16G16B16A16_FLOAT);
+        eyeImages[eye] = ReadRgb(*d3d, *target->GetResource(), DXGI_FORMAT_R16G16B16A16_FLOAT);
         ASSERT_EQ(eyeImages[eye].size(), size_t(kEye * kEye));
         outlines[eye] = EyeOutline(*cube, *camera, eye);
-        coverage[eye] = CompareWithOutline(eyeImages[eye], outlines[eye]);
+        coverage[eye] = CompareWithOutline(eyeImages[eye], kEye, outlines[eye]);
         EXPECT_GT(coverage[eye].covered, 300) << "eye " << eye;
-        EXPECT_EQ(coverage[eye].wrong, 0) << "eye " << eye;
+        EXPECT_EQ(coverage[eye].Wrong(), 0) << "eye " << eye;
         // The cube's -z face, facing the viewer, is blue.
         const Rgb centre = eyeImages[eye][(kEye / 2) * kEye + int(coverage[eye].centreX)];
         EXPECT_GT(centre.b, 0.9f) << "eye " << eye;
@@ -372,8 +222,8 @@ TEST_F(StereoCameraTest, FrameRendersBothEyesSubmitsAndMirrors)
     EXPECT_NEAR(eyePosition[1].x, 0.032f, 1e-5f);
     EXPECT_GT(coverage[0].centreX, coverage[1].centreX + 6.0f);
     // Neither image fits the other eye's outline.
-    EXPECT_GT(CompareWithOutline(eyeImages[0], outlines[1]).wrong, 50);
-    EXPECT_GT(CompareWithOutline(eyeImages[1], outlines[0]).wrong, 50);
+    EXPECT_GT(CompareWithOutline(eyeImages[0], kEye, outlines[1]).Wrong(), 50);
+    EXPECT_GT(CompareWithOutline(eyeImages[1], kEye, outlines[0]).Wrong(), 50);
 
     // After the eyes: submit, which copies the mirror onto the back buffer.
     const int frames = OVRSimulatedHeadset::GetLastSubmittedFrame().frameCount;
@@ -395,7 +245,7 @@ TEST_F(StereoCameraTest, FrameRendersBothEyesSubmitsAndMirrors)
     // The mirror shows the left eye on its left half and the right eye on its right half.
     Texture* mirror = session->GetMirrorTexture();
     const DXGI_FORMAT mirrorFormat = mirror->GetDesc().Format;
-    const std::vector<Rgb> mirrorImage = ReadColours(*d3d, *mirror->GetResource(), mirrorFormat);
+    const std::vector<Rgb> mirrorImage = ReadRgb(*d3d, *mirror->GetResource(), mirrorFormat);
     ASSERT_EQ(mirrorImage.size(), size_t(kWindowWidth * kEye));
     int mismatched = 0;
     int coveredInMirror = 0;

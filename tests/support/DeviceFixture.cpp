@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -71,54 +70,6 @@ ID3DBlob* CompileTestShader(const std::string& source, const char* entry, const 
     if (errors)
         errors->Release();
     return code;
-}
-
-namespace
-{
-template <class T> std::vector<T> ReadBack(D3DClass& device, ID3D11Resource* texture)
-{
-    std::vector<T> texels;
-    ID3D11Texture2D* source = nullptr;
-    if (!texture || FAILED(texture->QueryInterface(__uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&source))))
-        return texels;
-    D3D11_TEXTURE2D_DESC desc{};
-    source->GetDesc(&desc);
-    source->Release();
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    desc.MiscFlags = 0;
-    if (desc.Format == DXGI_FORMAT_R32_TYPELESS)
-        desc.Format = DXGI_FORMAT_R32_FLOAT;
-    ID3D11Texture2D* staging = nullptr;
-    if (FAILED(device.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
-        return texels;
-    ID3D11DeviceContext* context = device.GetDeviceContext();
-    context->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, nullptr);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
-    {
-        texels.resize(size_t(desc.Width) * desc.Height);
-        for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&texels[size_t(y) * desc.Width],
-                        static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * sizeof(T));
-        context->Unmap(staging, 0);
-    }
-    staging->Release();
-    return texels;
-}
-}   // namespace
-
-std::vector<uint32_t> ReadTexels(D3DClass& device, ID3D11Resource* texture)
-{
-    return ReadBack<uint32_t>(device, texture);
-}
-
-std::vector<float> ReadFloatTexels(D3DClass& device, ID3D11Resource* texture)
-{
-    return ReadBack<float>(device, texture);
 }
 
 Texture MakeTexture(D3DClass& device, UINT width, UINT height, DXGI_FORMAT format, UINT bindFlags)

@@ -1,6 +1,6 @@
 #pragma once
 // A device wrapper brought up on a hidden test window, for tests that draw,
-// with helpers to compile test shaders, read pixels back and read the log.
+// with helpers to compile test shaders, make textures and read the log.
 
 #include <windows.h>
 
@@ -54,12 +54,6 @@ private:
 
 // Compiles HLSL source with the runtime compiler (vs_5_0, ps_5_0); null and a test failure on error.
 ID3DBlob* CompileTestShader(const std::string& source, const char* entry, const char* target);
-
-// Copies subresource 0 of a 2D texture to a staging texture and returns its
-// 32-bit texels row by row (formats of four 8-bit channels), or an empty list.
-std::vector<uint32_t> ReadTexels(D3DClass& device, ID3D11Resource* texture);
-// The same for single-channel 32-bit float textures (depth copies, R32_FLOAT).
-std::vector<float> ReadFloatTexels(D3DClass& device, ID3D11Resource* texture);
 
 // Packs four 8-bit channels as a texel of an R8G8B8A8 texture reads back.
 constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)

@@ -2,9 +2,16 @@
 
 #include <filesystem>
 
+#include "core/Configuration.h"
+
 std::string TestDataPath(const std::string& relative)
 {
     return std::string(ENGINE_SOURCE_DIR) + "/tests/data/" + relative;
+}
+
+std::wstring GameShaderFolder()
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/out/game/Data/Shaders/");
 }
 
 std::string MakeScratchFolder(const std::string& name)

@@ -7,6 +7,8 @@
 
 // Full path of a fixture under tests/data, e.g. TestDataPath("config/includes.cfg").
 std::string TestDataPath(const std::string& relative);
+// The compiled shaders of this build's game folder.
+std::wstring GameShaderFolder();
 // A fresh, empty folder under the test working directory (removed and recreated when it exists).
 std::string MakeScratchFolder(const std::string& name);
 // A plain overlapped Win32 window of the given client size, not shown; destroyed by the caller.

@@ -19,6 +19,7 @@
 #include "graphics/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/Renderable.h"
+#include "tests/support/GpuReadback.h"
 #include "tests/world/WorldTestEnvironment.h"
 #include "world/ParticleSystemConstants.h"
 
@@ -188,6 +189,6 @@ TEST(ParticleRendering, AccumulatesCameraFacingQuadsAndTheMergeCompositesThem)
         EXPECT_EQ(at(image, pixel).x, 0.0f);
     }
     scheduler.ClearAutoAssignedLists();
-    ForgetRenderables({particles.get()});
+    RemoveFromRenderableLists({particles.get()});
 }
 }   // namespace

@@ -24,6 +24,7 @@
 #include "scene/CascadeLightSource.h"
 #include "scene/PhongShading.h"
 #include "scene/Renderable.h"
+#include "tests/support/GpuReadback.h"
 #include "tests/support/TestSupport.h"
 #include "tests/world/WorldTestEnvironment.h"
 #include "world/ReflectionObject.h"
@@ -105,7 +106,7 @@ TEST(ReflectionObject, CountsFromZeroAndOnlyTheFirstMakesTheSharedPasses)
 
     {
         ReflectionObject second(camera.get());
-        ForgetRenderables({&second});
+        RemoveFromRenderableLists({&second});
         EXPECT_EQ(second.GetIndex(), 1);
         EXPECT_EQ(second.GetMaterial(), MaterialManager::Instance()->Get(L"Reflection1"));
         EXPECT_EQ(second.GetReflexTexture(), TextureManager::Instance()->Get(L"ReflexTexture1"));
@@ -122,7 +123,7 @@ TEST(ReflectionObject, CountsFromZeroAndOnlyTheFirstMakesTheSharedPasses)
     EXPECT_EQ(scheduler->GetReflectionObjects(), (std::vector<ReflectionObject*>{&first}));
     EXPECT_EQ(DrawList(composite), (std::vector<Renderable*>{&first}));
     EXPECT_EQ(ReflectionObject::GetCounter(), 2);
-    ForgetRenderables({&first});
+    RemoveFromRenderableLists({&first});
 }
 
 TEST(ReflectionObject, ASurfaceAddedTwiceIsDrawnTwice)
@@ -141,7 +142,7 @@ TEST(ReflectionObject, ASurfaceAddedTwiceIsDrawnTwice)
     camera->PreRender();
     Application::GetRenderPassManager()->RenderReflectiveFloor(camera.get());
     EXPECT_EQ(draws, 2);
-    ForgetRenderables({&reflection, &floor});
+    RemoveFromRenderableLists({&reflection, &floor});
 }
 
 TEST(Reflective, BindsThePlaceholderUntilALightsShadowMapIsSet)
@@ -197,7 +198,7 @@ TEST(Reflective, BindsThePlaceholderUntilALightsShadowMapIsSet)
     // Binding again gives the same lists.
     material.BindResources();
     EXPECT_EQ(material.GetSamplers(Material::PixelStage).size(), 3u);
-    ForgetRenderables({&floor});
+    RemoveFromRenderableLists({&floor});
 }
 
 // A red cube above a grey floor that is the reflection's surface, seen from above and in front.
@@ -242,7 +243,7 @@ protected:
 
     void TearDown() override
     {
-        ForgetRenderables({reflection.get(), cube.get(), floor.get()});
+        RemoveFromRenderableLists({reflection.get(), cube.get(), floor.get()});
         // The surfaces and the draw lists must not outlive this test's renderables.
         floor.reset();
         cube.reset();
