@@ -1,7 +1,6 @@
 #include "graphics/RenderPassManager.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cstring>
 
 #include "core/Configuration.h"
@@ -13,6 +12,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderPass.h"
+#include "graphics/SamplerDescription.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "scene/Camera.h"
@@ -102,17 +102,7 @@ constexpr uint32_t RenderPassManager::kBuckets[7];
 
 D3D11_SAMPLER_DESC RenderPassManager::CopySamplerDesc()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-    desc.AddressU = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressV = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.MipLODBias = 0.0f;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_POINT, D3D11_TEXTURE_ADDRESS_BORDER, D3D11_COMPARISON_NEVER, 1);
 }
 
 RenderPassManager::RenderPassManager(D3DClass* device) : m_device(device)
@@ -170,22 +160,25 @@ void RenderPassManager::CreateDefaultRenderPass()
     m_defaultPass->SetStencilRef(0);
 }
 
-void RenderPassManager::CreateCopyToBackbufferPass()
+RenderPassInit RenderPassManager::CopyPassDescription(const std::wstring& name)
 {
     RenderPassInit description;
+    description.UniqueName = name;
     description.ShaderInit.ShaderMask = ShaderType::VertexShader | ShaderType::PixelShader;
     description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenQuad";
     description.ShaderInit.PixelShader.Filename = L"psCopySRVToRTV";
-    description.RasterizerDesc = D3D11_RASTERIZER_DESC{};
-    description.RasterizerDesc.FillMode = D3D11_FILL_SOLID;
-    description.RasterizerDesc.CullMode = D3D11_CULL_NONE;
+    description.RasterizerDesc = NoCullingRasterizerDesc();
     // Every member zero: no depth test, no depth writes, no stencil (made valid by the pass).
     description.DepthStencilDesc = ZeroDepthStencilDesc();
     description.BlendDesc = SetDefaultBlendDesc();
-    description.UniqueName = L"CopyToBackbuffer";
     description.RenderPassBucket = RenderPassBucket::NoAutoRender;
     description.RenderCallFlags = ClearRenderCallFlags();
-    m_copyPass = CreateRenderPass(description);
+    return description;
+}
+
+void RenderPassManager::CreateCopyToBackbufferPass()
+{
+    m_copyPass = CreateRenderPass(CopyPassDescription(L"CopyToBackbuffer"));
 }
 
 void RenderPassManager::CreateParticleBuffers()

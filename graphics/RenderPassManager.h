@@ -97,6 +97,9 @@ public:
 
     // The copy sampler's description: point sampling, border addressing with a transparent border.
     static D3D11_SAMPLER_DESC CopySamplerDesc();
+    // A full-screen pass that copies its source texture onto its target: no culling, no depth or
+    // stencil, default blending, drawn only when called.
+    static RenderPassInit CopyPassDescription(const std::wstring& name);
 
 private:
     void CreateDefaultRenderPass();

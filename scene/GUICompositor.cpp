@@ -13,7 +13,6 @@
 #include "scene/GUILayer.h"
 #include "scene/Renderable.h"
 
-#include <cfloat>
 #include <string>
 
 namespace
@@ -23,18 +22,7 @@ constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
 
 RenderPassInit DescribeGUIToCamera()
 {
-    RenderPassInit description;
-    description.UniqueName = kPassName;
-    description.ShaderInit.ShaderMask = ShaderType::VertexShader | ShaderType::PixelShader;
-    description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenQuad";
-    description.ShaderInit.PixelShader.Filename = L"psCopySRVToRTV";
-
-    description.RasterizerDesc = D3D11_RASTERIZER_DESC{};
-    description.RasterizerDesc.FillMode = D3D11_FILL_SOLID;
-    description.RasterizerDesc.CullMode = D3D11_CULL_NONE;
-    // No depth test, no depth writes, no stencil.
-    description.DepthStencilDesc = ZeroDepthStencilDesc();
-
+    RenderPassInit description = RenderPassManager::CopyPassDescription(kPassName);
     // The layer over the eye target: colour by the layer's alpha, alpha accumulated.
     description.BlendDesc = D3D11_BLEND_DESC{};
     D3D11_RENDER_TARGET_BLEND_DESC& blend = description.BlendDesc.RenderTarget[0];
@@ -46,23 +34,7 @@ RenderPassInit DescribeGUIToCamera()
     blend.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
     blend.BlendOpAlpha = D3D11_BLEND_OP_ADD;
     blend.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-
-    description.RenderPassBucket = RenderPassBucket::NoAutoRender;
-    description.RenderCallFlags = ClearRenderCallFlags();
     return description;
-}
-
-D3D11_SAMPLER_DESC PointBorderSampler()
-{
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.MipLODBias = 0.0f;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
 }
 }   // namespace
 
@@ -79,7 +51,7 @@ GUICompositor::GUICompositor(D3DClass* device, RenderPassManager* scheduler) : d
         ownedPass.reset(pass);
 
     if (device)
-        targetMaterial->AddSampler(device->GetSamplerState(PointBorderSampler(), -1));
+        targetMaterial->AddSampler(device->GetSamplerState(RenderPassManager::CopySamplerDesc(), -1));
 
     fullScreenQuad = std::make_unique<FullScreenQuad>();
     pass->AddRenderable(new Renderable(targetMaterial, fullScreenQuad.get(), nullptr, {}));

@@ -2,9 +2,8 @@
 
 #include "core/Application.h"
 #include "graphics/D3DClass.h"
+#include "graphics/SamplerDescription.h"
 #include "graphics/TextureManager.h"
-
-#include <cfloat>
 
 namespace
 {
@@ -26,35 +25,20 @@ struct RegistryReaper
 
 D3D11_SAMPLER_DESC DiffuseSampler()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_ALWAYS;
-    desc.MinLOD = 0.0f;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP, D3D11_COMPARISON_ALWAYS, 1,
+                           0.0f);
 }
 
+// The comparison member is left zero: this filter does not compare.
 D3D11_SAMPLER_DESC ShadowSampler()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_FUNC(0));
 }
 
 D3D11_SAMPLER_DESC NormalSampler()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-    desc.ComparisonFunc = D3D11_COMPARISON_GREATER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP,
+                           D3D11_COMPARISON_GREATER);
 }
 }   // namespace
 

@@ -1,6 +1,5 @@
 #include "world/ReflectionObject.h"
 
-#include <cfloat>
 #include <string>
 
 #include "core/Application.h"
@@ -27,20 +26,6 @@ const RenderPassManager* g_passOwner = nullptr;
 std::wstring Numbered(const wchar_t* name, int32_t index)
 {
     return name + std::to_wstring(index);
-}
-
-// Point sampling with a transparent border: the reflection is read texel for texel.
-D3D11_SAMPLER_DESC PointBorderSampler()
-{
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.MipLODBias = 0.0f;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
 }
 
 Camera* MainCamera()
@@ -89,7 +74,10 @@ void ReflectionObject::CreateTextures(Camera* camera)
     m_reflexTexture = Texture::Create(desc, Numbered(L"ReflexTexture", m_index));
     material->AddTexture(Material::PixelStage, m_reflexTexture);
     if (D3DClass* device = Application::GetD3DClass())
-        material->AddSampler(device->GetSamplerState(PointBorderSampler()));
+    {
+        // Point sampling with a transparent border: the reflection is read texel for texel.
+        material->AddSampler(device->GetSamplerState(RenderPassManager::CopySamplerDesc()));
+    }
     m_renderTarget = Texture::Create(desc, Numbered(L"ReflectionRTV", m_index));
     m_renderTarget->viewport = D3D11_VIEWPORT{0.0f, 0.0f, float(desc.Width), float(desc.Height), 0.0f, 1.0f};
     material->AddTexture(Material::PixelStage, m_renderTarget);

@@ -1,12 +1,12 @@
 #include "world/Reflective.h"
 
-#include <cfloat>
 #include <cstdint>
 #include <vector>
 
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "graphics/D3DClass.h"
+#include "graphics/SamplerDescription.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "scene/ILight.h"
@@ -21,39 +21,22 @@ Texture* g_fullLightMap = nullptr;
 
 D3D11_SAMPLER_DESC DiffuseSampler()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
-    desc.MipLODBias = 0.0f;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_ALWAYS;
-    desc.MinLOD = 0.0f;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP, D3D11_COMPARISON_ALWAYS, 1,
+                           0.0f);
 }
 
-// Reads the shadow map's depth values as they are.
+// Reads the shadow map's depth values as they are; the comparison is not used by this filter (any
+// valid value).
 D3D11_SAMPLER_DESC ShadowSampler()
 {
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = desc.AddressV = desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
-    desc.MipLODBias = 0.0f;
-    desc.MaxAnisotropy = 0;
-    // Not used by this filter; any valid value.
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_NEVER);
 }
 
 // Compares against the shadow map: greater passes, since the shadow depth is reversed.
 D3D11_SAMPLER_DESC ShadowComparisonSampler()
 {
-    D3D11_SAMPLER_DESC desc = ShadowSampler();
-    desc.Filter = D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR;
-    desc.ComparisonFunc = D3D11_COMPARISON_GREATER;
-    return desc;
+    return DescribeSampler(D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP,
+                           D3D11_COMPARISON_GREATER);
 }
 }   // namespace
 
