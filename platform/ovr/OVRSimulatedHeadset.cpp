@@ -119,6 +119,35 @@ int TexturePixels(float density, float tangentSum)
     return pixels > 0.0f ? static_cast<int>(std::lround(pixels)) : 0;
 }
 
+// What both texture creations check first, under the state's mutex: the session's record, or the
+// error the call returns (ovrSuccess when the request may go ahead).
+ovrResult CheckTextureRequest(SimulationState& state, ovrSession session, ID3D11Device* device,
+                              const D3D11_TEXTURE2D_DESC* desc, bool failing, ovrHmdStruct*& simulated)
+{
+    simulated = Find(state, session);
+    if (!simulated)
+        return ovrError_InvalidSession;
+    if (!device || !IsUsableDescription(desc))
+        return ovrError_InvalidParameter;
+    if (failing)
+        return ovrError_TextureCreation;
+    return ovrSuccess;
+}
+
+// Takes the record that owns the handle out of the list; null when none does. The caller lets the
+// record go after unlocking, so that releasing its textures happens outside the state's mutex.
+template <class Record, class Owns>
+std::unique_ptr<Record> TakeRecord(std::vector<std::unique_ptr<Record>>& records, Owns owns)
+{
+    auto found = std::find_if(records.begin(), records.end(),
+                              [&owns](const std::unique_ptr<Record>& owned) { return owns(*owned); });
+    if (found == records.end())
+        return nullptr;
+    std::unique_ptr<Record> taken = std::move(*found);
+    records.erase(found);
+    return taken;
+}
+
 // Finds the set among the session's; callers hold the state's mutex.
 SimulatedSwapSet* FindSwapSet(ovrHmdStruct* session, const ovrSwapTextureSet* set)
 {
@@ -306,13 +335,11 @@ ovrResult OVRSimulatedHeadset::CreateSwapTextureSet(ovrSession session, ID3D11De
     *outTextureSet = nullptr;
     SimulationState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    ovrHmdStruct* simulated = Find(state, session);
-    if (!simulated)
-        return ovrError_InvalidSession;
-    if (!device || !IsUsableDescription(desc))
-        return ovrError_InvalidParameter;
-    if (state.settings.failSwapTextureSets)
-        return ovrError_TextureCreation;
+    ovrHmdStruct* simulated = nullptr;
+    const ovrResult checked =
+        CheckTextureRequest(state, session, device, desc, state.settings.failSwapTextureSets, simulated);
+    if (checked != ovrSuccess)
+        return checked;
 
     D3D11_TEXTURE2D_DESC made = *desc;
     if (miscFlags & ovrSwapTextureSetD3D11_Typeless)
@@ -339,16 +366,9 @@ void OVRSimulatedHeadset::DestroySwapTextureSet(ovrSession session, ovrSwapTextu
     std::unique_ptr<SimulatedSwapSet> doomed;
     SimulationState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    ovrHmdStruct* simulated = Find(state, session);
-    if (!simulated)
-        return;
-    auto found = std::find_if(simulated->swapSets.begin(), simulated->swapSets.end(),
-                              [textureSet](const std::unique_ptr<SimulatedSwapSet>& owned)
-                              { return &owned->set == textureSet; });
-    if (found == simulated->swapSets.end())
-        return;
-    doomed = std::move(*found);
-    simulated->swapSets.erase(found);
+    if (ovrHmdStruct* simulated = Find(state, session))
+        doomed = TakeRecord(simulated->swapSets,
+                            [textureSet](const SimulatedSwapSet& owned) { return &owned.set == textureSet; });
 }
 
 ovrResult OVRSimulatedHeadset::CreateMirrorTexture(ovrSession session, ID3D11Device* device,
@@ -360,13 +380,11 @@ ovrResult OVRSimulatedHeadset::CreateMirrorTexture(ovrSession session, ID3D11Dev
     *outMirrorTexture = nullptr;
     SimulationState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    ovrHmdStruct* simulated = Find(state, session);
-    if (!simulated)
-        return ovrError_InvalidSession;
-    if (!device || !IsUsableDescription(desc))
-        return ovrError_InvalidParameter;
-    if (state.settings.failMirrorTexture)
-        return ovrError_TextureCreation;
+    ovrHmdStruct* simulated = nullptr;
+    const ovrResult checked =
+        CheckTextureRequest(state, session, device, desc, state.settings.failMirrorTexture, simulated);
+    if (checked != ovrSuccess)
+        return checked;
 
     // One plain texture of the described size and format that the application can read and copy.
     D3D11_TEXTURE2D_DESC made{};
@@ -394,16 +412,9 @@ void OVRSimulatedHeadset::DestroyMirrorTexture(ovrSession session, ovrTexture* m
     std::unique_ptr<SimulatedMirror> doomed;
     SimulationState& state = State();
     std::lock_guard<std::mutex> lock(state.mutex);
-    ovrHmdStruct* simulated = Find(state, session);
-    if (!simulated)
-        return;
-    auto found = std::find_if(simulated->mirrors.begin(), simulated->mirrors.end(),
-                              [mirrorTexture](const std::unique_ptr<SimulatedMirror>& owned)
-                              { return &owned->texture.Texture == mirrorTexture; });
-    if (found == simulated->mirrors.end())
-        return;
-    doomed = std::move(*found);
-    simulated->mirrors.erase(found);
+    if (ovrHmdStruct* simulated = Find(state, session))
+        doomed = TakeRecord(simulated->mirrors, [mirrorTexture](const SimulatedMirror& owned)
+                            { return &owned.texture.Texture == mirrorTexture; });
 }
 
 double OVRSimulatedHeadset::GetPredictedDisplayTime(ovrSession session, long long frameIndex)
