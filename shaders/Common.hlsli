@@ -14,6 +14,16 @@ cbuffer GOMaterialBuffer : register(b2)
     float3 Shading;                      // diffuse weight, ambient weight, specular power
 };
 
+// A surface of the given colour lit by the light with the Phong terms of the material constants:
+// ambient plus diffuse light, and a quarter-strength white highlight. n and toEye are unit vectors.
+float3 PhongLit(float3 albedo, float3 n, float3 toEye)
+{
+    float3 toLight = DirectionToLight();
+    float diffuse = saturate(dot(n, toLight));
+    float specular = diffuse > 0.0f ? pow(saturate(dot(reflect(-toLight, n), toEye)), max(Shading.z, 1.0f)) : 0.0f;
+    return albedo * (Shading.y + Shading.x * diffuse) + specular * 0.25f;
+}
+
 // The 56-byte mesh vertex, fields in buffer order.
 struct MeshVertex
 {

@@ -12,12 +12,9 @@ float4 main(float4 position : SV_Position, float3 worldPosition : POSITION, floa
             float2 texCoord : TEXCOORD0) : SV_Target
 {
     float3 n = normalize(normal);
-    float3 toLight = DirectionToLight();
     float3 toEye = normalize(CameraPosition - worldPosition);
-    float diffuse = saturate(dot(n, toLight));
-    float specular = diffuse > 0.0f ? pow(saturate(dot(reflect(-toLight, n), toEye)), max(Shading.z, 1.0f)) : 0.0f;
     float3 albedo = Diffuse.Sample(DiffuseSampler, texCoord).rgb * ObjectColor.rgb;
-    float3 colour = albedo * (Shading.y + Shading.x * diffuse) + specular * 0.25f;
+    float3 colour = PhongLit(albedo, n, toEye);
     float grazing = 1.0f - saturate(dot(n, toEye));
     float reflectivity = kBaseReflectivity + (1.0f - kBaseReflectivity) * pow(grazing, 5.0f);
     return float4(colour, reflectivity);
