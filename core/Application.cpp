@@ -211,6 +211,7 @@ void Application::DrawSplashFrame()
     D3D11_SAMPLER_DESC sampler{};
     sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
     sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;   // no comparison; 0 is not a valid value
     material->AddSampler(d3dClass->GetSamplerState(sampler, -1));
 
     RenderPassInit description =

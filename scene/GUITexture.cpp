@@ -18,6 +18,7 @@ Material* ImageMaterial(uint64_t elementId)
     D3D11_SAMPLER_DESC sampler{};
     sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
     sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    sampler.ComparisonFunc = D3D11_COMPARISON_NEVER;   // no comparison; 0 is not a valid value
     if (D3DClass* device = Application::GetD3DClass())
         material->AddSampler(device->GetSamplerState(sampler, -1));
     return material;

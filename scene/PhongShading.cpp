@@ -29,10 +29,10 @@ D3D11_SAMPLER_DESC DiffuseSampler()
                            0.0f);
 }
 
-// The comparison member is left zero: this filter does not compare.
+// This filter does not compare; NEVER only keeps the description valid (the runtime refuses 0).
 D3D11_SAMPLER_DESC ShadowSampler()
 {
-    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_FUNC(0));
+    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_NEVER);
 }
 
 D3D11_SAMPLER_DESC NormalSampler()

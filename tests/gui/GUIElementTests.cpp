@@ -8,6 +8,7 @@
 #include "scene/Camera.h"
 #include "scene/GUILayer.h"
 #include "scene/GUITexture.h"
+#include "scene/PhongShading.h"
 
 #include <gtest/gtest.h>
 
@@ -112,4 +113,32 @@ TEST_F(GUIElementClock, TheLayerUpdatesOnlyVisibleElementsWithTheScaledFrameTime
     layer->Draw(*Application::GetD3DClass());
     EXPECT_FLOAT_EQ(image->elapsed, 0.125f);
     MyTime::Instance()->deltaTime = 0.0;
+}
+
+namespace
+{
+// Direct3D refuses a sampler whose comparison is not one of its eight functions, even with a filter
+// that never compares (Wine does not check, Windows does).
+void ExpectValidComparisons(Material* material)
+{
+    ASSERT_NE(material, nullptr);
+    const std::vector<ID3D11SamplerState**>& samplers = material->GetSamplers(Material::PixelStage);
+    ASSERT_FALSE(samplers.empty());
+    for (ID3D11SamplerState** slot : samplers)
+    {
+        ASSERT_TRUE(slot && *slot);
+        D3D11_SAMPLER_DESC desc{};
+        (*slot)->GetDesc(&desc);
+        EXPECT_GE(desc.ComparisonFunc, D3D11_COMPARISON_NEVER);
+        EXPECT_LE(desc.ComparisonFunc, D3D11_COMPARISON_ALWAYS);
+    }
+}
+}   // namespace
+
+TEST_F(GUIElementClock, ImageAndShadingSamplersUseValidComparisons)
+{
+    ExpectValidComparisons(image->GetMaterial());
+    PhongShading shading(nullptr);
+    shading.BindTextures();
+    ExpectValidComparisons(&shading);
 }
