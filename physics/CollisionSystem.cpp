@@ -93,24 +93,31 @@ float MinX(const BoundingSphere& s)
     return BroadPhaseBands::LeftEnd(s);
 }
 
-// Stable insertion sort of the colliders and their spheres by the left end along x. The list keeps
-// its order from the previous step, so it is nearly sorted and this runs in about linear time.
-void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres)
+// Stable insertion sort of the colliders, their spheres and their records by the left end along x.
+// The list keeps its order from the previous step, so it is nearly sorted and this runs in about
+// linear time.
+void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres,
+                std::vector<ShapeRecord>& records)
 {
     for (size_t i = 1; i < colliders.size(); ++i)
     {
+        const float key = MinX(spheres[i]);
+        if (!(key < MinX(spheres[i - 1])))
+            continue;
         ICollideable* collider = colliders[i];
         const BoundingSphere sphere = spheres[i];
-        const float key = MinX(sphere);
+        const ShapeRecord record = records[i];
         size_t j = i;
         while (j > 0 && key < MinX(spheres[j - 1]))
         {
             colliders[j] = colliders[j - 1];
             spheres[j] = spheres[j - 1];
+            records[j] = records[j - 1];
             --j;
         }
         colliders[j] = collider;
         spheres[j] = sphere;
+        records[j] = record;
     }
 }
 
@@ -157,7 +164,7 @@ const ShapeRecord& MeasuredShape(SystemLists& lists, uint32_t place, ICollideabl
 {
     if (lists.recordGeneration[place] != lists.generation)
     {
-        lists.records[place] = ShapeRecord::Of(collider);
+        ShapeRecord::Measure(collider, lists.records[place]);
         lists.recordGeneration[place] = lists.generation;
     }
     return lists.records[place];
@@ -181,13 +188,21 @@ bool BoxesMeet(const Box& a, const Box& b)
            a.low.z <= b.high.z && b.low.z <= a.high.z;
 }
 
-// The bounding spheres of the active colliders, in list order (a gap keeps its slot).
-void GatherSpheres(SystemLists& lists)
+// The bounding spheres and shape records of the active colliders, in list order (a gap keeps its
+// slot): one visit per collider, while its node is at hand.
+void GatherShapes(SystemLists& lists)
 {
-    lists.spheres.resize(lists.active.size());
-    for (size_t i = 0; i < lists.active.size(); ++i)
+    const size_t count = lists.active.size();
+    lists.spheres.resize(count);
+    lists.records.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
         if (ICollideable* collider = lists.active[i])
+        {
             lists.spheres[i] = collider->GetBoundingSphere();
+            ShapeRecord::Measure(collider, lists.records[i]);
+        }
+    }
 }
 
 // Whether the slab certainly misses the collider: its bounding sphere lies wholly above the top face,
@@ -272,7 +287,7 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
 
     // One contact record serves every test of the step.
     CollisionInfo info;
-    bool spheresCurrent = false;
+    bool shapesCurrent = false;
     if (terrainCollider)
     {
         const BinaryCollider* slab = terrainCollider->GetShape() == ColliderShape::Plane && !lists.plainStep
@@ -280,9 +295,10 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
                                          : nullptr;
         const bool hadGaps = lists.activeHasGaps;
         if (slab)
-            GatherSpheres(lists);
+            GatherShapes(lists);
         // Nothing moves before the first contact is answered; after it, a response or a callback may
-        // have moved anyone, so each collider is asked for its sphere afresh.
+        // have moved anyone, so each collider is asked for its sphere afresh, and the broad phase
+        // measures every collider again.
         bool touched = false;
         for (size_t i = 0; i < lists.active.size(); ++i)
         {
@@ -293,12 +309,12 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
                 continue;
             touched = Collide(collider, terrainCollider, info, -1) || touched;
         }
-        spheresCurrent = slab && !touched && !hadGaps;
+        shapesCurrent = slab && !touched && !hadGaps;
     }
 
     // A pair that the closed forms find apart as measured cannot touch: Collide would answer false
     // without a search, so it is skipped. Any other pair is handed to Collide as it stands.
-    const std::vector<ColliderPair>& pairs = FindPairs(spheresCurrent);
+    const std::vector<ColliderPair>& pairs = FindPairs(shapesCurrent);
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         const ColliderPair pair = pairs[i];
@@ -347,24 +363,23 @@ const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
     return FindPairs(false);
 }
 
-const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool spheresCurrent)
+const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
 {
     SystemLists& lists = Lists();
     if (lists.activeHasGaps)
     {
         CloseActiveGaps(lists);
-        spheresCurrent = false;
+        shapesCurrent = false;
     }
 
     // Every sphere is asked for once per step; the sort and the pair search work on the copies.
-    if (!spheresCurrent)
-        GatherSpheres(lists);
-    SortByMinX(lists.active, lists.spheres);
+    if (!shapesCurrent)
+        GatherShapes(lists);
+    SortByMinX(lists.active, lists.spheres, lists.records);
     const size_t count = lists.active.size();
-    lists.records.resize(count);
-    // Every record is stale for the new generation.
+    // The records are current: a new generation begins with them.
     ++lists.generation;
-    lists.recordGeneration.assign(count, lists.generation - 1);
+    lists.recordGeneration.assign(count, lists.generation);
     lists.boxes.resize(count);
     lists.boxReady.assign(count, 0);
 

@@ -143,7 +143,8 @@ private:
     static bool SeparatedFromSlab(ICollideable* shape, ICollideable* slab);
 
     static void SolveBody(ContactManifold& manifold, bool firstIsBody);
-    // BroadPhase; spheresCurrent tells that the step's spheres of the active list are still valid.
-    static const std::vector<ColliderPair>& FindPairs(bool spheresCurrent);
+    // BroadPhase; shapesCurrent tells that the step's spheres and shape records of the active list
+    // are still valid.
+    static const std::vector<ColliderPair>& FindPairs(bool shapesCurrent);
     static void CollectContacts(ICollideable* q, ICollideable* c, std::vector<ColliderContact>& result, int depth);
 };

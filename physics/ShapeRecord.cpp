@@ -11,6 +11,12 @@ using namespace DirectX;
 ShapeRecord ShapeRecord::Of(ICollideable* collider)
 {
     ShapeRecord record;
+    Measure(collider, record);
+    return record;
+}
+
+void ShapeRecord::Measure(ICollideable* collider, ShapeRecord& record)
+{
     record.shape = collider->GetShape();
     record.sweeping = collider->IsSweeping();
     switch (record.shape)
@@ -63,5 +69,4 @@ ShapeRecord ShapeRecord::Of(ICollideable* collider)
     default:
         break;
     }
-    return record;
 }

@@ -26,4 +26,7 @@ struct ShapeRecord
 
     // The figures of the collider as it stands; only the shape for planes and other shapes.
     static ShapeRecord Of(ICollideable* collider);
+    // Of, written over a record: only the figures of the collider's shape are replaced, the others
+    // keep what they held.
+    static void Measure(ICollideable* collider, ShapeRecord& record);
 };

@@ -150,7 +150,7 @@ int main()
     {
         const Result result = Run(counts[i]);
         medians[i] = result.medianMilliseconds;
-        std::printf("N = %4d: median CollisionSystem::Step %.3f ms over %d steps; contacts %lld in the first step, "
+        std::printf("N = %4d: median CollisionSystem::Step %.4f ms over %d steps; contacts %lld in the first step, "
                     "%lld in the last, %.1f per step on average; %zu broad-phase pairs after the last step\n",
                     counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.lastStepContacts,
                     result.contactsPerStep, result.lastStepPairs);
