@@ -205,6 +205,9 @@ void GatherShapes(SystemLists& lists)
     }
 }
 
+// How far the squared length of a slab's normal may stray from 1 for the floor test below.
+constexpr float kUnitNormalTolerance = 1.0e-4f;
+
 // Whether the slab certainly misses the collider: its bounding sphere lies wholly above the top face,
 // with a margin for rounding. For the shapes whose support points never leave their bounding sphere
 // the narrow phase would then reject the pair outright (the closed form's first test for a sphere,
@@ -293,6 +296,13 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         const BinaryCollider* slab = terrainCollider->GetShape() == ColliderShape::Plane && !lists.plainStep
                                          ? static_cast<BinaryCollider*>(terrainCollider)
                                          : nullptr;
+        // The bounding-sphere test measures heights along the normal, so it needs a unit normal.
+        if (slab)
+        {
+            const XMFLOAT3& n = slab->GetNormal();
+            if (!(std::fabs(n.x * n.x + n.y * n.y + n.z * n.z - 1.0f) < kUnitNormalTolerance))
+                slab = nullptr;
+        }
         const bool hadGaps = lists.activeHasGaps;
         if (slab)
             GatherShapes(lists);

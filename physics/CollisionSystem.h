@@ -4,9 +4,12 @@
 // that the step tests and the pending list of colliders registered since the last merge.
 //
 // A step tests the terrain's collider against every active collider, then the pairs of a
-// sort-and-sweep broad phase; each pair goes through the narrow phase (GJK and EPA over the
-// shapes' support functions), the response chosen by the two strategies, and the notification of
-// both sides, descending into compound colliders when an owner asks for it.
+// sort-and-sweep broad phase (the list sorted along x, swept within bands along z); each pair goes
+// through the narrow phase (closed forms where the shapes allow, else GJK and EPA over the shapes'
+// support functions), the response chosen by the two strategies, and the notification of both
+// sides, descending into compound colliders when an owner asks for it. Colliders well above a floor
+// slab and pairs that the closed forms find apart are passed over without a narrow-phase call, which
+// changes nothing that the step reports or moves.
 #include "physics/CollisionInfo.h"
 #include "platform/math/XMath.h"
 #include <cstdint>

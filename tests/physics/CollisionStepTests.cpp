@@ -290,3 +290,35 @@ TEST_F(CollisionStepTest, AColliderMovedByACallbackIsMeasuredAgainForItsLaterPai
     }
     CollisionSystem::UsePlainStep(false);
 }
+
+TEST_F(CollisionStepTest, TheBroadPhaseHandsOverThePlainSweepsPairs)
+{
+    // The crowded scene with its registered slab, whose sphere of radius 3.4e37 overlaps every
+    // other; some colliders share their left end exactly.
+    Scene scene;
+    scene.Build(303u, 200);
+    for (int i = 0; i < 12; ++i)
+    {
+        LoggingObject* owner = scene.Owner(XMFLOAT3(2.0f, 0.5f * static_cast<float>(i), -1.0f + 0.3f * i), kIdentity);
+        owner->Add<SphereCollider>(0.5f, true);
+    }
+    CollisionSystem::MergePending();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "as built" : "after a step");
+        CollisionSystem::UsePlainStep(true);
+        const std::vector<ColliderPair> swept = CollisionSystem::BroadPhase();
+        const std::vector<ICollideable*> sweptOrder = CollisionSystem::GetActiveColliders();
+        CollisionSystem::UsePlainStep(false);
+        const std::vector<ColliderPair>& banded = CollisionSystem::BroadPhase();
+        EXPECT_TRUE(CollisionSystem::GetActiveColliders() == sweptOrder) << "one stable order";
+        ASSERT_EQ(banded.size(), swept.size());
+        EXPECT_TRUE(banded == swept);
+        const size_t slabPairs = std::count_if(
+            banded.begin(), banded.end(),
+            [&](const ColliderPair& p) { return p.first == scene.colliders[1] || p.second == scene.colliders[1]; });
+        EXPECT_EQ(slabPairs, CollisionSystem::GetActiveColliders().size() - 1) << "the slab meets everyone";
+        scene.Run(1);
+    }
+}
