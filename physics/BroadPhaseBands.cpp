@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -57,34 +58,39 @@ void BroadPhaseBands::SweepPairs(const std::vector<BoundingSphere>& spheres, std
 bool BroadPhaseBands::Prepare(const std::vector<BoundingSphere>& spheres)
 {
     const size_t count = spheres.size();
-    for (const BoundingSphere& sphere : spheres)
-        if (std::isnan(LeftEnd(sphere)) || std::isnan(RightEnd(sphere)))
-            return false;
+    bandStart.clear();
+    ranges.resize(count);
+    wide.clear();
+    if (count == 0)
+        return true;
 
     // Bands as wide as the typical sphere is across: a sphere then covers about two of them, and a
     // band holds few more spheres than meet there. The typical radius is the median of an evenly
     // spread sample.
-    float width = 1.0f;
-    if (count > 0)
+    radii.clear();
+    const size_t stride = std::max<size_t>(1, count / kRadiusSamples);
+    for (size_t i = 0; i < count; i += stride)
     {
-        radii.clear();
-        const size_t stride = std::max<size_t>(1, count / kRadiusSamples);
-        for (size_t i = 0; i < count; i += stride)
-            radii.push_back(spheres[i].radius);
-        const auto middle = radii.begin() + radii.size() / 2;
-        std::nth_element(radii.begin(), middle, radii.end());
-        const float across = 2.0f * *middle;
-        if (Finite(across) && across > 0.0f)
-            width = across;
+        if (std::isnan(spheres[i].radius))
+            return false;
+        radii.push_back(spheres[i].radius);
     }
+    const auto middle = radii.begin() + radii.size() / 2;
+    std::nth_element(radii.begin(), middle, radii.end());
+    float width = 2.0f * *middle;
+    if (!(Finite(width) && width > 0.0f))
+        width = 1.0f;
 
-    ranges.resize(count);
-    wide.clear();
+    // Which spheres the bands take, and the extent along z of those.
     size_t banded = 0;
     float scale = 0.0f;
+    float low = std::numeric_limits<float>::max();
+    float high = -std::numeric_limits<float>::max();
     for (size_t i = 0; i < count; ++i)
     {
         const BoundingSphere& s = spheres[i];
+        if (std::isnan(LeftEnd(s)) || std::isnan(RightEnd(s)))
+            return false;
         const bool fits = Finite(s.centre.x) && Finite(s.centre.z) && Finite(s.radius) &&
                           2.0f * s.radius <= kMaxWidthsPerSphere * width;
         ranges[i].first = fits ? 0 : -1;
@@ -95,25 +101,13 @@ bool BroadPhaseBands::Prepare(const std::vector<BoundingSphere>& spheres)
         }
         ++banded;
         scale = std::max(scale, std::fabs(s.centre.z) + s.radius);
+        low = std::min(low, s.centre.z - s.radius);
+        high = std::max(high, s.centre.z + s.radius);
     }
     if (banded == 0)
         return true;
 
     const float pad = kBandPadding * scale;
-    float low = 0.0f;
-    float high = 0.0f;
-    bool first = true;
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (ranges[i].first < 0)
-            continue;
-        const BoundingSphere& s = spheres[i];
-        const float l = s.centre.z - s.radius;
-        const float h = s.centre.z + s.radius;
-        low = first ? l : std::min(low, l);
-        high = first ? h : std::max(high, h);
-        first = false;
-    }
     low -= 2.0f * pad;
     high += 2.0f * pad;
     // A level far wider than its spheres gets wider bands rather than a band count out of proportion
@@ -124,21 +118,25 @@ bool BroadPhaseBands::Prepare(const std::vector<BoundingSphere>& spheres)
     const float perBand = 1.0f / width;
     const int32_t lastBand = static_cast<int32_t>(std::min(std::floor((high - low) * perBand), maxBands));
 
-    // Band numbers grow with z, so clamping them keeps every overlap of two ranges.
+    // Band numbers grow with z, so clamping them keeps every overlap of two ranges. The members of
+    // each band are counted on the way.
     auto band = [&](float z)
     {
         const float b = std::floor((z - low) * perBand);
         return b <= 0.0f ? 0 : b >= static_cast<float>(lastBand) ? lastBand : static_cast<int32_t>(b);
     };
+    bandStart.assign(static_cast<size_t>(lastBand) + 2, 0);
     for (size_t i = 0; i < count; ++i)
     {
-        if (ranges[i].first < 0)
+        BandRange& range = ranges[i];
+        if (range.first < 0)
             continue;
         const BoundingSphere& s = spheres[i];
-        ranges[i].first = band(s.centre.z - s.radius - pad);
-        ranges[i].last = band(s.centre.z + s.radius + pad);
+        range.first = band(s.centre.z - s.radius - pad);
+        range.last = band(s.centre.z + s.radius + pad);
+        for (int32_t b = range.first; b <= range.last; ++b)
+            ++bandStart[b + 1];
     }
-    bandStart.assign(static_cast<size_t>(lastBand) + 2, 0);
     return true;
 }
 
@@ -147,10 +145,6 @@ void BroadPhaseBands::Build(const std::vector<BoundingSphere>& spheres)
     if (bandStart.empty())
         return;
     const size_t bands = bandStart.size() - 1;
-    for (const BandRange& range : ranges)
-        if (range.first >= 0)
-            for (int32_t b = range.first; b <= range.last; ++b)
-                ++bandStart[b + 1];
     for (size_t b = 0; b < bands; ++b)
         bandStart[b + 1] += bandStart[b];
 
@@ -166,7 +160,6 @@ void BroadPhaseBands::Build(const std::vector<BoundingSphere>& spheres)
 
 void BroadPhaseBands::FindPairs(const std::vector<BoundingSphere>& spheres, std::vector<IndexPair>& pairs)
 {
-    bandStart.clear();
     if (!Prepare(spheres))
     {
         SweepPairs(spheres, pairs);
