@@ -12,7 +12,6 @@
 // changes nothing that the step reports or moves.
 #include "physics/CollisionInfo.h"
 #include "platform/math/XMath.h"
-#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -122,8 +121,9 @@ public:
     static const std::vector<ICollideable*>& GetActiveColliders();
     static const std::vector<ICollideable*>& GetPendingColliders();
 
-    // Tests only: with plain set, the step asks every active collider against the terrain and pairs
-    // the colliders by the plain sweep along x, the reference that the faster path must match.
+    // Tests only: with plain set, the step asks every active collider against the terrain, pairs the
+    // colliders by the plain sweep along x and hands every pair whose world boxes meet to Collide:
+    // the reference that the faster path must match.
     static void UsePlainStep(bool plain);
 
 private:

@@ -87,8 +87,6 @@ void NearestPoints(FXMVECTOR p1, FXMVECTOR q1, FXMVECTOR p2, GXMVECTOR q2, XMVEC
     c2 = XMVectorAdd(p2, XMVectorScale(d2, t));
 }
 
-// Two round shapes whose nearest core points are pa (radius ra) and pb (radius rb). False when the
-// cores (nearly) meet and the direction is lost.
 // Whether two round shapes whose nearest core points are pa (radius ra) and pb (radius rb) are apart.
 bool RoundsApart(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb)
 {
@@ -97,6 +95,8 @@ bool RoundsApart(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb)
     return Dot(between, between) > reach * reach;
 }
 
+// Two round shapes whose nearest core points are pa (radius ra) and pb (radius rb). False when the
+// cores (nearly) meet and the direction is lost.
 bool RoundContact(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb, CollisionInfo& info, bool& intersects)
 {
     if (RoundsApart(pa, ra, pb, rb))
