@@ -1,13 +1,16 @@
 #include "physics/CollisionSystem.h"
 
 #include "core/MyTime.h"
+#include "physics/BinaryCollider.h"
+#include "physics/BroadPhaseBands.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/ContactCache.h"
 #include "physics/ICollideable.h"
-#include "physics/OBBCollider.h"
-#include "physics/SphereCollider.h"
+#include "physics/ShapeRecord.h"
 #include "scene/GameObjectManager.h"
 #include "world/ITerrain.h"
+
+#include <cmath>
 
 using namespace DirectX;
 
@@ -31,6 +34,19 @@ struct SystemLists
     std::vector<uint8_t> pairBoxesMeet;
     std::vector<BoundingSphere> spheres;
     std::vector<Box> boxes;
+    BroadPhaseBands bands;
+    // The pairs as places in the sorted active list.
+    std::vector<BroadPhaseBands::IndexPair> indexPairs;
+    // The shapes of the active colliders in the sorted list, measured when first needed. An answered
+    // contact may move anyone, so each contact starts a new generation, and a record of an older one
+    // is measured again before it is read.
+    std::vector<ShapeRecord> records;
+    std::vector<uint32_t> recordGeneration;
+    uint32_t generation = 0;
+    // Per place: whether its world box has been worked out in this broad phase.
+    std::vector<uint8_t> boxReady;
+    // Tests only: the step as it reads in its plainest form, to check the fast one against.
+    bool plainStep = false;
     // Set while a step runs: unregistering then leaves a null entry in the active list (closed
     // when the step ends) and clears the collider out of the step's pairs.
     bool stepping = false;
@@ -74,31 +90,34 @@ void CloseActiveGaps(SystemLists& lists)
 
 float MinX(const BoundingSphere& s)
 {
-    return s.centre.x - s.radius;
+    return BroadPhaseBands::LeftEnd(s);
 }
 
-// Stable insertion sort of the colliders (and their spheres and boxes) by the left end along x. The
-// list keeps its order from the previous step, so it is nearly sorted and this runs in about
+// Stable insertion sort of the colliders, their spheres and their records by the left end along x.
+// The list keeps its order from the previous step, so it is nearly sorted and this runs in about
 // linear time.
-void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres, std::vector<Box>& boxes)
+void SortByMinX(std::vector<ICollideable*>& colliders, std::vector<BoundingSphere>& spheres,
+                std::vector<ShapeRecord>& records)
 {
     for (size_t i = 1; i < colliders.size(); ++i)
     {
+        const float key = MinX(spheres[i]);
+        if (!(key < MinX(spheres[i - 1])))
+            continue;
         ICollideable* collider = colliders[i];
         const BoundingSphere sphere = spheres[i];
-        const Box box = boxes[i];
-        const float key = MinX(sphere);
+        const ShapeRecord record = records[i];
         size_t j = i;
         while (j > 0 && key < MinX(spheres[j - 1]))
         {
             colliders[j] = colliders[j - 1];
             spheres[j] = spheres[j - 1];
-            boxes[j] = boxes[j - 1];
+            records[j] = records[j - 1];
             --j;
         }
         colliders[j] = collider;
         spheres[j] = sphere;
-        boxes[j] = box;
+        records[j] = record;
     }
 }
 
@@ -112,35 +131,54 @@ Box BoxAround(FXMVECTOR low, FXMVECTOR high)
 
 // The world box of a collider: tight for spheres, boxes and capsules at rest, the bounding sphere's
 // box for swept motion and other shapes (the sphere then holds the whole sweep).
-Box WorldBox(ICollideable* collider, const BoundingSphere& sphere)
+Box WorldBox(const ShapeRecord& shape, const BoundingSphere& sphere)
 {
-    const XMVECTOR centre = XMLoadFloat3(&sphere.centre);
-    if (!collider->IsSweeping())
+    if (!shape.sweeping)
     {
-        switch (collider->GetShape())
+        switch (shape.shape)
         {
         case ColliderShape::Box:
         {
-            XMVECTOR axes[3];
-            static_cast<OBBCollider*>(collider)->GetWorldAxes(axes);
-            const XMVECTOR extent =
-                XMVectorAdd(XMVectorAdd(XMVectorAbs(axes[0]), XMVectorAbs(axes[1])), XMVectorAbs(axes[2]));
-            return BoxAround(XMVectorSubtract(centre, extent), XMVectorAdd(centre, extent));
+            const XMVECTOR extent = XMVectorAdd(XMVectorAdd(XMVectorAbs(shape.axes[0]), XMVectorAbs(shape.axes[1])),
+                                                XMVectorAbs(shape.axes[2]));
+            return BoxAround(XMVectorSubtract(shape.centre, extent), XMVectorAdd(shape.centre, extent));
         }
         case ColliderShape::Capsule:
         {
-            XMVECTOR end1, end2;
-            float radius = 0.0f;
-            static_cast<CapsuleCollider*>(collider)->GetCore(end1, end2, radius);
-            const XMVECTOR r = XMVectorReplicate(radius);
-            return BoxAround(XMVectorSubtract(XMVectorMin(end1, end2), r), XMVectorAdd(XMVectorMax(end1, end2), r));
+            const XMVECTOR r = XMVectorReplicate(shape.radius);
+            return BoxAround(XMVectorSubtract(XMVectorMin(shape.p, shape.q), r),
+                             XMVectorAdd(XMVectorMax(shape.p, shape.q), r));
         }
         default:
             break;
         }
     }
+    const XMVECTOR centre = XMLoadFloat3(&sphere.centre);
     const XMVECTOR r = XMVectorReplicate(sphere.radius);
     return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
+}
+
+// The record of the collider at this place of the sorted active list, measured again when a contact
+// has been answered since it was taken.
+const ShapeRecord& MeasuredShape(SystemLists& lists, uint32_t place, ICollideable* collider)
+{
+    if (lists.recordGeneration[place] != lists.generation)
+    {
+        ShapeRecord::Measure(collider, lists.records[place]);
+        lists.recordGeneration[place] = lists.generation;
+    }
+    return lists.records[place];
+}
+
+// The world box of the collider at this place, as the broad phase found it.
+const Box& BoxAt(SystemLists& lists, uint32_t place)
+{
+    if (!lists.boxReady[place])
+    {
+        lists.boxes[place] = WorldBox(MeasuredShape(lists, place, lists.active[place]), lists.spheres[place]);
+        lists.boxReady[place] = 1;
+    }
+    return lists.boxes[place];
 }
 
 // Touching boxes meet.
@@ -150,13 +188,45 @@ bool BoxesMeet(const Box& a, const Box& b)
            a.low.z <= b.high.z && b.low.z <= a.high.z;
 }
 
-bool SpheresOverlap(const BoundingSphere& a, const BoundingSphere& b)
+// The bounding spheres and shape records of the active colliders, in list order (a gap keeps its
+// slot): one visit per collider, while its node is at hand.
+void GatherShapes(SystemLists& lists)
 {
-    const float dx = a.centre.x - b.centre.x;
-    const float dy = a.centre.y - b.centre.y;
-    const float dz = a.centre.z - b.centre.z;
-    const float reach = a.radius + b.radius;
-    return dx * dx + dy * dy + dz * dz < reach * reach;
+    const size_t count = lists.active.size();
+    lists.spheres.resize(count);
+    lists.records.resize(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (ICollideable* collider = lists.active[i])
+        {
+            lists.spheres[i] = collider->GetBoundingSphere();
+            ShapeRecord::Measure(collider, lists.records[i]);
+        }
+    }
+}
+
+// How far the squared length of a slab's normal may stray from 1 for the floor test below.
+constexpr float kUnitNormalTolerance = 1.0e-4f;
+
+// Whether the slab certainly misses the collider: its bounding sphere lies wholly above the top face,
+// with a margin for rounding. For the shapes whose support points never leave their bounding sphere
+// the narrow phase would then reject the pair outright (the closed form's first test for a sphere,
+// the slab's face test for the others), without a search and without drawing a start direction, so
+// skipping it changes nothing.
+bool ClearOfSlab(ICollideable* collider, const BoundingSphere& sphere, const BinaryCollider& slab)
+{
+    if (collider->IsSweeping())
+        return false;
+    const ColliderShape shape = collider->GetShape();
+    if (shape != ColliderShape::Sphere && shape != ColliderShape::Box && shape != ColliderShape::Capsule)
+        return false;
+    constexpr float kRelativeMargin = 1.0e-5f;
+    const XMFLOAT3& n = slab.GetNormal();
+    const XMFLOAT3& c = sphere.centre;
+    const float above = c.x * n.x + c.y * n.y + c.z * n.z - sphere.radius;
+    const float margin = kRelativeMargin * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + sphere.radius +
+                                            std::fabs(slab.GetHeight()));
+    return above > slab.GetHeight() + margin;
 }
 }   // namespace
 
@@ -220,19 +290,55 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
 
     // One contact record serves every test of the step.
     CollisionInfo info;
+    bool shapesCurrent = false;
     if (terrainCollider)
     {
+        const BinaryCollider* slab = terrainCollider->GetShape() == ColliderShape::Plane && !lists.plainStep
+                                         ? static_cast<BinaryCollider*>(terrainCollider)
+                                         : nullptr;
+        // The bounding-sphere test measures heights along the normal, so it needs a unit normal.
+        if (slab)
+        {
+            const XMFLOAT3& n = slab->GetNormal();
+            if (!(std::fabs(n.x * n.x + n.y * n.y + n.z * n.z - 1.0f) < kUnitNormalTolerance))
+                slab = nullptr;
+        }
+        const bool hadGaps = lists.activeHasGaps;
+        if (slab)
+            GatherShapes(lists);
+        // Nothing moves before the first contact is answered; after it, a response or a callback may
+        // have moved anyone, so each collider is asked for its sphere afresh, and the broad phase
+        // measures every collider again.
+        bool touched = false;
         for (size_t i = 0; i < lists.active.size(); ++i)
-            if (ICollideable* collider = lists.active[i])
-                Collide(collider, terrainCollider, info, -1);
+        {
+            ICollideable* collider = lists.active[i];
+            if (!collider)
+                continue;
+            if (slab && ClearOfSlab(collider, touched ? collider->GetBoundingSphere() : lists.spheres[i], *slab))
+                continue;
+            touched = Collide(collider, terrainCollider, info, -1) || touched;
+        }
+        shapesCurrent = slab && !touched && !hadGaps;
     }
 
-    const std::vector<ColliderPair>& pairs = BroadPhase();
+    // A pair that the closed forms find apart as measured cannot touch: Collide would answer false
+    // without a search, so it is skipped. Any other pair is handed to Collide as it stands.
+    const std::vector<ColliderPair>& pairs = FindPairs(shapesCurrent);
     for (size_t i = 0; i < pairs.size(); ++i)
     {
         const ColliderPair pair = pairs[i];
-        if (pair.first && pair.second && lists.pairBoxesMeet[i])
-            Collide(pair.first, pair.second, info, -1);
+        if (!pair.first || !pair.second || !lists.pairBoxesMeet[i])
+            continue;
+        if (!lists.plainStep)
+        {
+            const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
+            if (ApartInClosedForm(MeasuredShape(lists, places.first, pair.first),
+                                  MeasuredShape(lists, places.second, pair.second)))
+                continue;
+        }
+        if (Collide(pair.first, pair.second, info, -1))
+            ++lists.generation;
     }
 
     if (outermost)
@@ -242,6 +348,11 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
             CloseActiveGaps(lists);
         ContactCache::RemoveStale(MyTime::Instance()->GetElapsedTime());
     }
+}
+
+void CollisionSystem::UsePlainStep(bool plain)
+{
+    Lists().plainStep = plain;
 }
 
 ICollideable* CollisionSystem::GetTerrainCollider(const GameObjectManager* manager)
@@ -259,42 +370,41 @@ bool CollisionSystem::CompareMinX(ICollideable* a, ICollideable* b)
 
 const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
 {
+    return FindPairs(false);
+}
+
+const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
+{
     SystemLists& lists = Lists();
     if (lists.activeHasGaps)
-        CloseActiveGaps(lists);
-
-    // Every sphere is asked for once per step; the sort and the sweep work on the copies.
-    std::vector<BoundingSphere>& spheres = lists.spheres;
-    std::vector<Box>& boxes = lists.boxes;
-    spheres.resize(lists.active.size());
-    boxes.resize(lists.active.size());
-    for (size_t i = 0; i < lists.active.size(); ++i)
     {
-        spheres[i] = lists.active[i]->GetBoundingSphere();
-        boxes[i] = WorldBox(lists.active[i], spheres[i]);
+        CloseActiveGaps(lists);
+        shapesCurrent = false;
     }
-    SortByMinX(lists.active, spheres, boxes);
 
-    // Sweep along x; of the colliders whose x ranges overlap, only pairs whose bounding spheres
-    // overlap are kept, so the pair count follows the real neighbourhood and not the slab's width.
+    // Every sphere is asked for once per step; the sort and the pair search work on the copies.
+    if (!shapesCurrent)
+        GatherShapes(lists);
+    SortByMinX(lists.active, lists.spheres, lists.records);
+    const size_t count = lists.active.size();
+    // The records are current: a new generation begins with them.
+    ++lists.generation;
+    lists.recordGeneration.assign(count, lists.generation);
+    lists.boxes.resize(count);
+    lists.boxReady.assign(count, 0);
+
+    // Of the colliders whose x ranges overlap, only pairs whose bounding spheres overlap are kept, so
+    // the pair count follows the real neighbourhood and not the slab's width.
+    if (lists.plainStep)
+        BroadPhaseBands::SweepPairs(lists.spheres, lists.indexPairs);
+    else
+        lists.bands.FindPairs(lists.spheres, lists.indexPairs);
     lists.pairs.clear();
     lists.pairBoxesMeet.clear();
-    const size_t count = lists.active.size();
-    for (size_t i = 0; i < count; ++i)
+    for (const BroadPhaseBands::IndexPair& pair : lists.indexPairs)
     {
-        const BoundingSphere& si = spheres[i];
-        const float maxX = si.centre.x + si.radius;
-        for (size_t j = i + 1; j < count; ++j)
-        {
-            const BoundingSphere& sj = spheres[j];
-            if (!(MinX(sj) < maxX))
-                break;
-            if (SpheresOverlap(si, sj))
-            {
-                lists.pairs.emplace_back(lists.active[i], lists.active[j]);
-                lists.pairBoxesMeet.push_back(BoxesMeet(boxes[i], boxes[j]) ? 1 : 0);
-            }
-        }
+        lists.pairs.emplace_back(lists.active[pair.first], lists.active[pair.second]);
+        lists.pairBoxesMeet.push_back(BoxesMeet(BoxAt(lists, pair.first), BoxAt(lists, pair.second)) ? 1 : 0);
     }
     return lists.pairs;
 }

@@ -4,9 +4,12 @@
 // that the step tests and the pending list of colliders registered since the last merge.
 //
 // A step tests the terrain's collider against every active collider, then the pairs of a
-// sort-and-sweep broad phase; each pair goes through the narrow phase (GJK and EPA over the
-// shapes' support functions), the response chosen by the two strategies, and the notification of
-// both sides, descending into compound colliders when an owner asks for it.
+// sort-and-sweep broad phase (the list sorted along x, swept within bands along z); each pair goes
+// through the narrow phase (closed forms where the shapes allow, else GJK and EPA over the shapes'
+// support functions), the response chosen by the two strategies, and the notification of both
+// sides, descending into compound colliders when an owner asks for it. Colliders well above a floor
+// slab and pairs that the closed forms find apart are passed over without a narrow-phase call, which
+// changes nothing that the step reports or moves.
 #include "physics/CollisionInfo.h"
 #include "platform/math/XMath.h"
 #include <utility>
@@ -15,6 +18,7 @@
 class GameObjectManager;
 class ICollideable;
 struct ContactManifold;
+struct ShapeRecord;
 
 // A contact found by a query: collider a met collider b as described by info (seen from a).
 struct ColliderContact
@@ -61,7 +65,8 @@ public:
     static ICollideable* GetTerrainCollider(const GameObjectManager* manager);
 
     // Sorts the active list by the left end of the bounding spheres along x and returns the pairs
-    // whose bounding spheres overlap, the earlier collider first. The list is reused by the next call.
+    // whose bounding spheres overlap, the earlier collider first, ordered by the first collider's
+    // place in the list and then by the second's. The list is reused by the next call.
     static const std::vector<ColliderPair>& BroadPhase();
     // Sort predicate: a's bounding sphere reaches less far towards -x than b's.
     static bool CompareMinX(ICollideable* a, ICollideable* b);
@@ -78,15 +83,21 @@ public:
 
     // Whether a and b intersect, and if so the contact in info. Spheres and capsules among
     // themselves, a sphere against a box it does not hold its centre in and a sphere on the slab's
-    // top face take a closed-form test; boxes against boxes and capsules are rejected at once when a
-    // separating axis shows, and so is any shape outside one of the slab's faces; everything else,
-    // and every collider in swept-motion mode, goes through IntersectBySupport.
+    // top face take a closed-form test; boxes against boxes are rejected at once when a separating
+    // axis shows, capsules against boxes when the core stays clear of the box by more than the
+    // radius, and any shape outside one of the slab's faces; everything else, and every collider in
+    // swept-motion mode, goes through IntersectBySupport.
     static bool Intersect(ICollideable* a, ICollideable* b, CollisionInfo& info);
     // GJK on the Minkowski difference; EPA fills info when the shapes intersect.
     static bool IntersectBySupport(ICollideable* a, ICollideable* b, CollisionInfo& info);
     // The closed-form tests alone: true when they could decide (the answer then in intersects, and
     // the contact in info when they meet); false when the pair needs the general path.
     static bool IntersectClosedForm(ICollideable* a, ICollideable* b, CollisionInfo& info, bool& intersects);
+    // IntersectClosedForm for spheres, boxes and capsules measured beforehand.
+    static bool IntersectShapes(const ShapeRecord& a, const ShapeRecord& b, CollisionInfo& info, bool& intersects);
+    // Whether the closed-form tests find the two measured shapes apart: Intersect would then answer
+    // false for the colliders as they were measured, without a search.
+    static bool ApartInClosedForm(const ShapeRecord& a, const ShapeRecord& b);
     // Bounding-sphere contact.
     static bool SphereTest(ICollideable* a, ICollideable* b, CollisionInfo& info);
     static SimplexPoint SupportDifference(const DirectX::XMFLOAT3& direction, ICollideable* a, ICollideable* b);
@@ -110,6 +121,11 @@ public:
     static const std::vector<ICollideable*>& GetActiveColliders();
     static const std::vector<ICollideable*>& GetPendingColliders();
 
+    // Tests only: with plain set, the step asks every active collider against the terrain, pairs the
+    // colliders by the plain sweep along x and hands every pair whose world boxes meet to Collide:
+    // the reference that the faster path must match.
+    static void UsePlainStep(bool plain);
+
 private:
     static bool SimplexLine(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
     static bool SimplexTriangle(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
@@ -130,5 +146,8 @@ private:
     static bool SeparatedFromSlab(ICollideable* shape, ICollideable* slab);
 
     static void SolveBody(ContactManifold& manifold, bool firstIsBody);
+    // BroadPhase; shapesCurrent tells that the step's spheres and shape records of the active list
+    // are still valid.
+    static const std::vector<ColliderPair>& FindPairs(bool shapesCurrent);
     static void CollectContacts(ICollideable* q, ICollideable* c, std::vector<ColliderContact>& result, int depth);
 };

@@ -2,7 +2,8 @@
 // radius: the contact lies along the line between the nearest points of their cores. A sphere
 // against a box meets the box's nearest point to the sphere's centre. These give the exact answer
 // the support-function path approximates, for a fraction of its cost; the cases they cannot settle
-// (cores that meet, a sphere centre inside a box, swept motion) go to the general path. The slab
+// (cores that meet, a sphere centre inside a box, swept motion) go to the general path. A capsule
+// and a box are apart when the capsule's core stays farther than its radius from the box. The slab
 // test rejects shapes that lie wholly outside one of the slab's faces.
 #include "physics/CollisionSystem.h"
 
@@ -10,7 +11,7 @@
 #include "physics/BinaryCollider.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/ICollideable.h"
-#include "physics/OBBCollider.h"
+#include "physics/ShapeRecord.h"
 #include "physics/SphereCollider.h"
 
 #include <algorithm>
@@ -35,30 +36,6 @@ inline XMFLOAT3 Store(FXMVECTOR v)
     XMFLOAT3 result;
     XMStoreFloat3(&result, v);
     return result;
-}
-
-// A sphere or a capsule: the core segment (p, q), equal ends for a sphere, and the radius.
-struct Core
-{
-    XMVECTOR p;
-    XMVECTOR q;
-    float radius;
-};
-
-Core CoreOf(ICollideable* collider)
-{
-    Core core;
-    if (collider->GetShape() == ColliderShape::Capsule)
-    {
-        static_cast<CapsuleCollider*>(collider)->GetCore(core.p, core.q, core.radius);
-        return core;
-    }
-    auto* sphere = static_cast<SphereCollider*>(collider);
-    const XMFLOAT3 centre = sphere->GetWorldPosition();
-    core.p = XMLoadFloat3(&centre);
-    core.q = core.p;
-    core.radius = sphere->GetRadius();
-    return core;
 }
 
 // The nearest points of segments (p1, q1) and (p2, q2): c1 on the first, c2 on the second. Parallel
@@ -110,18 +87,26 @@ void NearestPoints(FXMVECTOR p1, FXMVECTOR q1, FXMVECTOR p2, GXMVECTOR q2, XMVEC
     c2 = XMVectorAdd(p2, XMVectorScale(d2, t));
 }
 
+// Whether two round shapes whose nearest core points are pa (radius ra) and pb (radius rb) are apart.
+bool RoundsApart(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb)
+{
+    const XMVECTOR between = XMVectorSubtract(pa, pb);
+    const float reach = ra + rb;
+    return Dot(between, between) > reach * reach;
+}
+
 // Two round shapes whose nearest core points are pa (radius ra) and pb (radius rb). False when the
 // cores (nearly) meet and the direction is lost.
 bool RoundContact(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb, CollisionInfo& info, bool& intersects)
 {
-    const XMVECTOR between = XMVectorSubtract(pa, pb);
-    const float distanceSq = Dot(between, between);
-    const float reach = ra + rb;
-    if (distanceSq > reach * reach)
+    if (RoundsApart(pa, ra, pb, rb))
     {
         intersects = false;
         return true;
     }
+    const XMVECTOR between = XMVectorSubtract(pa, pb);
+    const float distanceSq = Dot(between, between);
+    const float reach = ra + rb;
     if (distanceSq < kCoreContactDistance * kCoreContactDistance)
         return false;
     const float distance = std::sqrt(distanceSq);
@@ -135,53 +120,49 @@ bool RoundContact(FXMVECTOR pa, float ra, FXMVECTOR pb, float rb, CollisionInfo&
     return true;
 }
 
-bool RoundAgainstRound(ICollideable* a, ICollideable* b, CollisionInfo& info, bool& intersects)
+bool RoundAgainstRound(const ShapeRecord& a, const ShapeRecord& b, CollisionInfo& info, bool& intersects)
 {
-    const Core ca = CoreOf(a);
-    const Core cb = CoreOf(b);
     XMVECTOR pa, pb;
-    NearestPoints(ca.p, ca.q, cb.p, cb.q, pa, pb);
-    return RoundContact(pa, ca.radius, pb, cb.radius, info, intersects);
+    NearestPoints(a.p, a.q, b.p, b.q, pa, pb);
+    return RoundContact(pa, a.radius, pb, b.radius, info, intersects);
 }
 
-// Sphere a against box b. False when the sphere's centre lies inside the box or on its surface,
-// or the box is flat along an axis.
-bool SphereAgainstBox(SphereCollider* a, OBBCollider* b, CollisionInfo& info, bool& intersects)
+// The point of box b nearest to the centre of sphere a; false when the centre lies inside the box or
+// on its surface, or the box is flat along an axis, where the nearest point gives no direction.
+bool NearestOnBox(const ShapeRecord& a, const ShapeRecord& b, XMVECTOR& nearest)
 {
-    const XMFLOAT3 sphereCentre = a->GetWorldPosition();
-    const XMVECTOR centre = XMLoadFloat3(&sphereCentre);
-    const float radius = a->GetRadius();
-    const XMFLOAT3 boxCentre = b->GetWorldPosition();
-    const XMVECTOR origin = XMLoadFloat3(&boxCentre);
-    XMVECTOR axes[3];
-    b->GetWorldAxes(axes);
-
-    const XMVECTOR offset = XMVectorSubtract(centre, origin);
-    XMVECTOR nearest = origin;
+    const XMVECTOR offset = XMVectorSubtract(a.p, b.centre);
+    nearest = b.centre;
     bool inside = true;
-    for (const XMVECTOR& axis : axes)
+    for (int i = 0; i < 3; ++i)
     {
-        const float extent = XMVectorGetX(XMVector3Length(axis));
+        const float extent = b.extents[i];
         if (!(extent > 0.0f))
             return false;
-        const XMVECTOR unit = XMVectorScale(axis, 1.0f / extent);
-        const float along = Dot(offset, unit);
+        const float along = Dot(offset, b.units[i]);
         const float clamped = std::clamp(along, -extent, extent);
         inside = inside && clamped == along;
-        nearest = XMVectorAdd(nearest, XMVectorScale(unit, clamped));
+        nearest = XMVectorAdd(nearest, XMVectorScale(b.units[i], clamped));
     }
-    if (inside)
-        return false;
-    return RoundContact(centre, radius, nearest, 0.0f, info, intersects);
+    return !inside;
 }
+
+// Sphere a against box b; false where NearestOnBox finds no direction.
+bool SphereAgainstBox(const ShapeRecord& a, const ShapeRecord& b, CollisionInfo& info, bool& intersects)
+{
+    XMVECTOR nearest;
+    if (!NearestOnBox(a, b, nearest))
+        return false;
+    return RoundContact(a.p, a.radius, nearest, 0.0f, info, intersects);
+}
+
 // Sphere a against the slab b, where the slab's top face is the nearest of its faces to the sphere:
 // the contact lies straight below the sphere's centre. False for spheres near the slab's rim or deep
 // inside it.
-bool SphereAgainstSlab(SphereCollider* a, BinaryCollider* b, CollisionInfo& info, bool& intersects)
+bool SphereAgainstSlab(const ShapeRecord& a, BinaryCollider* b, CollisionInfo& info, bool& intersects)
 {
-    const XMFLOAT3 sphereCentre = a->GetWorldPosition();
-    const XMVECTOR centre = XMLoadFloat3(&sphereCentre);
-    const float radius = a->GetRadius();
+    const XMVECTOR centre = a.p;
+    const float radius = a.radius;
     const XMVECTOR n = XMLoadFloat3(&b->GetNormal());
     const float above = Dot(centre, n);
     if (above - radius > b->GetHeight())
@@ -214,86 +195,136 @@ void MirrorAndRebase(CollisionInfo& info)
     ComputeOrthonormalBasis(info.normal, info.tangent1, info.tangent2);
 }
 
-// A box by its centre and three world half-axes.
-struct OrientedBox
-{
-    XMVECTOR centre;
-    XMVECTOR axes[3];
-};
-
-OrientedBox BoxOf(OBBCollider* collider)
-{
-    OrientedBox box;
-    const XMFLOAT3 centre = collider->GetWorldPosition();
-    box.centre = XMLoadFloat3(&centre);
-    collider->GetWorldAxes(box.axes);
-    return box;
-}
-
-// Half the box's extent along the axis (a unit vector).
-float Reach(const OrientedBox& box, FXMVECTOR axis)
-{
-    return std::fabs(Dot(box.axes[0], axis)) + std::fabs(Dot(box.axes[1], axis)) + std::fabs(Dot(box.axes[2], axis));
-}
-
-// Cross products shorter than this (of unit vectors) are parallel edges that give no axis.
-constexpr float kParallelEdgesSq = 1e-8f;
+// Slack added to the cosines between the two boxes' axes in the edge-crossing tests: it keeps
+// rounding in nearly parallel edges, whose crossing is nearly null, from inventing a gap, at the
+// price of missing such gaps narrower than about a millionth of the boxes' sizes, which the general
+// path then settles.
+constexpr float kAxisCosineSlack = 1e-6f;
 
 // Whether the projections onto one of the boxes' face normals or edge crossings leave a gap; boxes
-// that only touch have none.
-bool BoxesApart(const OrientedBox& a, const OrientedBox& b)
+// that only touch have none. Worked out in a's frame: R[i][j] is the cosine between a's axis i and
+// b's axis j, and an edge crossing's projections follow from R without normalising it. A flat box
+// has no frame, and is left to the general path.
+bool BoxesApart(const ShapeRecord& a, const ShapeRecord& b)
 {
-    const XMVECTOR between = XMVectorSubtract(b.centre, a.centre);
-    XMVECTOR unitA[3], unitB[3];
     for (int i = 0; i < 3; ++i)
-    {
-        unitA[i] = XMVector3Normalize(a.axes[i]);
-        unitB[i] = XMVector3Normalize(b.axes[i]);
-    }
-    auto gap = [&](FXMVECTOR axis) { return std::fabs(Dot(between, axis)) > Reach(a, axis) + Reach(b, axis); };
-    for (int i = 0; i < 3; ++i)
-        if (gap(unitA[i]) || gap(unitB[i]))
-            return true;
+        if (!(a.extents[i] > 0.0f) || !(b.extents[i] > 0.0f))
+            return false;
+    const float* ea = a.extents;
+    const float* eb = b.extents;
+    float r[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
     {
         for (int j = 0; j < 3; ++j)
         {
-            const XMVECTOR axis = XMVector3Cross(unitA[i], unitB[j]);
-            const float lengthSq = Dot(axis, axis);
-            if (lengthSq > kParallelEdgesSq && gap(XMVectorScale(axis, 1.0f / std::sqrt(lengthSq))))
+            r[i][j] = Dot(a.units[i], b.units[j]);
+            absR[i][j] = std::fabs(r[i][j]);
+        }
+    }
+    const XMVECTOR between = XMVectorSubtract(b.centre, a.centre);
+    const float t[3] = {Dot(between, a.units[0]), Dot(between, a.units[1]), Dot(between, a.units[2])};
+
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ea[i] + eb[0] * absR[i][0] + eb[1] * absR[i][1] + eb[2] * absR[i][2])
+            return true;
+    for (int j = 0; j < 3; ++j)
+    {
+        const float along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(along) > ea[0] * absR[0][j] + ea[1] * absR[1][j] + ea[2] * absR[2][j] + eb[j])
+            return true;
+    }
+    // Axis a_i x b_j; i1, i2 and j1, j2 are the other two axes of each box in cyclic order.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            absR[i][j] += kAxisCosineSlack;
+    for (int i = 0; i < 3; ++i)
+    {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j)
+        {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float along = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            const float reachA = ea[i1] * absR[i2][j] + ea[i2] * absR[i1][j];
+            const float reachB = eb[j1] * absR[i][j2] + eb[j2] * absR[i][j1];
+            if (std::fabs(along) > reachA + reachB)
                 return true;
         }
     }
     return false;
 }
 
-// Whether a gap opens along one of the box's face normals or the crossings of the capsule's core
-// with them. Not every separated pair shows one (a cap beside a box edge may not).
-bool CapsuleAndBoxApart(const Core& capsule, const OrientedBox& box)
+// The squared distance from the segment (p, q) to the box; zero where they meet. A flat axis of the
+// box is left out, which only shortens the distance.
+float SegmentBoxDistanceSq(FXMVECTOR p, FXMVECTOR q, const ShapeRecord& box)
 {
-    const XMVECTOR core = XMVectorSubtract(capsule.q, capsule.p);
-    const float coreLengthSq = Dot(core, core);
-    const XMVECTOR coreUnit =
-        coreLengthSq > kPointSegmentLengthSq ? XMVectorScale(core, 1.0f / std::sqrt(coreLengthSq)) : XMVectorZero();
-    auto gap = [&](FXMVECTOR axis)
+    // In the box's frame the segment is start + t step, t in [0, 1], against [-e, e] on each axis.
+    const XMVECTOR fromCentre = XMVectorSubtract(p, box.centre);
+    const XMVECTOR along = XMVectorSubtract(q, p);
+    float start[3], step[3];
+    for (int i = 0; i < 3; ++i)
     {
-        const float p = Dot(capsule.p, axis);
-        const float q = Dot(capsule.q, axis);
-        const float centre = Dot(box.centre, axis);
-        const float reach = Reach(box, axis);
-        return std::min(p, q) - capsule.radius > centre + reach || std::max(p, q) + capsule.radius < centre - reach;
-    };
-    for (const XMVECTOR& half : box.axes)
-    {
-        const XMVECTOR unit = XMVector3Normalize(half);
-        if (gap(unit))
-            return true;
-        const XMVECTOR crossing = XMVector3Cross(coreUnit, unit);
-        const float lengthSq = Dot(crossing, crossing);
-        if (lengthSq > kParallelEdgesSq && gap(XMVectorScale(crossing, 1.0f / std::sqrt(lengthSq))))
-            return true;
+        start[i] = Dot(fromCentre, box.units[i]);
+        step[i] = Dot(along, box.units[i]);
     }
-    return false;
+    auto excess = [&](int i, float t)
+    {
+        const float x = start[i] + t * step[i];
+        return x - std::clamp(x, -box.extents[i], box.extents[i]);
+    };
+    // Half the derivative of the squared distance along t. The squared distance is convex, so its
+    // slope never falls, and between the places where the segment crosses a face plane it is linear.
+    auto slope = [&](float t) { return step[0] * excess(0, t) + step[1] * excess(1, t) + step[2] * excess(2, t); };
+
+    float t = 0.0f;
+    const float slopeAtStart = slope(0.0f);
+    const float slopeAtEnd = slope(1.0f);
+    if (slopeAtStart >= 0.0f)
+    {
+        t = 0.0f;
+    }
+    else if (slopeAtEnd <= 0.0f)
+    {
+        t = 1.0f;
+    }
+    else
+    {
+        // Narrow [low, high], where the slope turns from negative to not negative, by every crossing
+        // inside it; no crossing is left within, so the slope's zero follows by interpolation.
+        float low = 0.0f, slopeLow = slopeAtStart;
+        float high = 1.0f, slopeHigh = slopeAtEnd;
+        for (int i = 0; i < 3; ++i)
+        {
+            if (step[i] == 0.0f)
+                continue;
+            for (const float face : {-box.extents[i], box.extents[i]})
+            {
+                const float crossing = (face - start[i]) / step[i];
+                if (!(crossing > low && crossing < high))
+                    continue;
+                const float s = slope(crossing);
+                if (s < 0.0f)
+                {
+                    low = crossing;
+                    slopeLow = s;
+                }
+                else
+                {
+                    high = crossing;
+                    slopeHigh = s;
+                }
+            }
+        }
+        t = std::clamp(low + (high - low) * (-slopeLow / (slopeHigh - slopeLow)), 0.0f, 1.0f);
+    }
+    const float e0 = excess(0, t), e1 = excess(1, t), e2 = excess(2, t);
+    return e0 * e0 + e1 * e1 + e2 * e2;
+}
+
+// Whether the capsule's core stays farther from the box than the capsule's radius. As with the other
+// closed forms, touching is meeting.
+bool CapsuleAndBoxApart(const ShapeRecord& capsule, const ShapeRecord& box)
+{
+    return SegmentBoxDistanceSq(capsule.p, capsule.q, box) > capsule.radius * capsule.radius;
 }
 }   // namespace
 
@@ -303,51 +334,89 @@ bool CollisionSystem::IntersectClosedForm(ICollideable* a, ICollideable* b, Coll
         return false;
     const ColliderShape shapeA = a->GetShape();
     const ColliderShape shapeB = b->GetShape();
+    if (shapeA == ColliderShape::Sphere && shapeB == ColliderShape::Plane)
+        return SphereAgainstSlab(ShapeRecord::Of(a), static_cast<BinaryCollider*>(b), info, intersects);
+    if (shapeA == ColliderShape::Plane && shapeB == ColliderShape::Sphere)
+    {
+        if (!SphereAgainstSlab(ShapeRecord::Of(b), static_cast<BinaryCollider*>(a), info, intersects))
+            return false;
+        if (intersects)
+            MirrorAndRebase(info);
+        return true;
+    }
+    const auto measured = [](ColliderShape shape)
+    { return shape == ColliderShape::Sphere || shape == ColliderShape::Capsule || shape == ColliderShape::Box; };
+    if (!measured(shapeA) || !measured(shapeB))
+        return false;
+    return IntersectShapes(ShapeRecord::Of(a), ShapeRecord::Of(b), info, intersects);
+}
+
+bool CollisionSystem::IntersectShapes(const ShapeRecord& a, const ShapeRecord& b, CollisionInfo& info, bool& intersects)
+{
+    if (a.sweeping || b.sweeping)
+        return false;
     const auto round = [](ColliderShape shape)
     { return shape == ColliderShape::Sphere || shape == ColliderShape::Capsule; };
 
-    if (round(shapeA) && round(shapeB))
+    if (round(a.shape) && round(b.shape))
         return RoundAgainstRound(a, b, info, intersects);
-    if (shapeA == ColliderShape::Sphere && shapeB == ColliderShape::Box)
-        return SphereAgainstBox(static_cast<SphereCollider*>(a), static_cast<OBBCollider*>(b), info, intersects);
-    if (shapeA == ColliderShape::Box && shapeB == ColliderShape::Sphere)
+    if (a.shape == ColliderShape::Sphere && b.shape == ColliderShape::Box)
+        return SphereAgainstBox(a, b, info, intersects);
+    if (a.shape == ColliderShape::Box && b.shape == ColliderShape::Sphere)
     {
-        if (!SphereAgainstBox(static_cast<SphereCollider*>(b), static_cast<OBBCollider*>(a), info, intersects))
+        if (!SphereAgainstBox(b, a, info, intersects))
             return false;
         // Found from the sphere's side: turned round, the record reads from the box.
         if (intersects)
             MirrorAndRebase(info);
         return true;
     }
-    if (shapeA == ColliderShape::Sphere && shapeB == ColliderShape::Plane)
-        return SphereAgainstSlab(static_cast<SphereCollider*>(a), static_cast<BinaryCollider*>(b), info, intersects);
-    if (shapeA == ColliderShape::Plane && shapeB == ColliderShape::Sphere)
+    // Boxes against boxes and capsules: only separations are settled here; overlapping pairs need
+    // the general path for their contact.
+    if (a.shape == ColliderShape::Box && b.shape == ColliderShape::Box)
     {
-        if (!SphereAgainstSlab(static_cast<SphereCollider*>(b), static_cast<BinaryCollider*>(a), info, intersects))
-            return false;
-        if (intersects)
-            MirrorAndRebase(info);
-        return true;
-    }
-    // Boxes against boxes and capsules: a separating axis settles the pair at once; overlapping
-    // pairs need the general path for their contact.
-    if (shapeA == ColliderShape::Box && shapeB == ColliderShape::Box)
-    {
-        if (!BoxesApart(BoxOf(static_cast<OBBCollider*>(a)), BoxOf(static_cast<OBBCollider*>(b))))
+        if (!BoxesApart(a, b))
             return false;
         intersects = false;
         return true;
     }
-    if ((shapeA == ColliderShape::Box && shapeB == ColliderShape::Capsule) ||
-        (shapeA == ColliderShape::Capsule && shapeB == ColliderShape::Box))
+    if ((a.shape == ColliderShape::Box && b.shape == ColliderShape::Capsule) ||
+        (a.shape == ColliderShape::Capsule && b.shape == ColliderShape::Box))
     {
-        ICollideable* box = shapeA == ColliderShape::Box ? a : b;
-        ICollideable* capsule = shapeA == ColliderShape::Box ? b : a;
-        if (!CapsuleAndBoxApart(CoreOf(capsule), BoxOf(static_cast<OBBCollider*>(box))))
+        if (!CapsuleAndBoxApart(a.shape == ColliderShape::Capsule ? a : b, a.shape == ColliderShape::Box ? a : b))
             return false;
         intersects = false;
         return true;
     }
+    return false;
+}
+
+bool CollisionSystem::ApartInClosedForm(const ShapeRecord& a, const ShapeRecord& b)
+{
+    // The decisions of IntersectShapes, without the contact.
+    if (a.sweeping || b.sweeping)
+        return false;
+    const bool roundA = a.shape == ColliderShape::Sphere || a.shape == ColliderShape::Capsule;
+    const bool roundB = b.shape == ColliderShape::Sphere || b.shape == ColliderShape::Capsule;
+    if (roundA && roundB)
+    {
+        XMVECTOR pa, pb;
+        NearestPoints(a.p, a.q, b.p, b.q, pa, pb);
+        return RoundsApart(pa, a.radius, pb, b.radius);
+    }
+    if ((a.shape == ColliderShape::Sphere && b.shape == ColliderShape::Box) ||
+        (a.shape == ColliderShape::Box && b.shape == ColliderShape::Sphere))
+    {
+        const ShapeRecord& sphere = a.shape == ColliderShape::Sphere ? a : b;
+        const ShapeRecord& box = a.shape == ColliderShape::Box ? a : b;
+        XMVECTOR nearest;
+        return NearestOnBox(sphere, box, nearest) && RoundsApart(sphere.p, sphere.radius, nearest, 0.0f);
+    }
+    if (a.shape == ColliderShape::Box && b.shape == ColliderShape::Box)
+        return BoxesApart(a, b);
+    if ((a.shape == ColliderShape::Box && b.shape == ColliderShape::Capsule) ||
+        (a.shape == ColliderShape::Capsule && b.shape == ColliderShape::Box))
+        return CapsuleAndBoxApart(a.shape == ColliderShape::Capsule ? a : b, a.shape == ColliderShape::Box ? a : b);
     return false;
 }
 

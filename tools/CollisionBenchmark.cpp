@@ -1,7 +1,8 @@
 // Collision benchmark: N colliders (thirds of spheres of radius 0.5, 1 x 1 x 1 boxes and capsules of
 // height 0.7 and radius 0.5) placed at random (fixed seed) in [-20, 20] x [0, 4] x [-20, 20] with
 // random orientations, all pushed apart by separation, standing over the floor slab. For each N it
-// prints the median time of one collision step over 200 steps and the contacts found.
+// prints the median time of one collision step over 200 steps and the contacts found; then once more
+// for N = 1000 in a level widened to keep the density of N = 200.
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/MyTime.h"
@@ -29,6 +30,8 @@ namespace
 {
 constexpr int kSteps = 200;
 constexpr float kFixedStepSeconds = 0.01f;
+// The level spans [-20, 20] along x and z.
+constexpr float kHalfWidth = 20.0f;
 const char* kStream = "CollisionBenchmark";
 
 long long notifications = 0;
@@ -77,7 +80,8 @@ struct Result
     size_t lastStepPairs;
 };
 
-Result Run(int count)
+// halfWidth: the level spans [-halfWidth, halfWidth] along x and z.
+Result Run(int count, float halfWidth)
 {
     Random::SeedWith("General", 12345);
     Random::SeedWith(kStream, 67890);
@@ -90,7 +94,7 @@ Result Run(int count)
     objects.reserve(count);
     for (int i = 0; i < count; ++i)
     {
-        const XMFLOAT3 position(Uniform(-20.0f, 20.0f), Uniform(0.0f, 4.0f), Uniform(-20.0f, 20.0f));
+        const XMFLOAT3 position(Uniform(-halfWidth, halfWidth), Uniform(0.0f, 4.0f), Uniform(-halfWidth, halfWidth));
         objects.push_back(std::make_unique<BenchmarkObject>(position, RandomRotation()));
         BenchmarkObject& owner = *objects.back();
         ICollideable* collider = nullptr;
@@ -148,9 +152,9 @@ int main()
     double medians[3] = {};
     for (int i = 0; i < 3; ++i)
     {
-        const Result result = Run(counts[i]);
+        const Result result = Run(counts[i], kHalfWidth);
         medians[i] = result.medianMilliseconds;
-        std::printf("N = %4d: median CollisionSystem::Step %.3f ms over %d steps; contacts %lld in the first step, "
+        std::printf("N = %4d: median CollisionSystem::Step %.4f ms over %d steps; contacts %lld in the first step, "
                     "%lld in the last, %.1f per step on average; %zu broad-phase pairs after the last step\n",
                     counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.lastStepContacts,
                     result.contactsPerStep, result.lastStepPairs);
@@ -158,5 +162,16 @@ int main()
     const double nLogN = (1000.0 * std::log(1000.0)) / (200.0 * std::log(200.0));
     std::printf("Step time 1000 / 200: %.2f (N log N would give %.2f, N^2 %.2f)\n", medians[2] / medians[1], nLogN,
                 25.0);
+
+    // In the fixed level every collider has five times the neighbours at N = 1000 that it has at
+    // N = 200, so the overlapping pairs grow with N^2. Widened so that the density stays that of
+    // N = 200, the level shows how the step grows with the colliders alone.
+    const float wideHalfWidth = kHalfWidth * std::sqrt(1000.0f / 200.0f);
+    const Result wide = Run(1000, wideHalfWidth);
+    std::printf("N = 1000 at the density of N = 200 (level %.1f units wide): median CollisionSystem::Step %.4f ms; "
+                "contacts %lld in the first step, %lld in the last; %zu broad-phase pairs after the last step\n",
+                2.0f * wideHalfWidth, wide.medianMilliseconds, wide.firstStepContacts, wide.lastStepContacts,
+                wide.lastStepPairs);
+    std::printf("Step time 1000 / 200 at one density: %.2f\n", wide.medianMilliseconds / medians[1]);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 using namespace DirectX;
 
@@ -311,6 +312,20 @@ std::vector<ClosedCase> ClosedCases()
          0,
          {},
          {}},
+        // Beside a vertical edge: no face normal of the box and no crossing with the core shows the
+        // gap, only the distance of the core from the edge (0.57 against the radius 0.5).
+        {"CapsuleBoxApartBesideAnEdge",
+         {0.9f, 0.0f, 0.9f},
+         kIdentity,
+         Capsule(0.7f, 0.5f),
+         {0.0f, 0.0f, 0.0f},
+         kIdentity,
+         Box({0.5f, 0.5f, 0.5f}),
+         false,
+         {},
+         0,
+         {},
+         {}},
         {"CapsuleBoxApartAboveTheBox",
          {0.0f, 2.3f, 0.0f},
          kIdentity,
@@ -460,6 +475,90 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomFamily{"BoxCapsule", Box({0.5f, 0.5f, 0.5f}), Capsule(0.7f, 0.5f), 2.0f, true, true},
                       RandomFamily{"CapsuleBox", Capsule(0.7f, 0.5f), Box({0.3f, 0.6f, 0.5f}), 2.0f, true, true}),
     [](const ::testing::TestParamInfo<RandomFamily>& info) { return info.param.name; });
+
+namespace
+{
+// A capsule of radius 0.5 and core half length 0.7 placed so that the nearest point of its core lies
+// 0.5 + gap from the unit box at the origin, across the feature named.
+struct CapsuleNearBox
+{
+    std::string name;
+    XMFLOAT4 rotation;
+    // The capsule's centre for a given gap.
+    std::function<XMFLOAT3(float)> centre;
+};
+
+void PrintTo(const CapsuleNearBox& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<CapsuleNearBox> CapsulesNearBox()
+{
+    const float r3 = 1.0f / std::sqrt(3.0f), r2 = 1.0f / std::sqrt(2.0f);
+    const float tilt = XM_PI / 6.0f;
+    return {
+        // Lying along x over the top face.
+        {"OverTheTopFace", AxisAngle(0, 0, 1, XM_PIDIV2), [](float gap) { return XMFLOAT3(0.2f, 1.0f + gap, 0.1f); }},
+        // Lying along z beside the edge at x = y = 0.5.
+        {"BesideAnEdge", AxisAngle(1, 0, 0, XM_PIDIV2),
+         [r2](float gap)
+         {
+             const float d = (0.5f + gap) * r2;
+             return XMFLOAT3(0.5f + d, 0.5f + d, 0.3f);
+         }},
+        // Upright, its lower end off the corner (0.5, 0.5, 0.5) along the diagonal.
+        {"OffACorner", kIdentity,
+         [r3](float gap)
+         {
+             const float d = (0.5f + gap) * r3;
+             return XMFLOAT3(0.5f + d, 0.5f + d + 0.7f, 0.5f + d);
+         }},
+        // Leaning by 30 degrees, its lower end over the top face's middle.
+        {"LeaningOverTheTopFace", AxisAngle(0, 0, 1, tilt),
+         [tilt](float gap) { return XMFLOAT3(-0.7f * std::sin(tilt), 1.0f + gap + 0.7f * std::cos(tilt), 0.0f); }},
+    };
+}
+
+class CapsuleNearABox : public ::testing::TestWithParam<CapsuleNearBox>
+{
+protected:
+    void SetUp() override { Random::SeedWith("General", 1234); }
+};
+}   // namespace
+
+// A gap of 2 cm is decided in closed form and agrees with the general path; an overlap of 2 cm is
+// left to the general path, which finds it.
+TEST_P(CapsuleNearABox, IsDecidedApartOnlyWhenItIs)
+{
+    const CapsuleNearBox& c = GetParam();
+    Placed box = Place({0.0f, 0.0f, 0.0f}, kIdentity, Box({0.5f, 0.5f, 0.5f}));
+    for (const float gap : {0.02f, -0.02f})
+    {
+        SCOPED_TRACE(gap > 0.0f ? "apart" : "overlapping");
+        Placed capsule = Place(c.centre(gap), c.rotation, Capsule(0.7f, 0.5f));
+        CollisionInfo info;
+        bool intersects = true;
+        const bool decidedAB = CollisionSystem::IntersectClosedForm(capsule.collider, box.collider, info, intersects);
+        EXPECT_EQ(decidedAB, gap > 0.0f);
+        if (decidedAB)
+            EXPECT_FALSE(intersects);
+        intersects = true;
+        const bool decidedBA = CollisionSystem::IntersectClosedForm(box.collider, capsule.collider, info, intersects);
+        EXPECT_EQ(decidedBA, gap > 0.0f);
+        if (decidedBA)
+            EXPECT_FALSE(intersects);
+
+        CollisionInfo general;
+        const bool generalMeets = CollisionSystem::IntersectBySupport(capsule.collider, box.collider, general);
+        EXPECT_EQ(generalMeets, gap < 0.0f);
+        if (generalMeets)
+            EXPECT_NEAR(general.depth, -gap, kDepthTolerance);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, CapsuleNearABox, ::testing::ValuesIn(CapsulesNearBox()),
+                         [](const ::testing::TestParamInfo<CapsuleNearBox>& info) { return info.param.name; });
 
 TEST(ClosedFormLimits, PairsWithoutAClosedFormAnswerGoToTheGeneralPath)
 {
