@@ -231,7 +231,9 @@ TEST_P(BandsAgainstSweep, FindTheSweepsPairsInItsOrder)
         ASSERT_LT(i, j);
         ASSERT_LT(j, spheres.size());
         if (k > 0)
+        {
             ASSERT_TRUE(swept[k - 1] < swept[k]) << "ordered by the first index, then the second";
+        }
         EXPECT_TRUE(BroadPhaseBands::SpheresOverlap(spheres[i], spheres[j]));
     }
 }

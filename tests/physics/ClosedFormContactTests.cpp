@@ -542,18 +542,24 @@ TEST_P(CapsuleNearABox, IsDecidedApartOnlyWhenItIs)
         const bool decidedAB = CollisionSystem::IntersectClosedForm(capsule.collider, box.collider, info, intersects);
         EXPECT_EQ(decidedAB, gap > 0.0f);
         if (decidedAB)
+        {
             EXPECT_FALSE(intersects);
+        }
         intersects = true;
         const bool decidedBA = CollisionSystem::IntersectClosedForm(box.collider, capsule.collider, info, intersects);
         EXPECT_EQ(decidedBA, gap > 0.0f);
         if (decidedBA)
+        {
             EXPECT_FALSE(intersects);
+        }
 
         CollisionInfo general;
         const bool generalMeets = CollisionSystem::IntersectBySupport(capsule.collider, box.collider, general);
         EXPECT_EQ(generalMeets, gap < 0.0f);
         if (generalMeets)
+        {
             EXPECT_NEAR(general.depth, -gap, kDepthTolerance);
+        }
     }
 }
 

@@ -61,9 +61,13 @@ TEST_P(BoxRecord, HasTheCornersOfTheSupportFunction)
         {
             EXPECT_TRUE(Near3(Stored(XMVectorScale(record.units[i], record.extents[i])), Stored(axes[i]), 1e-5f));
             for (int j = 0; j < 3; ++j)
+            {
                 if (record.extents[j] > 0.0f)
+                {
                     EXPECT_NEAR(XMVectorGetX(XMVector3Dot(record.units[i], record.units[j])), i == j ? 1.0f : 0.0f,
                                 1e-6f);
+                }
+            }
         }
         else
         {
