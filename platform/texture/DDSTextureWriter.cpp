@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/texture/DDSFormat.h"
+#include "platform/texture/FormatSize.h"
 
 namespace DirectX
 {
@@ -117,7 +118,7 @@ HRESULT SaveToDDSMemory(const CapturedTexture& texture, DDS_FLAGS flags, std::ve
         header.caps2 |= kCaps2CubeAllFaces;
     }
     const CapturedTexture::Subresource& top = texture.subresources.front();
-    if (CapturedTexture::IsBlockCompressed(texture.format))
+    if (IsBlockCompressed(texture.format))
     {
         header.flags |= kFlagLinearSize;
         header.pitchOrLinearSize = static_cast<uint32_t>(top.slicePitch);

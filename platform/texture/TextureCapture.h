@@ -42,10 +42,6 @@ struct CapturedTexture
                     uint32_t depth, uint32_t arraySize, uint32_t mipLevels, bool isCube);
     uint8_t* Pixels(size_t subresource) { return pixels.data() + subresources[subresource].offset; }
     const uint8_t* Pixels(size_t subresource) const { return pixels.data() + subresources[subresource].offset; }
-
-    // Bits per texel (per texel of a block for compressed formats); 0 for unknown formats.
-    static uint32_t BitsPerPixel(DXGI_FORMAT format);
-    static bool IsBlockCompressed(DXGI_FORMAT format);
 };
 
 // Copies a 1D, 2D (arrays and cube maps included) or 3D texture through a staging copy into

@@ -277,10 +277,10 @@ TEST_F(CollisionSystemTest, CompoundChildrenAreTestedWhenTheOwnerAsks)
     TestObject* compoundOwner = Object(XMFLOAT3(0.0f, 0.0f, 0.0f));
     SphereCollider* compound = compoundOwner->Add<SphereCollider>(2.0f, true);
     compound->strategy = CR_None;
-    SphereCollider* near = compoundOwner->Add<SphereCollider>(compound, 0.5f);
-    near->SetPosition(1.5f, 0.0f, 0.0f);
-    SphereCollider* far = compoundOwner->Add<SphereCollider>(compound, 0.5f);
-    far->SetPosition(-1.5f, 0.0f, 0.0f);
+    SphereCollider* nearChild = compoundOwner->Add<SphereCollider>(compound, 0.5f);
+    nearChild->SetPosition(1.5f, 0.0f, 0.0f);
+    SphereCollider* farChild = compoundOwner->Add<SphereCollider>(compound, 0.5f);
+    farChild->SetPosition(-1.5f, 0.0f, 0.0f);
     TestObject* probeOwner = Object(XMFLOAT3(2.3f, 0.0f, 0.0f));
     SphereCollider* probe = probeOwner->Add<SphereCollider>(0.5f, true);
     probe->strategy = CR_None;
@@ -295,7 +295,7 @@ TEST_F(CollisionSystemTest, CompoundChildrenAreTestedWhenTheOwnerAsks)
     CollisionSystem::Step(nullptr);
     ASSERT_EQ(probeOwner->calls.size(), 2u);
     EXPECT_EQ(probeOwner->calls[0].other, compound);
-    EXPECT_EQ(probeOwner->calls[1].other, near);
+    EXPECT_EQ(probeOwner->calls[1].other, nearChild);
 
     CollisionInfo info;
     probeOwner->calls.clear();
@@ -307,7 +307,7 @@ TEST_F(CollisionSystemTest, CompoundChildrenAreTestedWhenTheOwnerAsks)
     std::vector<ColliderContact> contacts = CollisionSystem::Query(probe, -1);
     ASSERT_EQ(contacts.size(), 3u);
     EXPECT_EQ(contacts[0].b, compound);
-    EXPECT_EQ(contacts[1].b, near);
+    EXPECT_EQ(contacts[1].b, nearChild);
     EXPECT_EQ(contacts[2].b, probe) << "a registered collider meets itself";
     EXPECT_TRUE(probeOwner->calls.empty());
 

@@ -2,6 +2,8 @@
 // Pipeline-state descriptions the device and hashing tests build their cases from.
 #include <d3d11.h>
 
+#include "core/RenderPassInit.h"
+
 // Solid fill, back faces culled, depth clipping on: the device's own default.
 inline D3D11_RASTERIZER_DESC SolidBackCulledRasterizer()
 {
@@ -16,19 +18,10 @@ inline D3D11_RASTERIZER_DESC SolidBackCulledRasterizer()
 // shift in the key, so swapping their values keeps the XOR although the two blend differently.
 inline void CollidingBlendPair(D3D11_BLEND_DESC& a, D3D11_BLEND_DESC& b)
 {
-    a = {};
+    a = SetDefaultBlendDesc();
     a.IndependentBlendEnable = TRUE;
     for (D3D11_RENDER_TARGET_BLEND_DESC& target : a.RenderTarget)
-    {
         target.BlendEnable = TRUE;
-        target.SrcBlend = D3D11_BLEND_ONE;
-        target.DestBlend = D3D11_BLEND_ZERO;
-        target.BlendOp = D3D11_BLEND_OP_ADD;
-        target.SrcBlendAlpha = D3D11_BLEND_ONE;
-        target.DestBlendAlpha = D3D11_BLEND_ZERO;
-        target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-    }
     b = a;
     a.RenderTarget[0].DestBlend = D3D11_BLEND_ONE;
     a.RenderTarget[1].SrcBlend = D3D11_BLEND_SRC_ALPHA;
