@@ -508,15 +508,9 @@ void RenderPassManager::SetUpParticleRendering(Camera* camera)
         Debug::LogError("Particle rendering is not set up: its render passes are missing", 1);
         return;
     }
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = UINT(camera->GetWidth());
-    desc.Height = UINT(camera->GetHeight());
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(UINT(camera->GetWidth()), UINT(camera->GetHeight()), DXGI_FORMAT_R16G16B16A16_FLOAT,
+                      D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
     const D3D11_VIEWPORT viewport{0.0f, 0.0f, camera->GetWidth(), camera->GetHeight(), 0.0f, 1.0f};
     Texture* accumulation = CreateTargetTexture(*m_device, desc, L"ParticleSystemsAccumRendertarget", viewport);
     Texture* revealage = CreateTargetTexture(*m_device, desc, L"ParticleSystemsRevealageRendertarget", viewport);

@@ -145,6 +145,26 @@ Texture* Texture::CreateDepthFromResource(ID3D11Resource** resource, const std::
     return Register(name, record);
 }
 
+Texture* Texture::CreateReadableDepth(D3DClass& device, UINT width, UINT height, const std::wstring& name)
+{
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(width, height, DXGI_FORMAT_R32_TYPELESS, D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE);
+    ID3D11Resource** resource = device.CreateTexture2D(desc);
+    if (!resource)
+    {
+        Debug::LogError(L"Could not create the depth target " + name, 1);
+        return nullptr;
+    }
+    D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
+    viewDesc.Format = DXGI_FORMAT_R32_FLOAT;
+    viewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
+    viewDesc.Texture2D.MipLevels = 1;
+    D3D11_DEPTH_STENCIL_VIEW_DESC depthDesc{};
+    depthDesc.Format = DXGI_FORMAT_D32_FLOAT;
+    depthDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
+    return CreateDepthFromResource(resource, name, viewDesc, {depthDesc});
+}
+
 Texture* Texture::CreateDepthOnlyFromResource(ID3D11Resource** resource, const std::wstring& name,
                                               const std::vector<D3D11_DEPTH_STENCIL_VIEW_DESC>& depthDescs)
 {

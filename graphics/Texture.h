@@ -6,6 +6,8 @@
 
 #include <d3d11_1.h>
 
+class D3DClass;
+
 // A named texture on the GPU: slots of its resource and views (the objects
 // themselves belong to D3DClass), its 2D description, the viewport for
 // rendering into it and which views exist. Stored by value in the texture
@@ -59,6 +61,9 @@ public:
     static Texture* CreateDepthFromResource(ID3D11Resource** resource, const std::wstring& name,
                                             const D3D11_SHADER_RESOURCE_VIEW_DESC& viewDesc,
                                             const std::vector<D3D11_DEPTH_STENCIL_VIEW_DESC>& depthDescs);
+    // A 32-bit depth target of the given size that shaders can also read (R32_FLOAT view, D32_FLOAT
+    // depth view), made on device; null with a level-1 message when the texture cannot be made.
+    static Texture* CreateReadableDepth(D3DClass& device, UINT width, UINT height, const std::wstring& name);
     static Texture* CreateDepthOnlyFromResource(ID3D11Resource** resource, const std::wstring& name,
                                                 const std::vector<D3D11_DEPTH_STENCIL_VIEW_DESC>& depthDescs);
     // Reads "Pathes.Texture" + name by its extension (dds, vol, tga, else an image through WIC)
@@ -109,3 +114,19 @@ public:
     const D3D11_VIEWPORT& GetViewport() const { return viewport; }
     bool IsValid() const { return resource != nullptr && shaderResourceView != nullptr; }
 };
+
+// The description of a plain 2D texture: one mip level, one sample, default usage.
+inline D3D11_TEXTURE2D_DESC Texture2DDesc(UINT width, UINT height, DXGI_FORMAT format, UINT bindFlags,
+                                          UINT arraySize = 1)
+{
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = width;
+    desc.Height = height;
+    desc.MipLevels = 1;
+    desc.ArraySize = arraySize;
+    desc.Format = format;
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = bindFlags;
+    return desc;
+}

@@ -160,39 +160,18 @@ void Camera::CreateTargets(int targetWidth, int targetHeight)
 
     const std::wstring number = std::to_wstring(s_cameraTargetCount);
 
-    D3D11_TEXTURE2D_DESC colorDesc{};
-    colorDesc.Width = static_cast<UINT>(targetWidth);
-    colorDesc.Height = static_cast<UINT>(targetHeight);
-    colorDesc.MipLevels = 1;
-    colorDesc.ArraySize = 1;
-    colorDesc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
-    colorDesc.SampleDesc.Count = 1;
-    colorDesc.Usage = D3D11_USAGE_DEFAULT;
-    colorDesc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    const D3D11_TEXTURE2D_DESC colorDesc =
+        Texture2DDesc(static_cast<UINT>(targetWidth), static_cast<UINT>(targetHeight), DXGI_FORMAT_R16G16B16A16_FLOAT,
+                      D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
     colorTargets[0] = Texture::Create(colorDesc, L"offscreenRenderTarget_eye0_" + number);
     if (colorTargets[0])
         colorTargets[0]->viewport = viewports[0].GetViewport();
     ownColorTarget = colorTargets[0];
 
-    D3D11_TEXTURE2D_DESC depthDesc = colorDesc;
-    depthDesc.Format = DXGI_FORMAT_R32_TYPELESS;
-    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SHADER_RESOURCE_VIEW_DESC depthViewDesc{};
-    depthViewDesc.Format = DXGI_FORMAT_R32_FLOAT;
-    depthViewDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-    depthViewDesc.Texture2D.MipLevels = 1;
-    D3D11_DEPTH_STENCIL_VIEW_DESC depthStencilDesc{};
-    depthStencilDesc.Format = DXGI_FORMAT_D32_FLOAT;
-    depthStencilDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
     depthTargets[0] = nullptr;
     if (D3DClass* d3d = Application::GetD3DClass())
-    {
-        if (ID3D11Resource** depthResource = d3d->CreateTexture2D(depthDesc))
-            depthTargets[0] = Texture::CreateDepthFromResource(depthResource, L"offscreenDepthView0_" + number,
-                                                               depthViewDesc, {depthStencilDesc});
-        else
-            Debug::LogError(L"Could not create the depth target offscreenDepthView0_" + number, 1);
-    }
+        depthTargets[0] =
+            Texture::CreateReadableDepth(*d3d, colorDesc.Width, colorDesc.Height, L"offscreenDepthView0_" + number);
     ownDepthTarget = depthTargets[0];
 
     ++s_cameraTargetCount;

@@ -29,15 +29,9 @@ void ILight::CreateShadowMapArray()
     if (!device || resolution == 0 || cascades == 0)
         return;
 
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = resolution;
-    desc.Height = resolution;
-    desc.MipLevels = 1;
-    desc.ArraySize = cascades;
-    desc.Format = m_use32Bit ? DXGI_FORMAT_R32_TYPELESS : DXGI_FORMAT_R16_TYPELESS;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(resolution, resolution, m_use32Bit ? DXGI_FORMAT_R32_TYPELESS : DXGI_FORMAT_R16_TYPELESS,
+                      D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE, cascades);
 
     Texture record;
     record.name = name;

@@ -142,15 +142,9 @@ void OculusHMDSession::CreateEyeTextures(D3DClass* device)
 bool OculusHMDSession::CreateEyeSwapTextureSet(D3DClass& device, EyeSwapTextureSet& record, const ovrSizei& size)
 {
     record.session = session;
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = static_cast<UINT>(size.w > 0 ? size.w : 0);
-    desc.Height = static_cast<UINT>(size.h > 0 ? size.h : 0);
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = kEyeColorFormat;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(static_cast<UINT>(size.w > 0 ? size.w : 0), static_cast<UINT>(size.h > 0 ? size.h : 0),
+                      kEyeColorFormat, D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
 
     ovrSwapTextureSet* swapSet = nullptr;
     if (!OVR_SUCCESS(ovr_CreateSwapTextureSetD3D11(session, device.GetDevice(), &desc, ovrSwapTextureSetD3D11_Typeless,
@@ -191,21 +185,8 @@ bool OculusHMDSession::CreateEyeSwapTextureSet(D3DClass& device, EyeSwapTextureS
         stored->hasShaderResourceView = true;
     }
 
-    D3D11_TEXTURE2D_DESC depthDesc = desc;
-    depthDesc.Format = DXGI_FORMAT_R32_TYPELESS;
-    depthDesc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SHADER_RESOURCE_VIEW_DESC depthReadDesc{};
-    depthReadDesc.Format = DXGI_FORMAT_R32_FLOAT;
-    depthReadDesc.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2D;
-    depthReadDesc.Texture2D.MipLevels = 1;
-    D3D11_DEPTH_STENCIL_VIEW_DESC depthViewDesc{};
-    depthViewDesc.Format = DXGI_FORMAT_D32_FLOAT;
-    depthViewDesc.ViewDimension = D3D11_DSV_DIMENSION_TEXTURE2D;
-    const std::wstring depthName = L"OculusDepthBuffer_" + setNumber;
-    if (ID3D11Resource** depth = device.CreateTexture2D(depthDesc))
-        record.depthBuffer = Texture::CreateDepthFromResource(depth, depthName, depthReadDesc, {depthViewDesc});
-    else
-        Debug::LogError(L"Could not create the depth buffer " + depthName, 1);
+    record.depthBuffer =
+        Texture::CreateReadableDepth(device, desc.Width, desc.Height, L"OculusDepthBuffer_" + setNumber);
 
     ++swapSetCounter;
     return true;

@@ -101,15 +101,10 @@ Texture* Reflective::GetFullLightMap()
     const int cascades = Configuration::GetInt("ShadowMap.ShadowCascades", 0);
     const bool use32Bit = Configuration::GetBool("ShadowMap.Use32Bit", false);
 
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = UINT(resolution > 0 ? resolution : 0);
-    desc.Height = desc.Width;
-    desc.MipLevels = 1;
-    desc.ArraySize = UINT(cascades > 0 ? cascades : 0);
-    desc.Format = use32Bit ? DXGI_FORMAT_R32_TYPELESS : DXGI_FORMAT_R16_TYPELESS;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const UINT edge = UINT(resolution > 0 ? resolution : 0);
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(edge, edge, use32Bit ? DXGI_FORMAT_R32_TYPELESS : DXGI_FORMAT_R16_TYPELESS,
+                      D3D11_BIND_SHADER_RESOURCE, UINT(cascades > 0 ? cascades : 0));
 
     // Zero depth everywhere, one record per slice.
     const UINT rowPitch = (use32Bit ? 4u : 2u) * desc.Width;
