@@ -22,25 +22,26 @@ struct RegistryReaper
     RegistryReaper() { Registry(); }
     ~RegistryReaper() { PhongShading::DeleteRegisteredMaterials(); }
 } g_reaper;
+}   // namespace
 
-D3D11_SAMPLER_DESC DiffuseSampler()
+D3D11_SAMPLER_DESC PhongShading::DiffuseSampler()
 {
     return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP, D3D11_COMPARISON_ALWAYS, 1,
                            0.0f);
 }
 
 // This filter does not compare; NEVER only keeps the description valid (the runtime refuses 0).
-D3D11_SAMPLER_DESC ShadowSampler()
+D3D11_SAMPLER_DESC PhongShading::ShadowSampler()
 {
     return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_NEVER);
 }
 
-D3D11_SAMPLER_DESC NormalSampler()
+// Greater passes, since the shadow depth is reversed.
+D3D11_SAMPLER_DESC PhongShading::ShadowComparisonSampler()
 {
     return DescribeSampler(D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP,
                            D3D11_COMPARISON_GREATER);
 }
-}   // namespace
 
 PhongShading::PhongShading(Texture* diffuse) : diffuseMap(diffuse)
 {
@@ -77,7 +78,7 @@ void PhongShading::BindTextures()
         return;
     AddSampler(device->GetSamplerState(DiffuseSampler()));
     AddSampler(device->GetSamplerState(ShadowSampler()));
-    AddSampler(device->GetSamplerState(NormalSampler()));
+    AddSampler(device->GetSamplerState(ShadowComparisonSampler()));
 }
 
 void PhongShading::SetDiffuseMap(Texture* texture)

@@ -35,6 +35,12 @@ public:
     static void DeleteRegisteredMaterials();
     static const std::vector<Material*>& GetRegistry();
 
+    // The samplers of lit materials: the surface maps, the shadow map read as it is, and the
+    // shadow map compared against.
+    static D3D11_SAMPLER_DESC DiffuseSampler();
+    static D3D11_SAMPLER_DESC ShadowSampler();
+    static D3D11_SAMPLER_DESC ShadowComparisonSampler();
+
 private:
     Texture* diffuseMap = nullptr;
     Texture* normalMap = nullptr;

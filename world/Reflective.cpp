@@ -6,7 +6,6 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "graphics/D3DClass.h"
-#include "graphics/SamplerDescription.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "scene/ILight.h"
@@ -18,26 +17,6 @@ const wchar_t* const kFullLightMapName = L"FullLightMap";
 
 // The process-wide placeholder, once made.
 Texture* g_fullLightMap = nullptr;
-
-D3D11_SAMPLER_DESC DiffuseSampler()
-{
-    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_WRAP, D3D11_COMPARISON_ALWAYS, 1,
-                           0.0f);
-}
-
-// Reads the shadow map's depth values as they are; the comparison is not used by this filter (any
-// valid value).
-D3D11_SAMPLER_DESC ShadowSampler()
-{
-    return DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_COMPARISON_NEVER);
-}
-
-// Compares against the shadow map: greater passes, since the shadow depth is reversed.
-D3D11_SAMPLER_DESC ShadowComparisonSampler()
-{
-    return DescribeSampler(D3D11_FILTER_COMPARISON_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_CLAMP,
-                           D3D11_COMPARISON_GREATER);
-}
 }   // namespace
 
 Reflective::Reflective()
@@ -68,13 +47,13 @@ void Reflective::BindResources()
     auto sampler = [device](const D3D11_SAMPLER_DESC& desc)
     { return device ? device->GetSamplerState(desc) : nullptr; };
 
-    AddSampler(sampler(DiffuseSampler()));
+    AddSampler(sampler(PhongShading::DiffuseSampler()));
     SetTexture(m_diffuse, 0);
     if (m_shadowMap)
     {
         SetTexture(m_shadowMap, 1);
-        AddSampler(sampler(ShadowSampler()));
-        AddSampler(sampler(ShadowComparisonSampler()));
+        AddSampler(sampler(PhongShading::ShadowSampler()));
+        AddSampler(sampler(PhongShading::ShadowComparisonSampler()));
     }
     else
     {
