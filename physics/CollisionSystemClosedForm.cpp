@@ -13,11 +13,13 @@
 #include "physics/ICollideable.h"
 #include "physics/ShapeRecord.h"
 #include "physics/SphereCollider.h"
+#include "physics/VectorShorthand.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace DirectX;
+using namespace VectorShorthand;
 
 namespace
 {
@@ -25,18 +27,6 @@ namespace
 constexpr float kCoreContactDistance = 1e-6f;
 // Squared segment lengths (world units squared) below which a segment counts as a point.
 constexpr float kPointSegmentLengthSq = 1e-12f;
-
-inline float Dot(FXMVECTOR a, FXMVECTOR b)
-{
-    return XMVectorGetX(XMVector3Dot(a, b));
-}
-
-inline XMFLOAT3 Store(FXMVECTOR v)
-{
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, v);
-    return result;
-}
 
 // The nearest points of segments (p1, q1) and (p2, q2): c1 on the first, c2 on the second. Parallel
 // segments take the first one's start (clamped onto the second).

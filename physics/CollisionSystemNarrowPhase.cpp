@@ -7,11 +7,13 @@
 #include "core/MathHelpers.h"
 #include "core/Random.h"
 #include "physics/ICollideable.h"
+#include "physics/VectorShorthand.h"
 
 #include <cfloat>
 #include <cmath>
 
 using namespace DirectX;
+using namespace VectorShorthand;
 
 namespace
 {
@@ -29,23 +31,6 @@ constexpr int kMaxPolytopeIterations = 64;
 constexpr size_t kMaxPolytopeFaces = 256;
 // Squared distance below which a support point counts as the origin itself (world units squared).
 constexpr float kTouchingDistanceSq = 1e-12f;
-
-inline XMVECTOR Load(const XMFLOAT3& v)
-{
-    return XMLoadFloat3(&v);
-}
-
-inline XMFLOAT3 Store(FXMVECTOR v)
-{
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, v);
-    return result;
-}
-
-inline float Dot(FXMVECTOR a, FXMVECTOR b)
-{
-    return XMVectorGetX(XMVector3Dot(a, b));
-}
 
 inline bool SameMinkowskiPoint(const SimplexPoint& a, const SimplexPoint& b)
 {

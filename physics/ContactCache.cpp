@@ -4,6 +4,7 @@
 #include "core/MyTime.h"
 #include "physics/ICollideable.h"
 #include "physics/RigidBody.h"
+#include "physics/VectorShorthand.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 using namespace DirectX;
+using namespace VectorShorthand;
 
 namespace
 {
@@ -30,22 +32,6 @@ ManifoldMap& Manifolds()
 {
     static ManifoldMap manifolds;
     return manifolds;
-}
-
-inline XMVECTOR Load(const XMFLOAT3& v)
-{
-    return XMLoadFloat3(&v);
-}
-inline float Dot(FXMVECTOR a, FXMVECTOR b)
-{
-    return XMVectorGetX(XMVector3Dot(a, b));
-}
-
-XMFLOAT3 Store(FXMVECTOR v)
-{
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, v);
-    return result;
 }
 
 float DistanceSq(const XMFLOAT3& a, const XMFLOAT3& b)

@@ -1,0 +1,24 @@
+#pragma once
+// Short names for the loads, stores and dot products the collision code writes on every line.
+
+#include "platform/math/XMath.h"
+
+namespace VectorShorthand
+{
+inline DirectX::XMVECTOR Load(const DirectX::XMFLOAT3& v)
+{
+    return DirectX::XMLoadFloat3(&v);
+}
+
+inline DirectX::XMFLOAT3 Store(DirectX::FXMVECTOR v)
+{
+    DirectX::XMFLOAT3 result;
+    DirectX::XMStoreFloat3(&result, v);
+    return result;
+}
+
+inline float Dot(DirectX::FXMVECTOR a, DirectX::FXMVECTOR b)
+{
+    return DirectX::XMVectorGetX(DirectX::XMVector3Dot(a, b));
+}
+}   // namespace VectorShorthand
