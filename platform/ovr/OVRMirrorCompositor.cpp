@@ -1,5 +1,6 @@
 #include "platform/ovr/OVRMirrorCompositor.h"
 #include "platform/math/XMath.h"
+#include "platform/texture/TextureCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,38 +133,20 @@ std::vector<Colour> ReadTexture(ID3D11Device* device, ID3D11DeviceContext* conte
                                 DXGI_FORMAT format, UINT& width, UINT& height)
 {
     std::vector<Colour> texels;
-    D3D11_TEXTURE2D_DESC desc{};
-    texture->GetDesc(&desc);
-    if (desc.SampleDesc.Count != 1)
+    DirectX::CapturedTexture captured;
+    if (FAILED(DirectX::CaptureTexture(device, context, texture, captured)) || captured.subresources.empty())
         return texels;
-    width = desc.Width;
-    height = desc.Height;
-
-    D3D11_TEXTURE2D_DESC stagingDesc = desc;
-    stagingDesc.MipLevels = 1;
-    stagingDesc.ArraySize = 1;
-    stagingDesc.Usage = D3D11_USAGE_STAGING;
-    stagingDesc.BindFlags = 0;
-    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    stagingDesc.MiscFlags = 0;
-    ID3D11Texture2D* staging = nullptr;
-    if (FAILED(device->CreateTexture2D(&stagingDesc, nullptr, &staging)))
-        return texels;
-    context->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, nullptr);
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    const DirectX::CapturedTexture::Subresource& top = captured.subresources.front();
+    width = top.width;
+    height = top.height;
+    const UINT texelBytes = BytesPerTexel(format);
+    texels.reserve(size_t(width) * height);
+    for (UINT y = 0; y < height; ++y)
     {
-        const UINT texelBytes = BytesPerTexel(format);
-        texels.reserve(size_t(width) * height);
-        for (UINT y = 0; y < height; ++y)
-        {
-            const uint8_t* row = static_cast<const uint8_t*>(mapped.pData) + size_t(y) * mapped.RowPitch;
-            for (UINT x = 0; x < width; ++x)
-                texels.push_back(ReadTexel(row + size_t(x) * texelBytes, format));
-        }
-        context->Unmap(staging, 0);
+        const uint8_t* row = captured.Pixels(0) + size_t(y) * top.rowPitch;
+        for (UINT x = 0; x < width; ++x)
+            texels.push_back(ReadTexel(row + size_t(x) * texelBytes, format));
     }
-    staging->Release();
     return texels;
 }
 }   // namespace
