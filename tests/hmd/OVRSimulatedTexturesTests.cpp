@@ -5,6 +5,7 @@
 #include "platform/ovr/OVRSimulatedHeadset.h"
 
 #include "graphics/D3DClass.h"
+#include "graphics/Texture.h"
 #include "tests/support/DeviceFixture.h"
 #include "tests/support/GpuReadback.h"
 
@@ -17,16 +18,8 @@ namespace
 {
 D3D11_TEXTURE2D_DESC EyeDesc(UINT width, UINT height)
 {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
-    return desc;
+    return Texture2DDesc(width, height, DXGI_FORMAT_R16G16B16A16_FLOAT,
+                         D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET);
 }
 
 ID3D11Texture2D* TextureOf(const ovrTexture& texture)

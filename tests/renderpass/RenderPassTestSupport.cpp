@@ -84,15 +84,7 @@ Texture* MakeTexture2D(const std::wstring& name, UINT width, UINT height, DXGI_F
     D3DClass* device = RenderPassTestDevice();
     if (!device)
         return nullptr;
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = format;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = bindFlags;
+    const D3D11_TEXTURE2D_DESC desc = Texture2DDesc(width, height, format, bindFlags);
     D3D11_SUBRESOURCE_DATA data{initial, rowPitch, 0};
     Texture record;
     record.name = name;

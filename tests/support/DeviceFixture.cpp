@@ -74,15 +74,7 @@ ID3DBlob* CompileTestShader(const std::string& source, const char* entry, const 
 
 Texture MakeTexture(D3DClass& device, UINT width, UINT height, DXGI_FORMAT format, UINT bindFlags)
 {
-    D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = format;
-    desc.SampleDesc = {1, 0};
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = bindFlags;
+    const D3D11_TEXTURE2D_DESC desc = Texture2DDesc(width, height, format, bindFlags);
     Texture texture;
     texture.description = desc;
     texture.resource = device.CreateTexture2D(desc);
