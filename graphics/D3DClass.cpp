@@ -86,7 +86,7 @@ void D3DClass::ReleaseAll()
 void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
 {
     IDXGIFactory1* factory = nullptr;
-    if (!DeviceError::Check(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)), "214", 2))
+    if (!DeviceError::Check(CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory)), "214", LogLevel::Error))
         return;
 
     m_adapters = EnumerateAdapters(factory);
@@ -95,7 +95,7 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
     DisplayConfiguration configuration;
     if (!ChooseAdapter(configuration))
     {
-        Debug::LogError("Failed to find matching Display configuration!", 2);
+        Debug::LogError("Failed to find matching Display configuration!", LogLevel::Error);
         factory->Release();
         return;
     }
@@ -109,7 +109,7 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
                           levels, 2, D3D11_SDK_VERSION, &device, &m_featureLevel, nullptr);
     if (FAILED(created))
     {
-        Debug::LogError("Failed to Create D3D11 Device: " + DeviceError::Text(created), 2);
+        Debug::LogError("Failed to Create D3D11 Device: " + DeviceError::Text(created), LogLevel::Error);
         device = nullptr;
     }
 
@@ -121,13 +121,13 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
     {
         Debug::LogError("Can not create D3D11 Device, make sure you have at least DirectX 11.0 available and "
                         "installed the additonal Windows Grafiktools!",
-                        2);
+                        LogLevel::Error);
         factory->Release();
         return;
     }
     const HRESULT queried = device->QueryInterface(__uuidof(ID3D11Device1), reinterpret_cast<void**>(&m_device));
     device->Release();
-    if (!DeviceError::Check(queried, "ID3D11Device1", 2))
+    if (!DeviceError::Check(queried, "ID3D11Device1", LogLevel::Error))
     {
         m_device = nullptr;
         factory->Release();
@@ -190,12 +190,12 @@ bool D3DClass::ChooseAdapter(DisplayConfiguration& configuration)
 IDXGISwapChain1* D3DClass::CreateSwapChain(IDXGIFactory1* factory, DXGI_SWAP_CHAIN_DESC& desc)
 {
     IDXGISwapChain* swapChain = nullptr;
-    if (!DeviceError::Check(factory->CreateSwapChain(m_device, &desc, &swapChain), "CreateSwapChain", 2))
+    if (!DeviceError::Check(factory->CreateSwapChain(m_device, &desc, &swapChain), "CreateSwapChain", LogLevel::Error))
         return nullptr;
     IDXGISwapChain1* swapChain1 = nullptr;
     const HRESULT hr = swapChain->QueryInterface(__uuidof(IDXGISwapChain1), reinterpret_cast<void**>(&swapChain1));
     swapChain->Release();
-    if (!DeviceError::Check(hr, "IDXGISwapChain1", 2))
+    if (!DeviceError::Check(hr, "IDXGISwapChain1", LogLevel::Error))
         return nullptr;
     return swapChain1;
 }
@@ -210,7 +210,7 @@ Texture* D3DClass::CreateMainRenderTarget(IDXGISwapChain1* swapChain)
     ID3D11Texture2D* backBuffer = nullptr;
     if (!swapChain ||
         !DeviceError::Check(swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)),
-                            "790", 2))
+                            "790", LogLevel::Error))
         return m_mainRenderTarget;
     D3D11_TEXTURE2D_DESC desc{};
     backBuffer->GetDesc(&desc);
@@ -365,7 +365,7 @@ void D3DClass::Resize(int width, int height)
     ReleaseMainTargetResources();
     if (!DeviceError::Check(m_swapChain->ResizeBuffers(desc.BufferCount, static_cast<UINT>(width),
                                                        static_cast<UINT>(height), desc.Format, desc.Flags),
-                            "ResizeBuffers", 2))
+                            "ResizeBuffers", LogLevel::Error))
         return;
     CreateMainRenderTarget(m_swapChain);
     CreateMainDepth(m_swapChain, static_cast<UINT>(width), static_cast<UINT>(height));
@@ -382,7 +382,7 @@ HRESULT D3DClass::Present()
     if (FAILED(hr) && hr != m_lastPresentResult)
     {
         const bool deviceLost = hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET;
-        DeviceError::Check(hr, "Present", deviceLost ? 2 : 1);
+        DeviceError::Check(hr, "Present", deviceLost ? LogLevel::Error : LogLevel::Warning);
     }
     m_lastPresentResult = hr;
     return hr;

@@ -192,18 +192,18 @@ int32_t RenderPass::CreateShaders(const ShaderInit& description)
     {
         if ((mask & kVertexBit) == 0)
         {
-            Debug::LogError("Can't create render pass (no compute shader) without vertex shader", 1);
+            Debug::LogError("Can't create render pass (no compute shader) without vertex shader", LogLevel::Warning);
             return E_INVALIDARG;
         }
         if ((mask & kPixelBit) == 0 && !m_shaderDescription.UseStreamOutput)
         {
-            Debug::LogError("Can't create render pass (no compute shader, no streamout) without pixel shader", 1);
+            Debug::LogError("Can't create render pass (no compute shader, no streamout) without pixel shader", LogLevel::Warning);
             return E_INVALIDARG;
         }
     }
     else if ((mask & (kVertexBit | kHullBit | kDomainBit | kGeometryBit | kPixelBit)) != 0)
     {
-        Debug::LogError("Should not create renderpass with compute shader combined with other shader.", 0);
+        Debug::LogError("Should not create renderpass with compute shader combined with other shader.", LogLevel::Message);
         return E_INVALIDARG;
     }
 
@@ -232,7 +232,7 @@ HRESULT RenderPass::LoadCompiledShader(uint32_t stage, ID3DBlob** blob)
     HRESULT hr = D3DReadFileToBlob(path.c_str(), blob);
     if (FAILED(hr))
     {
-        Debug::LogError(L"Failed loading shader " + file.Filename, 1);
+        Debug::LogError(L"Failed loading shader " + file.Filename, LogLevel::Warning);
         *blob = nullptr;
         return hr;
     }
@@ -264,7 +264,7 @@ HRESULT RenderPass::CompileShader(uint32_t stage, ID3DBlob** blob, bool useOptim
             const char* begin = static_cast<const char*>(errors->GetBufferPointer());
             text.assign(begin, begin + errors->GetBufferSize());
         }
-        Debug::LogError(L"Failed compiling shader " + path + L": " + text, 1);
+        Debug::LogError(L"Failed compiling shader " + path + L": " + text, LogLevel::Warning);
         if (errors)
             errors->Release();
         if (code)
@@ -285,7 +285,7 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
     const ShaderFile& file = StageFile(stage);
     if (!device)
     {
-        Debug::LogError(L"Failed creating shader " + file.Filename, 1);
+        Debug::LogError(L"Failed creating shader " + file.Filename, LogLevel::Warning);
         blob->Release();
         return E_FAIL;
     }
@@ -316,7 +316,7 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
     }
     if (FAILED(hr))
     {
-        Debug::LogError(L"Failed creating shader " + file.Filename, 1);
+        Debug::LogError(L"Failed creating shader " + file.Filename, LogLevel::Warning);
         blob->Release();
         return hr;
     }
@@ -348,7 +348,7 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
                                                               rasterizedStream, nullptr, &m_geometryShader);
             if (FAILED(hr))
             {
-                Debug::LogError(L"Failed to create geometry shader with stream output " + file.Filename, 1);
+                Debug::LogError(L"Failed to create geometry shader with stream output " + file.Filename, LogLevel::Warning);
                 result = hr;
             }
         }
@@ -364,7 +364,7 @@ int32_t RenderPass::CreateInputLayoutFromReflection(ID3DBlob* blob)
                           reinterpret_cast<void**>(&reflection))) ||
         !reflection)
     {
-        Debug::LogError("Failed to create vertex shader shader reflection.", 1);
+        Debug::LogError("Failed to create vertex shader shader reflection.", LogLevel::Warning);
         return 1;
     }
     D3D11_SHADER_DESC shaderDesc{};
@@ -398,7 +398,7 @@ int32_t RenderPass::BuildStreamOutputDeclaration(ID3DBlob* blob, std::vector<D3D
                           reinterpret_cast<void**>(&reflection))) ||
         !reflection)
     {
-        Debug::LogError("Failed to create geometry shader reflection.", 1);
+        Debug::LogError("Failed to create geometry shader reflection.", LogLevel::Warning);
         return 1;
     }
     D3D11_SHADER_DESC shaderDesc{};
@@ -448,19 +448,19 @@ int32_t RenderPass::CreateStates(const D3D11_RASTERIZER_DESC& rasterizer, const 
     if (!created(m_solidState) || !created(m_wireframeState) || !created(m_mirroredSolidState) ||
         !created(m_mirroredWireframeState))
     {
-        Debug::LogError("Could not create rasterizer state", 1);
+        Debug::LogError("Could not create rasterizer state", LogLevel::Warning);
         return 0;
     }
     m_depthStencilState = d3d->GetDepthStencilState(Sanitized(depthStencil));
     if (!created(m_depthStencilState))
     {
-        Debug::LogError("Could not create depth stencil state", 1);
+        Debug::LogError("Could not create depth stencil state", LogLevel::Warning);
         return 0;
     }
     m_blendState = d3d->GetBlendState(blend);
     if (!created(m_blendState))
     {
-        Debug::LogError("Could not create blend state", 1);
+        Debug::LogError("Could not create blend state", LogLevel::Warning);
         return 0;
     }
     m_statesCreated = true;
@@ -780,7 +780,7 @@ void RenderPass::SetTargetClearColor(const DirectX::XMFLOAT4& colour, size_t ind
 {
     if (index >= m_renderTargets.size())
     {
-        Debug::LogError(L"Clear colour for a target the render pass does not have: " + m_name, 1);
+        Debug::LogError(L"Clear colour for a target the render pass does not have: " + m_name, LogLevel::Warning);
         return;
     }
     m_useTargetClearColors = true;

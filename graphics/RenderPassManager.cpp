@@ -233,7 +233,7 @@ RenderPass* RenderPassManager::GetRenderPass(const std::wstring& name) const
     auto found = m_passesByName.find(name);
     if (found == m_passesByName.end())
     {
-        Debug::LogError(L"No render pass registered with the name " + name, 1);
+        Debug::LogError(L"No render pass registered with the name " + name, LogLevel::Warning);
         return nullptr;
     }
     return found->second;
@@ -505,7 +505,7 @@ void RenderPassManager::SetUpParticleRendering(Camera* camera)
     RenderPass* merge = GetRenderPass(L"ParticleSystemMerge");
     if (!particles || !merge || !camera)
     {
-        Debug::LogError("Particle rendering is not set up: its render passes are missing", 1);
+        Debug::LogError("Particle rendering is not set up: its render passes are missing", LogLevel::Warning);
         return;
     }
     const D3D11_TEXTURE2D_DESC desc =

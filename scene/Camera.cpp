@@ -183,7 +183,7 @@ void Camera::Resize(int newWidth, int newHeight)
         return;
     if (newWidth < 1 || newHeight < 1)
     {
-        Debug::LogError("Screen has invalid width or height. Use 1 instead.", 0);
+        Debug::LogError("Screen has invalid width or height. Use 1 instead.", LogLevel::Message);
         if (newWidth < 1)
             newWidth = 1;
         if (newHeight < 1)

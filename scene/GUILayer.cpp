@@ -45,7 +45,7 @@ GUILayer::GUILayer(Camera* camera, float initialScale, float second)
     Texture* eyeTarget = camera ? camera->GetCurrentRenderTarget() : nullptr;
     if (!device || !device->GetDevice() || !eyeTarget)
     {
-        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", 1);
+        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", LogLevel::Warning);
         return;
     }
 
