@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "game/MouseLook.h"
+#include "game/StandInSun.h"
 #include "graphics/TextureManager.h"
 #include "scene/FirstPersonCamera.h"
 #include "scene/GameObjectManager.h"
@@ -41,6 +42,8 @@ void GameScene::Load(GameObjectManager* manager)
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeightMetres, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);
+    // A fixed light casts the shadows until the sky's sun takes its place.
+    floor->AddComponent<StandInSun>(manager, floorMaterial);
 }
 
 void GameScene::Reset()
