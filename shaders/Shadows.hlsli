@@ -1,10 +1,13 @@
 // Cascaded shadows of lit surfaces: the light's shadow-map array (or the blank "FullLightMap") in
-// pixel slot t1, compared with the sampler in s2. Depth is reversed: nearer the light is greater,
+// pixel slot t1. The depth is read through the plain sampler in s1 and compared here: through
+// the 16-bit colour view of the depth array, SampleCmp with the comparison sampler in s2 did not
+// compare under Wine (everything came out lit). Depth is reversed: nearer the light is greater,
 // so a surface is lit where its depth is greater than the stored one, and a map cleared to 0
 // shadows nothing.
 #include "SunLightBuffer.hlsli"
 
 Texture2DArray ShadowMap : register(t1);
+SamplerState ShadowPoint : register(s1);
 SamplerComparisonState ShadowComparison : register(s2);
 
 // The surface is moved this many shadow texels along its normal before the look-up, and its depth
@@ -40,7 +43,8 @@ float ShadowFactor(float3 worldPosition, float3 worldNormal)
             continue;
         float2 uv = float2(p.x * 0.5f + 0.5f, 0.5f - p.y * 0.5f);
         float bias = max(kMinimumDepthBias, kDepthBiasWorld * abs(scale.z));
-        return ShadowMap.SampleCmpLevelZero(ShadowComparison, float3(uv, (float)i), p.z + bias);
+        float stored = ShadowMap.SampleLevel(ShadowPoint, float3(uv, (float)i), 0.0f).r;
+        return (p.z + bias > stored) ? 1.0f : 0.0f;
     }
     return 1.0f;
 }

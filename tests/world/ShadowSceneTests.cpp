@@ -249,6 +249,71 @@ protected:
     std::unique_ptr<Renderable> floor;
 };
 
+struct FloorCounts
+{
+    int shadowPixels = 0;
+    int litPixels = 0;
+};
+
+TEST_F(ShadowScene, TheCubeShadowsTheFloorWhereTheLightPutsItAndNotWithShadowsOff)
+{
+    // The floor faces up: lit, it shows 0.5 x (0.2 + 0.8 x n.l); in shadow only the ambient 0.5 x 0.2.
+    const float nDotL = -XMVectorGetY(XMVector3Normalize(XMLoadFloat3(&kLightDirection)));
+    const float lit = kFloorGrey * (kAmbientWeight + kDiffuseWeight * nDotL);
+    const float shadowed = kFloorGrey * kAmbientWeight;
+    ASSERT_GT(lit - shadowed, 0.2f);
+
+    std::vector<XMFLOAT2> cubeOutline, shadowOutline;
+    Outlines(cubeOutline, shadowOutline);
+    const int width = int(camera->GetWidth());
+    const int height = int(camera->GetHeight());
+
+    // Pixels more than 1.5 pixels from every edge decide; the cube itself is left out.
+    auto check = [&](bool shadowsOn) -> FloorCounts
+    {
+        FloorCounts counts;
+        const std::vector<XMFLOAT4> image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (DistanceInside(cubeOutline, px, py) > -1.5f)
+                    continue;
+                const float inShadow = DistanceInside(shadowOutline, px, py);
+                if (std::fabs(inShadow) < 1.5f)
+                    continue;
+                const XMFLOAT4 c = image[size_t(y) * size_t(width) + size_t(x)];
+                const float expected = (inShadow > 0.0f && shadowsOn) ? shadowed : lit;
+                EXPECT_NEAR(c.x, expected, 0.03f) << "pixel " << x << ", " << y << (inShadow > 0 ? " in" : " outside")
+                                                  << " the shadow, shadows " << (shadowsOn ? "on" : "off");
+                EXPECT_NEAR(c.y, c.x, 0.01f);
+                ++(inShadow > 0.0f ? counts.shadowPixels : counts.litPixels);
+            }
+        return counts;
+    };
+
+    // Two frames: the second draws with the maps redrawn, not left over from the first.
+    RenderFrame();
+    RenderFrame();
+    // The cube is in the cascades' maps, nearer the light than the cleared 0.
+    const std::vector<uint16_t> depth = ReadDepthSlices(*device, *light->GetShadowMap());
+    ASSERT_EQ(depth.size(), 4 * size_t(kShadowResolution) * kShadowResolution);
+    EXPECT_GT(*std::max_element(depth.begin(), depth.end()), 0u);
+    const FloorCounts on = check(true);
+    EXPECT_GE(on.shadowPixels, 8);
+    EXPECT_GE(on.litPixels, 500);
+
+    // Shadows off: the shadow phase draws nothing, and a light's new map shadows nothing.
+    Configuration::SetBool("Shadow.Enable", false);
+    light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
+    Aim();
+    floorMaterial->SetShadowMap(light.get());
+    cubeMaterial->SetShadowMap(light.get());
+    RenderFrame();
+    const FloorCounts off = check(false);
+    EXPECT_EQ(off.shadowPixels, on.shadowPixels);
+}
+
 TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplacesIt)
 {
     PhongShading* first = CreatePhongMaterial(L"ShadowlessFirst");
