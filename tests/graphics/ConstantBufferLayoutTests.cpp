@@ -198,9 +198,15 @@ private:
 std::vector<ReflectedBuffer> ReflectProbeShader(const BufferLayout& layout)
 {
     std::vector<ReflectedBuffer> found;
+    // One float of the field: a scalar itself, the first component of a vector, of a matrix's or an
+    // array's first element.
+    const FieldLayout& first = layout.fields.front();
+    const std::string component = first.size == 4    ? first.name
+                                  : first.size <= 16 ? first.name + ".x"
+                                                     : first.name + "[0].x";
     std::ostringstream source;
     source << "#include \"" << layout.name << ".hlsli\"\n"
-           << "float4 main() : SV_Target { return any(" << layout.fields.front().name << " != 0) ? 1.0f : 0.0f; }\n";
+           << "float4 main() : SV_Target { return float4((float)" << component << ", 0.0f, 0.0f, 1.0f); }\n";
     const std::string text = source.str();
     ShaderFolderInclude include;
     ID3DBlob* code = nullptr;
@@ -217,6 +223,12 @@ std::vector<ReflectedBuffer> ReflectProbeShader(const BufferLayout& layout)
     if (code)
         code->Release();
     return found;
+}
+
+// Test names and failures show the buffer's name.
+void PrintTo(const BufferLayout& layout, std::ostream* out)
+{
+    *out << layout.name;
 }
 
 class ConstantBufferLayout : public ::testing::TestWithParam<BufferLayout>
