@@ -25,6 +25,7 @@
 #include <d3dcompiler.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -250,12 +251,18 @@ TEST_P(ConstantBufferLayout, MatchesEveryShaderThatDeclaresIt)
         SCOPED_TRACE(buffer.shader);
         EXPECT_EQ(buffer.size, expected.size);
         EXPECT_EQ(buffer.slot, expected.slot);
-        ASSERT_EQ(buffer.fields.size(), expected.fields.size()) << "the row names every field of the buffer";
-        for (size_t i = 0; i < expected.fields.size(); ++i)
+        EXPECT_EQ(buffer.fields.size(), expected.fields.size()) << "the row names every field of the buffer";
+        for (const FieldLayout& field : expected.fields)
         {
-            EXPECT_EQ(buffer.fields[i].name, expected.fields[i].name);
-            EXPECT_EQ(buffer.fields[i].offset, expected.fields[i].offset) << expected.fields[i].name;
-            EXPECT_EQ(buffer.fields[i].size, expected.fields[i].size) << expected.fields[i].name;
+            const auto reflected = std::find_if(buffer.fields.begin(), buffer.fields.end(),
+                                                [&](const FieldLayout& f) { return f.name == field.name; });
+            if (reflected == buffer.fields.end())
+            {
+                ADD_FAILURE() << field.name << " is not a field of the shader's " << expected.name;
+                continue;
+            }
+            EXPECT_EQ(reflected->offset, field.offset) << field.name;
+            EXPECT_EQ(reflected->size, field.size) << field.name;
         }
     }
 }
