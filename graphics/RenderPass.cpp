@@ -86,7 +86,6 @@ void RenderPass::ForgetRenderable(const Renderable* renderable)
         pass->RemoveRenderable(renderable);
 }
 
-
 void RenderPass::AddRenderTarget(Texture* texture, const D3D11_VIEWPORT& viewport)
 {
     m_renderTargets.push_back(texture);
