@@ -474,24 +474,19 @@ void Debug::InitConsoleLog()
     debug->m_initialised = true;
 }
 
-bool Debug::ShouldPauseAtExit()
+void Debug::PauseAtExit()
 {
     Debug* debug = Instance();
     if (!debug || debug->m_charactersWritten == 0)
-        return false;
+        return;
     if (Configuration::GetBool("Debug.CloseIfLogOnly", false) && GetWarningCount() == 0)
-        return false;
+        return;
     // Only a console a person can answer is held open; pipes, files and CI never wait.
     DWORD mode = 0;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    return debug->m_consoleIsCharacterDevice && input && GetConsoleMode(input, &mode) && GetConsoleWindow();
-}
-
-void Debug::PauseAtExit()
-{
-    if (!ShouldPauseAtExit())
+    if (!debug->m_consoleIsCharacterDevice || !input || !GetConsoleMode(input, &mode) || !GetConsoleWindow())
         return;
-    Instance()->WriteToConsole(kBlankTail);
+    debug->WriteToConsole(kBlankTail);
     std::system("pause");
 }
 
