@@ -430,20 +430,20 @@ void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* ligh
     const XMMATRIX view = camera->GetViewMatrix();
     const XMMATRIX projection = camera->GetProjectionMatrix();
     const XMMATRIX viewProjection = XMMatrixMultiply(view, projection);
-    StoreTransposed(data->viewProjection, viewProjection);
-    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, viewProjection));
-    StoreTransposed(data->view, view);
-    StoreTransposed(data->projection, projection);
+    StoreTransposed(data->ViewProjection, viewProjection);
+    StoreTransposed(data->InverseViewProjection, XMMatrixInverse(nullptr, viewProjection));
+    StoreTransposed(data->View, view);
+    StoreTransposed(data->Projection, projection);
     if (lightMatrix)
-        data->lightOrientation = *lightMatrix;
+        data->LightOrientation = *lightMatrix;
     // Eye 0's view, unmirrored, without translation: screen positions to view directions.
     XMMATRIX rotationOnly = camera->GetViewMatrix(0);
     rotationOnly.r[3] = XMVectorSet(0.0f, 0.0f, 0.0f, XMVectorGetW(rotationOnly.r[3]));
-    StoreTransposed(data->inverseRotationOnlyViewProjection,
+    StoreTransposed(data->InverseRotationViewProjection,
                     XMMatrixInverse(nullptr, XMMatrixMultiply(rotationOnly, projection)));
-    data->cameraPosition = position;
-    data->cameraRight = camera->GetRight();
-    data->cameraUp = camera->GetUp();
+    data->CameraPosition = position;
+    data->CameraRight = camera->GetRight();
+    data->CameraUp = camera->GetUp();
     m_device->UnmapConstantBuffer(buffer);
 }
 
@@ -472,9 +472,9 @@ void RenderPassManager::UpdateShadowMatrixBuffer(const XMFLOAT3& cameraPosition,
         return;
     std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
     const XMMATRIX matrix = XMLoadFloat4x4(&cascadeMatrix);
-    StoreTransposed(data->viewProjection, matrix);
-    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, matrix));
-    data->cameraPosition = cameraPosition;
+    StoreTransposed(data->ViewProjection, matrix);
+    StoreTransposed(data->InverseViewProjection, XMMatrixInverse(nullptr, matrix));
+    data->CameraPosition = cameraPosition;
     m_device->UnmapConstantBuffer(buffer);
 }
 

@@ -342,13 +342,13 @@ void Camera::UploadAttributes()
     const XMMATRIX reversed = GetReversedProjection();
 
     CameraAttributesBuffer attributes{};
-    attributes.inverseViewProjectionReversed = StoredTransposed(XMMatrixInverse(nullptr, view * reversed));
-    attributes.reversedProjection = StoredTransposed(reversed);
-    attributes.projection = StoredTransposed(standard);
-    attributes.inverseViewProjection = StoredTransposed(XMMatrixInverse(nullptr, view * standard));
+    attributes.CameraInverseViewProjectionReversed = StoredTransposed(XMMatrixInverse(nullptr, view * reversed));
+    attributes.CameraReversedProjection = StoredTransposed(reversed);
+    attributes.CameraProjection = StoredTransposed(standard);
+    attributes.CameraInverseViewProjection = StoredTransposed(XMMatrixInverse(nullptr, view * standard));
     const XMFLOAT3 position = GetWorldPosition();
-    attributes.worldPosition = XMFLOAT4(position.x, position.y, position.z, 0.0f);
-    attributes.farPlane = farPlane * kFarPlaneShaderFactor;
+    attributes.CameraWorldPosition = XMFLOAT4(position.x, position.y, position.z, 0.0f);
+    attributes.CameraFarPlane = farPlane * kFarPlaneShaderFactor;
 
     if (void* data = d3d->MapConstantBuffer(attributesBuffer, D3D11_MAP_WRITE_DISCARD))
     {

@@ -10,6 +10,7 @@
 #include "scene/Viewport.h"
 
 #include "platform/math/XMath.h"
+#include "shaders/CameraAttributes.hlsli"
 
 #include <array>
 #include <cstddef>
@@ -20,24 +21,6 @@ class D3DClass;
 class OculusHMDSession;
 class Texture;
 struct ID3D11Buffer;
-
-// "CameraAttributes": written by every camera's PreRender; the last camera to run defines it.
-struct alignas(16) CameraAttributesBuffer
-{
-    DirectX::XMFLOAT4X4 inverseViewProjectionReversed;   // inverse(V * Pr), transposed
-    DirectX::XMFLOAT4X4 reversedProjection;              // Pr, transposed
-    DirectX::XMFLOAT4X4 projection;                      // P, transposed
-    DirectX::XMFLOAT4X4 inverseViewProjection;           // inverse(V * P), transposed
-    DirectX::XMFLOAT4 worldPosition;                     // x, y, z, 0
-    float farPlane;                                      // far * 0.999999
-    float padding[3];
-};
-static_assert(sizeof(CameraAttributesBuffer) == 288, "CameraAttributes is 288 bytes");
-static_assert(offsetof(CameraAttributesBuffer, reversedProjection) == 64, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, projection) == 128, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, inverseViewProjection) == 192, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, worldPosition) == 256, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, farPlane) == 272, "CameraAttributes layout");
 
 class Camera : public Transformation, public ComponentOwner<Camera>
 {

@@ -36,7 +36,7 @@ uint32_t ClampedCascadeCount(uint32_t requested)
         return requested;
     Debug::LogError("A cascaded light has " + std::to_string(requested) + " shadow cascades; the light block holds " +
                         std::to_string(kMaxShadowCascades) + ", so it uses " + std::to_string(kMaxShadowCascades),
-                    2);
+                    LogLevel::Error);
     return kMaxShadowCascades;
 }
 

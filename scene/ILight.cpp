@@ -75,13 +75,13 @@ void ILight::CreateShadowMapArray()
     {
         Debug::LogError("ShadowMap.ShadowCascades is " + std::to_string(cascades) + "; a light holds at most " +
                             std::to_string(kMaxSlices) + " cascades, so it uses " + std::to_string(kMaxSlices),
-                        2);
+                        LogLevel::Error);
         cascades = kMaxSlices;
     }
     if (resolution == 0 || cascades == 0)
     {
         if (!g_reportedNoShadowMaps)
-            Debug::LogError("ShadowMap.Resolution or ShadowMap.ShadowCascades is 0: lights cast no shadows", 1);
+            Debug::LogError("ShadowMap.Resolution or ShadowMap.ShadowCascades is 0: lights cast no shadows", LogLevel::Warning);
         g_reportedNoShadowMaps = true;
         return;
     }

@@ -1,18 +1,8 @@
 // Constant buffers of ordinary objects ("GOBuf": vertex and pixel stages, registers in container
 // order) and the engine's mesh vertex.
+#include "GOMaterialBuffer.hlsli"
+#include "GOObjectBuffer.hlsli"
 #include "MatrixBuffer.hlsli"
-
-cbuffer GOObjectBuffer : register(b1)
-{
-    float4x4 World;
-    float4x4 InverseWorldRows;           // stored without transposing
-    float4 ObjectColor;
-};
-
-cbuffer GOMaterialBuffer : register(b2)
-{
-    float3 Shading;                      // diffuse weight, ambient weight, specular power
-};
 
 // A surface of the given colour lit by the light with the Phong terms of the material constants:
 // ambient plus diffuse light, and a quarter-strength white highlight. n and toEye are unit vectors;
