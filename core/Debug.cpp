@@ -474,19 +474,24 @@ void Debug::InitConsoleLog()
     debug->m_initialised = true;
 }
 
-void Debug::PauseAtExit()
+bool Debug::ShouldPauseAtExit()
 {
     Debug* debug = Instance();
     if (!debug || debug->m_charactersWritten == 0)
-        return;
+        return false;
     if (Configuration::GetBool("Debug.CloseIfLogOnly", false) && GetWarningCount() == 0)
-        return;
+        return false;
     // Only a console a person can answer is held open; pipes, files and CI never wait.
     DWORD mode = 0;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (!debug->m_consoleIsCharacterDevice || !input || !GetConsoleMode(input, &mode) || !GetConsoleWindow())
+    return debug->m_consoleIsCharacterDevice && input && GetConsoleMode(input, &mode) && GetConsoleWindow();
+}
+
+void Debug::PauseAtExit()
+{
+    if (!ShouldPauseAtExit())
         return;
-    debug->WriteToConsole(kBlankTail);
+    Instance()->WriteToConsole(kBlankTail);
     std::system("pause");
 }
 

@@ -80,6 +80,8 @@ public:
     // Holds an interactive console open at exit when something was written and warnings were
     // counted (or "Debug.CloseIfLogOnly" is off); never waits without an interactive console.
     static void PauseAtExit();
+    // Whether PauseAtExit would wait now.
+    static bool ShouldPauseAtExit();
 
     // Gives a Direct3D object a debug name unless it has one already.
     static void SetD3DObjectName(ID3D11DeviceChild* object, const std::string& name);

@@ -194,7 +194,9 @@ TEST_F(DebugLog, ConcurrentLoggingKeepsEveryLineWhole)
 
 TEST_F(DebugLog, PauseAtExitNeverWaitsWithoutAnInteractiveConsole)
 {
+    // Text was written and a warning counted: only the missing console keeps the process from waiting.
     Debug::LogError("a warning that would ask for a pause", LogLevel::Warning);
-    Debug::PauseAtExit();   // returns: the test's output is not an interactive console
-    SUCCEED();
+    ASSERT_GT(Debug::GetWarningCount(), 0);
+    EXPECT_FALSE(Debug::ShouldPauseAtExit()) << "the test's output is not an interactive console";
+    Debug::PauseAtExit();   // returns at once
 }
