@@ -24,6 +24,8 @@ using namespace DirectX;
 
 namespace
 {
+constexpr float kAway = 20.0f;
+
 class EnemyBodyTest : public ::testing::Test
 {
 protected:
@@ -48,11 +50,12 @@ protected:
         EXPECT_EQ(EnemyBase::GetLiveCount(), liveBefore);
     }
 
-    // An enemy standing at (x, 1, z), started by the end of the frame.
+    // An enemy standing at (x, 1, z) away from the player (who stands at the origin), started by the
+    // end of the frame.
     TestEnemy* Spawn(float x, float z)
     {
         TestEnemy* enemy = manager->AddObject<TestEnemy>(target);
-        enemy->SetPosition(x, 1.0f, z);
+        enemy->SetPosition(x + kAway, 1.0f, z + kAway);
         RunGameFrames(1, 0.0f);
         return enemy;
     }
@@ -115,8 +118,8 @@ TEST_F(EnemyBodyTest, AnEnemyIsBuiltOfElevenPartsInsideItsCapsule)
         EXPECT_EQ(part->GetMaterial(), enemy->GetMaterial());
         // The figure stands on the floor under the enemy: each part as modelled, moved with the enemy.
         const XMFLOAT3 p = part->GetWorldPosition();
-        EXPECT_NEAR(p.x, 3.0f, 0.2f);
-        EXPECT_NEAR(p.z, 4.0f, 0.1f);
+        EXPECT_NEAR(p.x, 3.0f + kAway, 0.2f);
+        EXPECT_NEAR(p.z, 4.0f + kAway, 0.1f);
         EXPECT_GT(p.y, 0.0f);
         EXPECT_LT(p.y, 1.8f);
     }
@@ -134,7 +137,7 @@ TEST_F(EnemyBodyTest, TheControllerStartsMovingAndRemovesACorpseAfterEightSecond
     RunGameFrames(1, 0.01f);
     EXPECT_EQ(enemy->GetState(), EnemyBase::kStateMoving);
 
-    enemy->Kill(XMFLOAT3(0.0f, 1.0f, -1.0f), 5.0f);
+    enemy->Kill(XMFLOAT3(kAway, 1.0f, kAway - 1.0f), 5.0f);
     EXPECT_TRUE(enemy->IsDead());
     EXPECT_EQ(enemy->GetState(), EnemyBase::kStateDead);
     EXPECT_FALSE(enemy->GetCapsule()->IsRegistered());
@@ -169,7 +172,7 @@ TEST_F(EnemyBodyTest, TheLiveCountFallsExactlyOncePerEnemy)
     a->Destroy();
     a->Destroy();
     EXPECT_EQ(EnemyBase::GetLiveCount(), liveBefore + 2);
-    b->Kill(XMFLOAT3(5.0f, 1.0f, 1.0f), 1.0f);
+    b->Kill(XMFLOAT3(5.0f + kAway, 1.0f, kAway + 1.0f), 1.0f);
     b->Destroy();
     // The round reset reaches every object still in the list, destroyed ones included.
     manager->Reset();
@@ -182,13 +185,16 @@ TEST_F(EnemyBodyTest, TheLiveCountFallsExactlyOncePerEnemy)
 TEST_F(EnemyBodyTest, AShurikenOnAnArmDisarmsAndOnTheTorsoKills)
 {
     TestEnemy* enemy = Spawn(0.0f, 0.0f);
-    BodyPart* arm = Part(enemy, L"ArmLowerLeft");
+    BodyPart* arm = Part(enemy, L"ArmUpperLeft");
     ASSERT_NE(arm, nullptr);
     Probe* probe = manager->AddObject<Probe>(L"playerprojectile", arm->GetWorldPosition());
     RunGameFrames(2, 0.02f);
     EXPECT_FALSE(enemy->IsDead());
     EXPECT_NE(enemy->GetState(), EnemyBase::kStateDead);
     EXPECT_TRUE(arm->IsBrokenOff());
+    // The lower arm hangs from the upper one and leaves with it.
+    EXPECT_TRUE(Part(enemy, L"ArmLowerLeft")->IsBrokenOff());
+    EXPECT_FALSE(Part(enemy, L"ArmUpperRight")->IsBrokenOff());
     EXPECT_NE(dynamic_cast<DoNothingAttacker*>(enemy->GetAttacker()), nullptr);
     EXPECT_EQ(enemy->GetRequiredComponent<EnemyController>()->GetAttacker(), enemy->GetAttacker());
     EXPECT_FALSE(Part(enemy, L"TorsoUpper")->IsBrokenOff());
@@ -219,7 +225,7 @@ TEST_F(EnemyBodyTest, ABrokenLimbFallsAndRestsOnTheFloor)
     TestEnemy* enemy = Spawn(0.0f, 0.0f);
     BodyPart* arm = Part(enemy, L"ArmUpperRight");
     const float startHeight = arm->GetWorldPosition().y;
-    enemy->Kill(XMFLOAT3(0.0f, 1.0f, -1.0f), 3.0f);
+    enemy->Kill(XMFLOAT3(kAway, 1.0f, kAway - 1.0f), 3.0f);
     RunGameFrames(300, 1.0f / 60.0f);
     const XMFLOAT3 p = arm->GetWorldPosition();
     EXPECT_LT(p.y, startHeight - 0.5f);

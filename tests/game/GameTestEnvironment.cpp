@@ -1,114 +1,145 @@
-// The game tests run inside the application as the game does: enemies take their materials from the
-// managers, build their colliders into the collision system and their parts into the game-object
-// manager, and the frame worker deletes destroyed objects at the end of each frame.
-#include "tests/game/GameTestEnvironment.h"
+#include "GameTestEnvironment.h"
 
 #include "core/Application.h"
-#include "core/BaseScene.h"
 #include "core/Configuration.h"
-#include "core/Debug.h"
 #include "core/FrameWorker.h"
+#include "core/InputManager.h"
 #include "core/MyTime.h"
-#include "core/Random.h"
-#include "graphics/D3DClass.h"
-#include "graphics/WavefrontGeometryManager.h"
+#include "game/EnemySpawner.h"
+#include "game/GameScene.h"
 #include "physics/CollisionSystem.h"
-#include "scene/Camera.h"
+#include "game/Player.h"
+#include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
-#include "tests/support/GameProcess.h"
 #include "tests/support/TestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "world/TerrainFloor.h"
 
 #include <gtest/gtest.h>
 
-#include <objbase.h>
-
-#include <atomic>
-#include <chrono>
-#include <map>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace
 {
-bool g_ready = false;
-std::atomic<bool> g_sceneLoaded{false};
-TerrainFloor* g_floor = nullptr;
-FrameWorker* g_worker = nullptr;
-float g_fixedAccumulator = 0.0f;
-
-class FloorScene : public BaseScene
+// Brings the application down before the process exits, while its device is still usable.
+class ApplicationTeardown : public ::testing::Environment
 {
 public:
-    FloorScene() : BaseScene(new Camera()) {}
-    void Load(GameObjectManager* manager) override
-    {
-        const std::wstring meshes = StringToWString(GameProcess::GameFolder() + "/Data/Meshes/");
-        WavefrontGeometryManager::Instance()->LoadFiles({{"Katana", meshes + L"Katana.obj"},
-                                                         {"Shuriken", meshes + L"Shuriken.obj"},
-                                                         {"StickFigure", meshes + L"StickFigure.obj"}});
-        g_floor = manager->AddObject<TerrainFloor>(0.0f, nullptr, DirectX::XMFLOAT4(0.1f, 0.1f, 0.1f, 1.0f));
-        g_sceneLoaded = true;
-    }
-};
-
-class GameTestEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        UseShippedConfiguration(96, 64);
-        const std::wstring game = StringToWString(GameProcess::GameFolder() + "/");
-        Configuration::SetWString("Pathes.Texture", game + L"Data/Textures/");
-        Configuration::SetWString("Pathes.ShaderCompiled", game + L"Data/Shaders/");
-        Configuration::SetWString("Pathes.ShaderHLSL", game + L"Data/Shaders/");
-        Configuration::SetWString("Pathes.Table", game + L"Data/Tables/");
-        Configuration::SetFloat("Time.FixedDeltaTime", 0.01f);
-        const int errors = Debug::GetErrorCount();
-        Application::InitInstance();
-        D3DClass* d3d = Application::GetD3DClass();
-        g_ready = Debug::GetErrorCount() == errors && d3d && d3d->GetDevice();
-    }
-
     void TearDown() override
     {
-        delete g_worker;
-        g_worker = nullptr;
-        Application::ShutdownInstance();
+        if (Application::GetD3DClass())
+            Application::ShutdownInstance();
     }
 };
 
-const bool g_environmentAdded = (::testing::AddGlobalTestEnvironment(new GameTestEnvironment), true);
+::testing::Environment* const kApplicationTeardown = ::testing::AddGlobalTestEnvironment(new ApplicationTeardown);
+
+// The engine clock's reading in seconds; only the tests move it.
+double now = 1000.0;
+
+std::wstring SourceFolder(const std::string& relative)
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/" + relative);
+}
+
+GameScene* LoadScene()
+{
+    Application* app = Application::Instance();
+    GameScene* scene = new GameScene();
+    app->SetScene(scene);
+    MyTime::Instance()->OverrideNow(now);
+    app->LoadScene();
+    // Run returns once the load has finished and the scene has started, as the quit flag is set;
+    // from then on the tests run the frames themselves.
+    app->Quit();
+    app->Run();
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    std::vector<GameObject*>& pending = manager->GetPendingObjects();
+    std::vector<GameObject*> started(pending.begin(), pending.end());
+    pending.clear();
+    for (GameObject* object : started)
+    {
+        object->Start();
+        manager->GetObjects().push_back(object);
+    }
+    return scene->GetPlayer() ? scene : nullptr;
+}
+}   // namespace
+
+GameScene* StartGameScene()
+{
+    static GameScene* scene = nullptr;
+    const bool up = StartTestApplication(
+        []
+        {
+            UseShippedConfiguration(1600, 900);
+            Configuration::SetWString("Pathes.ShaderCompiled", GameShaderFolder());
+            Configuration::SetWString("Pathes.ShaderHLSL", GameShaderFolder());
+            Configuration::SetWString("Pathes.Texture", SourceFolder("Data/Textures/"));
+            Configuration::SetWString("Wavefront.Katana", SourceFolder("Data/Meshes/Katana.obj"));
+            Configuration::SetWString("Wavefront.Shuriken", SourceFolder("Data/Meshes/Shuriken.obj"));
+            Configuration::SetWString("Wavefront.StickFigure", SourceFolder("Data/Meshes/StickFigure.obj"));
+            Configuration::SetBool("Debug.ShowLayer", false);
+            Configuration::SetBool("Control.CatchMouse", false);
+        },
+        [] { return Application::GetRenderPassManager() != nullptr; });
+    if (!up)
+        return nullptr;
+    if (!scene)
+        scene = LoadScene();
+    EXPECT_NE(scene, nullptr) << "the game scene did not load";
+    return scene;
+}
+
+GameObjectManager* TestManager()
+{
+    return Application::GetGameObjectManager();
+}
+
+void EnterState(int state)
+{
+    now += 100.0;
+    MyTime::Instance()->OverrideNow(now);
+    GameScene::GetCurrent()->SetState(state);
+}
+
+void Step(double seconds)
+{
+    now += seconds;
+    MyTime* time = MyTime::Instance();
+    time->OverrideNow(now);
+    time->Update();
+    Application::GetInputManager()->Update();
+    Application::GetGameObjectManager()->Update();
+}
+
+void StepFor(double seconds, double frame)
+{
+    const int frames = static_cast<int>(seconds / frame + 0.5);
+    for (int i = 0; i < frames; ++i)
+        Step(frame);
+}
+
+namespace
+{
+FrameWorker* g_worker = nullptr;
+float g_fixedAccumulator = 0.0f;
 }   // namespace
 
 GameObjectManager* GameTestManager()
 {
-    static GameObjectManager* manager = []() -> GameObjectManager*
+    GameScene* scene = StartGameScene();
+    if (!scene)
+        return nullptr;
+    if (!g_worker)
     {
-        if (!g_ready)
-            return nullptr;
-        Application* app = Application::Instance();
-        app->SetScene(new FloorScene());
-        app->LoadScene();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!g_sceneLoaded && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!g_sceneLoaded)
-            return nullptr;
-        GameObjectManager* loaded = Application::GetGameObjectManager();
         g_worker = new FrameWorker();
-        loaded->Start();
-        MyTime::Instance()->SetTimeScale(1.0f);
-        RunGameFrames(1, 0.0f);
-        return loaded;
-    }();
-    return manager;
-}
-
-TerrainFloor* GameTestFloor()
-{
-    return g_floor;
+        Configuration::SetInt("Enemy.StartEnemies", 0);
+        Configuration::SetFloat("Enemy.InitialSpawnInterval", 1.0e9f);
+        if (EnemySpawner* spawner = scene->GetPlayer()->GetComponent<EnemySpawner>())
+            spawner->LoadSettings();
+    }
+    return Application::GetGameObjectManager();
 }
 
 void SetGameTimeScale(float scale)

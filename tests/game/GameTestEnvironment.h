@@ -1,21 +1,34 @@
 #pragma once
-// The application of the game test processes, brought up once with the shipped configuration (its
-// data folders pointed at the built game folder), an empty scene on a flat floor at height 0 with
-// the game's meshes loaded, and a frame driver that runs the main loop's game steps with a fixed
-// frame time: update, collider merge, fixed steps with the collision step, pre-render and the
-// frame worker's end-of-frame work (deletions, starts).
-#include <cstdint>
+// The whole application with the game scene loaded, once per test process, and a clock the tests
+// drive by hand: every Step advances the engine clock by an exact number of seconds and runs one
+// update of the input manager and the game objects, as the main loop does.
+
+#include "platform/math/XMath.h"
 
 class GameObjectManager;
-class TerrainFloor;
+class GameScene;
+class Player;
 
-// The manager of the loaded scene, or null when the application or the load failed.
+// Loads the shipped configuration (window 1600 x 900, game data from the source tree), brings the
+// application up and loads the game scene. Null (with a test failure) when anything fails.
+GameScene* StartGameScene();
+GameObjectManager* TestManager();
+
+// Puts the scene into the state through a round restart, with the clock at a fresh reading.
+void EnterState(int state);
+// One frame of `seconds` of real time: clock, input and the objects' updates.
+void Step(double seconds);
+// Frames of `frame` seconds until `seconds` have passed.
+void StepFor(double seconds, double frame);
+
+// The full frame of the main loop for the combat tests, with a fixed frame time: the objects'
+// update, the collider merge, the fixed steps with the collision step, pre-render and the frame
+// worker's end-of-frame work (deletions of destroyed objects, starts of new ones). The scaled delta
+// and the fixed step follow the time scale. The first call loads the scene (StartGameScene) and
+// quiets the player's enemy spawner (no start waves, no interval waves).
 GameObjectManager* GameTestManager();
-TerrainFloor* GameTestFloor();
-
-// Runs frames of dt seconds (unscaled); the scaled delta and fixed step follow the time scale.
 void RunGameFrames(int frames, float dt);
 // Sets the time scale as the game does (the fixed step follows it).
 void SetGameTimeScale(float scale);
-// Runs frames until nothing is pending deletion: the frame-end work of the last frame is done.
+// One empty frame: the frame-end work of the last frame is done.
 void FlushFrameEnd();

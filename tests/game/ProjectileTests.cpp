@@ -80,11 +80,11 @@ TEST_F(ProjectileTest, AShurikenFliesAlongItsDirectionAndLivesFiveSecondsOfGameT
 TEST_F(ProjectileTest, APlayerShurikenBreaksALimbAndFliesOn)
 {
     TestEnemy* enemy = manager->AddObject<TestEnemy>(nullptr);
-    enemy->SetPosition(0.0f, 1.0f, 0.0f);
+    enemy->SetPosition(20.0f, 1.0f, 0.0f);
     RunGameFrames(1, 0.0f);
     // Thrown along +z at the upper body from 3 units away, without gravity.
     Projectile* shuriken =
-        manager->AddObject<Projectile>(XMFLOAT3(0.0f, 1.3f, -3.0f), XMFLOAT3(0.0f, 0.0f, 1.0f), 20.0f, false);
+        manager->AddObject<Projectile>(XMFLOAT3(20.0f, 1.3f, -3.0f), XMFLOAT3(0.0f, 0.0f, 1.0f), 20.0f, false);
     shuriken->AddTag(L"playerprojectile");
     RunGameFrames(30, 1.0f / 60.0f);
     EXPECT_EQ(enemy->GetState(), EnemyBase::kStateDead);

@@ -7,6 +7,7 @@
 #include "scene/GameObjectManager.h"
 #include "tests/game/GameTestEnvironment.h"
 #include "tests/game/TestEnemy.h"
+#include "tests/support/TestApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,24 @@
+#pragma once
+// The spawner the game uses: each enemy is ranged with the probability "Enemy.RangePercentage",
+// else melee; both target the player.
+#include "game/Spawner.h"
+
+class Minimap;
+class Player;
+
+class EnemySpawner : public Spawner
+{
+public:
+    // The minimap is kept for the enemies (they are not shown on it yet).
+    EnemySpawner(ComponentOwner<GameObject>* owner, Player* target, Minimap* minimap);
+
+    float GetRangePercentage() const { return rangePercentage; }
+
+protected:
+    EnemyBase* SpawnEnemy(const DirectX::XMFLOAT3& position) override;
+
+private:
+    Player* target = nullptr;
+    Minimap* minimap = nullptr;
+    float rangePercentage = 0.1f;
+};
