@@ -79,7 +79,7 @@ void GameScene::Load(GameObjectManager* manager)
     Player* newPlayer =
         manager->AddObject<Player>(GetCamera(), hudLayer, minimap, XMFLOAT3(0.0f, 0.5f * playerHeight, 0.0f));
     minimap->SetPlayer(hudLayer, newPlayer);
-    newPlayer->AddComponent<EnemySpawner>(minimap);
+    newPlayer->AddComponent<EnemySpawner>(newPlayer, minimap);
     player = newPlayer;
 }
 
