@@ -1,10 +1,12 @@
 #include "game/GameScene.h"
 
 #include "core/Application.h"
+#include "core/Configuration.h"
 #include "game/MouseLook.h"
 #include "graphics/TextureManager.h"
 #include "scene/FirstPersonCamera.h"
 #include "scene/GameObjectManager.h"
+#include "scene/OculusFPController.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 #include "world/TerrainFloor.h"
@@ -27,6 +29,10 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, kEyeHeig
     view->AddComponent<MouseLook>(view);
     // Dusk sky until the sky itself is drawn.
     GetCamera()->SetClearColor(0.09f, 0.11f, 0.22f, 1.0f);
+    // Worn as a head-mounted display when asked for; without a headset the controller only reports
+    // it and the view stays on the window.
+    if (Configuration::GetBool("Oculus.Enable", false))
+        view->AddComponent<OculusFPController>();
 }
 
 GameScene::~GameScene() = default;
