@@ -80,6 +80,10 @@ protected:
     {
         ASSERT_TRUE(StartSceneTestApplication(kWindowWidth, kWindowHeight));
         Configuration::SetFloat("Oculus.PixelDensity", 1.0f);
+        // The first-person camera's lens; the headset replaces the field of view.
+        Configuration::SetFloat("Camera.FOV", 60.0f);
+        Configuration::SetFloat("Camera.NearPlane", 0.01f);
+        Configuration::SetFloat("Camera.FarPlane", 100.0f);
     }
     void StartRuntime(bool withHeadset, const OVRSimulatedHeadset::Settings& settings = {})
     {
