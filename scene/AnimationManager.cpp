@@ -10,8 +10,8 @@ Keyframe ToKeyframe(const KeyframeAngles& angles)
 {
     Keyframe key;
     key.time = angles.time;
-    XMStoreFloat4(&key.rotation,
-                  XMQuaternionRotationRollPitchYawFromVector(XMVectorSet(angles.x, angles.y, angles.z, 0.0f)));
+    // Roll about z first, then pitch about x, then yaw about y.
+    XMStoreFloat4(&key.rotation, XMQuaternionRotationRollPitchYaw(angles.x, angles.y, angles.z));
     return key;
 }
 }   // namespace

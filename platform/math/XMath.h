@@ -508,11 +508,6 @@ inline XMMATRIX XMMatrixRotationQuaternion(FXMVECTOR q)
 
 XMVECTOR XMQuaternionRotationAxis(FXMVECTOR axis, float angle);
 XMVECTOR XMQuaternionRotationRollPitchYaw(float pitch, float yaw, float roll);
-// The angles as (pitch, yaw, roll, unused): roll about z first, then pitch about x, then yaw about y.
-inline XMVECTOR XMQuaternionRotationRollPitchYawFromVector(FXMVECTOR angles)
-{
-    return XMQuaternionRotationRollPitchYaw(angles.v[0], angles.v[1], angles.v[2]);
-}
 
 inline XMMATRIX XMMatrixRotationAxis(FXMVECTOR axis, float angle)
 {
