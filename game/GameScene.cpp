@@ -17,6 +17,7 @@
 #include "scene/FirstPersonCamera.h"
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
+#include "scene/OculusFPController.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 #include "world/TerrainFloor.h"
@@ -42,8 +43,11 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.
     minimap = new Minimap();
     const XMFLOAT4 background = Configuration::GetFloat4("Camera.BackgroundColor", XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f));
     GetCamera()->SetClearColor(background.x, background.y, background.z, background.w);
-    // The head-mounted-display controller and the linear depth buffer join the camera here once
-    // they exist.
+    // Worn as a head-mounted display when asked for; without a headset the controller only reports
+    // it and the view stays on the window.
+    if (Configuration::GetBool("Oculus.Enable", false))
+        GetCamera()->AddComponent<OculusFPController>();
+    // The linear depth buffer joins the camera here once it exists.
 }
 
 GameScene::~GameScene()
