@@ -39,7 +39,10 @@ ParticleBuffers::ParticleBuffers(const std::wstring& simulationName, const std::
     m_renderRecord.shaderResourceView = &m_shaderResource;
 }
 
-ParticleBuffers::~ParticleBuffers() { Release(); }
+ParticleBuffers::~ParticleBuffers()
+{
+    Release();
+}
 
 void ParticleBuffers::Release()
 {

@@ -43,8 +43,8 @@ ID3D11SamplerState** Sampler(D3D11_TEXTURE_ADDRESS_MODE address)
     D3DClass* device = Application::GetD3DClass();
     if (!device)
         return nullptr;
-    return device->GetSamplerState(DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, address, D3D11_COMPARISON_ALWAYS,
-                                                   1, 0.0f));
+    return device->GetSamplerState(
+        DescribeSampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR, address, D3D11_COMPARISON_ALWAYS, 1, 0.0f));
 }
 
 // Writes the block into the named constant buffer (write-discard); nothing when it does not exist.
@@ -101,8 +101,7 @@ ParticleSystem::ParticleSystem(uint32_t maximumParticles, const Transformation& 
                  {L"ParticleSystemRender"}),
       buffers(std::make_unique<ParticleBuffers>(L"ParticleSystem" + std::to_wstring(id) + L"Simulation",
                                                 L"ParticleSystem" + std::to_wstring(id) + L"Render")),
-      dispatch(std::make_unique<ComputeDispatch>()),
-      pointGeometry(std::make_unique<EmptyGeometry>()),
+      dispatch(std::make_unique<ComputeDispatch>()), pointGeometry(std::make_unique<EmptyGeometry>()),
       materialName(L"ParticleSystem" + std::to_wstring(id))
 {
     systemId = id;
@@ -110,8 +109,8 @@ ParticleSystem::ParticleSystem(uint32_t maximumParticles, const Transformation& 
     capacity = CapacityFor(maximumParticles);
 
     dispatch->SetConstantBuffers(*BufferContainerManager::Instance()->Get(L"ParticleSystemUpdateCBContainer"));
-    dispatch->AddTexture(
-        TextureManager::Instance()->Get(Configuration::GetWString("Terrain3D.DensityVolume.NoiseVolTex0", L"")));
+    dispatch->AddTexture(TextureManager::Instance()->Get(
+        Configuration::GetWString("Terrain3D.DensityVolume.NoiseVolTex0", std::wstring())));
     dispatch->AddUnorderedAccessTexture(buffers->GetSimulationRecord());
     if (ID3D11SamplerState** wrap = Sampler(D3D11_TEXTURE_ADDRESS_WRAP))
         dispatch->AddSampler(wrap);
@@ -125,8 +124,9 @@ ParticleSystem::ParticleSystem(uint32_t maximumParticles, const Transformation& 
 
     Material* material = GetMaterial();
     material->AddTexture(kRenderBufferStages, buffers->GetRenderRecord());
-    material->SetTexture(TextureManager::Instance()->Get(Configuration::GetWString("ParticleSystem.DefaultTex", L"")),
-                         kSpriteSlot);
+    material->SetTexture(
+        TextureManager::Instance()->Get(Configuration::GetWString("ParticleSystem.DefaultTex", std::wstring())),
+        kSpriteSlot);
     if (ID3D11SamplerState** clamp = Sampler(D3D11_TEXTURE_ADDRESS_CLAMP))
         material->AddSampler(clamp);
 
@@ -317,7 +317,7 @@ void ParticleSystem::WriteRenderingConstants()
 void ParticleSystem::SetTexture(const std::string& name)
 {
     Texture* texture =
-        TextureManager::Instance()->Get(Configuration::GetWString("ParticleSystem." + name, L""));
+        TextureManager::Instance()->Get(Configuration::GetWString("ParticleSystem." + name, std::wstring()));
     GetMaterial()->SetTexture(texture, kSpriteSlot);
 }
 
@@ -410,6 +410,12 @@ void ParticleSystem::UseRotatedVectors()
     attached = false;
 }
 
-ID3D11Buffer* ParticleSystem::GetParticleBuffer() const { return buffers->GetParticleBuffer(); }
+ID3D11Buffer* ParticleSystem::GetParticleBuffer() const
+{
+    return buffers->GetParticleBuffer();
+}
 
-ID3D11Buffer* ParticleSystem::GetRenderBuffer() const { return buffers->GetRenderBuffer(); }
+ID3D11Buffer* ParticleSystem::GetRenderBuffer() const
+{
+    return buffers->GetRenderBuffer();
+}

@@ -149,4 +149,3 @@ private:
     uint32_t resetDispatches = 0;
     uint32_t lastResetGroups = 0;
 };
-

@@ -187,7 +187,7 @@ TEST_F(ParticleSystemObject, MaterialIsAClonePerSystemWithTheRenderBufferSpriteA
     EXPECT_NE(material, second->GetMaterial());
     EXPECT_EQ(first->GetRenderPassNames(), std::vector<std::wstring>{L"ParticleSystemRender"});
     // The render buffer for the drawing stages, the sprite in pixel slot 1, one sampler.
-    const std::vector<Texture*>& pixel = material->GetTextures(Material::PixelStage);
+    const std::vector<Texture*> pixel = material->GetTextures(Material::PixelStage);
     ASSERT_EQ(pixel.size(), 2u);
     EXPECT_EQ(material->GetTextures(Material::VertexStage), std::vector<Texture*>{pixel[0]});
     EXPECT_EQ(material->GetTextures(Material::GeometryStage), std::vector<Texture*>{pixel[0]});
@@ -198,7 +198,8 @@ TEST_F(ParticleSystemObject, MaterialIsAClonePerSystemWithTheRenderBufferSpriteA
     EXPECT_EQ(material->GetSamplers(Material::PixelStage).size(), 1u);
 
     first->SetTexture("BloodMistTex");
-    EXPECT_EQ(material->GetTextures(Material::PixelStage)[1], TextureManager::Instance()->Get(L"ParticleBloodMist.dds"));
+    EXPECT_EQ(material->GetTextures(Material::PixelStage)[1],
+              TextureManager::Instance()->Get(L"ParticleBloodMist.dds"));
     EXPECT_TRUE(material->GetTextures(Material::PixelStage)[1]->IsValid());
     EXPECT_EQ(second->GetMaterial()->GetTextures(Material::PixelStage)[1], pixel[1]) << "materials are not shared";
     // The dispatch reads the noise volume.

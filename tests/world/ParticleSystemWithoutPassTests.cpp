@@ -36,6 +36,7 @@ TEST(ParticleSystemWithoutPass, LivesWithoutGpuWorkAndOneErrorLine)
     ASSERT_EQ(Application::GetRenderPassManager()->FindRenderPass(L"ParticleSystemUpdate"), nullptr)
         << "needs a process of its own, as CTest runs every test";
     ErrorLog log;
+    const int errors = Debug::GetErrorCount();
     const int warnings = Debug::GetWarningCount();
     MyTime::Instance()->deltaTime = 1.0 / 60.0;
     GameObjectManager manager(nullptr);
@@ -85,6 +86,8 @@ TEST(ParticleSystemWithoutPass, LivesWithoutGpuWorkAndOneErrorLine)
     const std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ParticleSystemUpdate"), std::string::npos) << lines[0];
-    EXPECT_EQ(Debug::GetWarningCount(), warnings);
+    // The warning count includes the errors.
+    EXPECT_EQ(Debug::GetErrorCount(), errors + 1);
+    EXPECT_EQ(Debug::GetWarningCount(), warnings + 1);
 }
 }   // namespace
