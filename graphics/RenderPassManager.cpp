@@ -239,6 +239,12 @@ RenderPass* RenderPassManager::GetRenderPass(const std::wstring& name) const
     return found->second;
 }
 
+RenderPass* RenderPassManager::FindRenderPass(const std::wstring& name) const
+{
+    auto found = m_passesByName.find(name);
+    return found == m_passesByName.end() ? nullptr : found->second;
+}
+
 const std::vector<RenderPassManager::BucketEntry>& RenderPassManager::GetBucket(uint32_t bucket) const
 {
     static const std::vector<BucketEntry> kEmpty;
