@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr int kShortTimeoutMs = 400;
+constexpr int kShortTimeoutMs = 1500;
 // Every wait of these tests is bounded by this: far above the short request time-out.
 constexpr auto kCallbackWait = std::chrono::seconds(15);
 

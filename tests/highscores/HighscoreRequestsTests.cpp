@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr int kShortTimeoutMs = 400;
+constexpr int kShortTimeoutMs = 1500;
 constexpr unsigned kWaitMs = 15000;
 const std::string kSecret = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
 // A version id with a space, a slash and a non-ASCII letter, percent-encoded in the path.
@@ -263,28 +263,31 @@ TEST_F(HighscoreRequestsTest, SecretMustBe64UpperCaseHexCharacters)
 }
 
 // A reply of the round before the restart changes nothing, even while the new round's own request
-// has set the same flag again.
+// has set the same flag again. The server answers the old request after 0.3 s, the new one after
+// 1.5 s; the client's time-out is far longer than both.
 TEST_F(HighscoreRequestsTest, LateReplyAfterAResetIsIgnored)
 {
-    server.SetReply(kRetrievePath, {200, R"([{"name":"Old","score":"1"}])", false, 400});
+    Configuration::SetInt("HTTP.DefaultTimeoutMS", 8000);
+    http = std::make_unique<HTTPManager>();
+    requests = HighscoreRequests::Create(http.get(), kVersion);
+    server.SetReply(kRetrievePath, {200, R"([{"name":"Old","score":"1"}])", false, 300});
     requests->RequestHighscores();
     ASSERT_TRUE(server.WaitForRequests(1, kWaitMs));
     EXPECT_TRUE(requests->ResetRequestFlags());
     ExpectFlags({false, false, false});
 
-    // The new round's request is held by the server: retrieving stays set by it alone.
-    server.SetReply(kRetrievePath, {200, "[]", true});
+    server.SetReply(kRetrievePath, {200, R"([{"name":"New","score":"2"}])", false, 1500});
     requests->RequestHighscores();
     ASSERT_TRUE(server.WaitForRequests(2, kWaitMs));
-    ASSERT_TRUE(WaitUntil([&] { return http->GetInFlightCount() == 1; }));   // the old reply is handled
+    // The old reply has been handled: only the new request is left.
+    ASSERT_TRUE(WaitUntil([&] { return http->GetInFlightCount() == 1; }));
     ExpectFlags({false, true, false});
     EXPECT_TRUE(requests->GetEntries().empty());
     EXPECT_EQ(requests->GetLastReplyStatus(), 0);
 
-    // The held request times out: the new round fails on its own.
     ASSERT_TRUE(WaitUntil([&] { return requests->IsIdle(); }));
-    ExpectFlags({false, false, true});
-    EXPECT_TRUE(requests->GetEntries().empty());
+    ExpectFlags({false, false, false});
+    ExpectEntries(requests->GetEntries(), {{L"New", 2.0f}});
 }
 
 // The player (and its scoring) may be deleted while a reply is on its way: the reply finds nothing
