@@ -10,6 +10,7 @@
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
 #include "game/ScoringSystem.h"
+#include "game/StandInSun.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/WavefrontGeometryManager.h"
@@ -69,6 +70,8 @@ void GameScene::Load(GameObjectManager* manager)
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);
+    // A fixed light casts the shadows until the sky's sun takes its place.
+    floor->AddComponent<StandInSun>(manager, floorMaterial);
 
     const float playerHeight = Configuration::GetFloat("Camera.PlayerHeight", kDefaultPlayerHeight);
     GetCamera()->Translate(XMFLOAT3(0.0f, kCameraHeightShare * playerHeight, 0.0f));

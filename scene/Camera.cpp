@@ -61,6 +61,12 @@ Camera::Camera() : Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f))
               Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
+Camera::Camera(WithoutTargets) : Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f))
+{
+    Construct(Configuration::GetFloat("Camera.FOV", 0.0f), Configuration::GetFloat("Camera.NearPlane", 0.0f),
+              Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), false);
+}
+
 Camera::Camera(const Camera& other)
     : Transformation(other), ComponentOwner<Camera>(), projection(other.projection),
       reversedProjection(other.reversedProjection), forward(other.forward), up(other.up), right(other.right),
@@ -92,7 +98,8 @@ Camera::~Camera()
     ReleaseComponents();
 }
 
-void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, const XMFLOAT4& color)
+void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, const XMFLOAT4& color,
+                       bool withTargets)
 {
     XMStoreFloat4x4(&viewMatrices[0], XMMatrixIdentity());
     XMStoreFloat4x4(&viewMatrices[1], XMMatrixIdentity());
@@ -107,7 +114,8 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
 
     int windowWidth = 1;
     int windowHeight = 1;
-    if (Window* window = Application::GetWindow())
+    Window* window = withTargets ? Application::GetWindow() : nullptr;
+    if (window)
     {
         windowWidth = window->GetResolutionWidth();
         windowHeight = window->GetResolutionHeight();
@@ -126,6 +134,8 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
     // Starting from a size of 0 x 0 makes the first Resize do its whole work, projection included;
     // starting at the window size would take its same-size early exit and leave no projection.
     Resize(windowWidth, windowHeight);
+    if (!withTargets)
+        return;
     CreateTargets(static_cast<int>(width), static_cast<int>(height));
     RegisterWindowCallback();
 }

@@ -49,6 +49,12 @@ public:
            const DirectX::XMFLOAT4& clearColor);
     // At the origin with "Camera.FOV", "Camera.NearPlane", "Camera.FarPlane" and a black clear colour.
     Camera();
+    // The same settings, but 1 x 1 with no targets of its own and deaf to window resizes: a
+    // placeholder handed to passes that draw into targets of their own (a light's shadow cascades).
+    struct WithoutTargets
+    {
+    };
+    explicit Camera(WithoutTargets);
     // Copies placement, matrices, targets and settings; components are not copied (each belongs to
     // one owner). The copy follows window resizes on its own.
     Camera(const Camera& other);
@@ -156,7 +162,8 @@ public:
     static const wchar_t* const kAttributesBufferName;
 
 private:
-    void Construct(float fieldOfViewDegrees, float nearDistance, float farDistance, const DirectX::XMFLOAT4& color);
+    void Construct(float fieldOfViewDegrees, float nearDistance, float farDistance, const DirectX::XMFLOAT4& color,
+                   bool withTargets = true);
     void CreateTargets(int targetWidth, int targetHeight);
     void RegisterWindowCallback();
     void WithdrawWindowCallback();
