@@ -18,11 +18,11 @@ template <typename Call> void RunCallback(const char* what, Call&& call)
     }
     catch (const std::exception& exception)
     {
-        Debug::LogError(std::string("HTTP ") + what + " callback failed: " + exception.what(), 0);
+        Debug::LogError(std::string("HTTP ") + what + " callback failed: " + exception.what(), LogLevel::Message);
     }
     catch (...)
     {
-        Debug::LogError(std::string("HTTP ") + what + " callback failed", 0);
+        Debug::LogError(std::string("HTTP ") + what + " callback failed", LogLevel::Message);
     }
 }
 }   // namespace
@@ -57,7 +57,7 @@ void HTTPManager::GetJSONWithQuery(const std::wstring& baseUrl, const std::wstri
             if (!response.received)
             {
                 Debug::LogError(
-                    L"HTTP request failed: " + response.error + L" (GET request: " + response.requestUri + L")", 0);
+                    L"HTTP request failed: " + response.error + L" (GET request: " + response.requestUri + L")", LogLevel::Message);
             }
             else
             {
@@ -67,7 +67,7 @@ void HTTPManager::GetJSONWithQuery(const std::wstring& baseUrl, const std::wstri
                 {
                     value = nlohmann::json::parse(response.body, nullptr, false);
                     if (value.is_discarded())
-                        Debug::LogError(L"HTTP response is not JSON (GET request: " + response.requestUri + L")", 0);
+                        Debug::LogError(L"HTTP response is not JSON (GET request: " + response.requestUri + L")", LogLevel::Message);
                 }
             }
             if (callback)
@@ -93,7 +93,7 @@ void HTTPManager::PostJSON(const std::wstring& baseUrl, const std::wstring& path
                     {
                         Debug::LogError(L"HTTP request failed: " + response.error + L" (POST request: " +
                                             response.requestUri + L")",
-                                        0);
+                                        LogLevel::Message);
                     }
                     else
                     {

@@ -51,7 +51,7 @@ void HighscoreRequests::SubmitScore(const std::wstring& name, float score)
         Debug::LogError(secretUsable ? "The score was not posted: there is no HTTP client"
                                      : "The score was not posted: \"HighscoreServer.Secret\" is not 64 upper-case "
                                        "hexadecimal characters",
-                        0);
+                        LogLevel::Message);
         failed.exchange(1);
         submitting.exchange(0);
         return;
@@ -135,7 +135,7 @@ void HighscoreRequests::OnHighscoresResponse(uint32_t sent, uint16_t status, con
             // what this client understands, and a half-read list is not shown.
             if (!name.is_string() || !score.is_string())
             {
-                Debug::LogError("High-score list: an entry's name or score is not a text", 0);
+                Debug::LogError("High-score list: an entry's name or score is not a text", LogLevel::Message);
                 entries.clear();
                 failed.exchange(1);
                 break;

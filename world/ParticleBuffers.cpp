@@ -68,7 +68,7 @@ bool ParticleBuffers::Create(uint32_t capacity)
     ID3D11Device* device = wrapper ? wrapper->GetDevice() : nullptr;
     if (!device)
     {
-        Debug::LogError("Particle buffers need a device; the particle system does no GPU work", 2);
+        Debug::LogError("Particle buffers need a device; the particle system does no GPU work", LogLevel::Error);
         return false;
     }
 
@@ -80,7 +80,7 @@ bool ParticleBuffers::Create(uint32_t capacity)
     const D3D11_BUFFER_DESC particleDesc = StructuredBufferDesc(capacity, D3D11_BIND_UNORDERED_ACCESS);
     const D3D11_SUBRESOURCE_DATA initial{records.data(), 0, 0};
     bool made = DeviceError::Check(device->CreateBuffer(&particleDesc, &initial, &m_particles),
-                                   "ParticleBuffers particle buffer", 2);
+                                   "ParticleBuffers particle buffer", LogLevel::Error);
     if (made)
     {
         D3D11_UNORDERED_ACCESS_VIEW_DESC view{};
@@ -90,11 +90,11 @@ bool ParticleBuffers::Create(uint32_t capacity)
         view.Buffer.NumElements = capacity;
         view.Buffer.Flags = 0;
         made = DeviceError::Check(device->CreateUnorderedAccessView(m_particles, &view, &m_unorderedAccess),
-                                  "ParticleBuffers unordered-access view", 2);
+                                  "ParticleBuffers unordered-access view", LogLevel::Error);
     }
     const D3D11_BUFFER_DESC renderDesc = StructuredBufferDesc(capacity, D3D11_BIND_SHADER_RESOURCE);
     made = made && DeviceError::Check(device->CreateBuffer(&renderDesc, nullptr, &m_render),
-                                      "ParticleBuffers render buffer", 2);
+                                      "ParticleBuffers render buffer", LogLevel::Error);
     if (made)
     {
         D3D11_SHADER_RESOURCE_VIEW_DESC view{};
@@ -104,7 +104,7 @@ bool ParticleBuffers::Create(uint32_t capacity)
         view.BufferEx.NumElements = capacity;
         view.BufferEx.Flags = 0;
         made = DeviceError::Check(device->CreateShaderResourceView(m_render, &view, &m_shaderResource),
-                                  "ParticleBuffers shader-resource view", 2);
+                                  "ParticleBuffers shader-resource view", LogLevel::Error);
     }
     if (!made)
     {
