@@ -248,39 +248,39 @@ ParticleSystemUpdateConstants ParticleSystem::BuildUpdateConstants()
     const XMVECTOR halfScale = XMVectorScale(scale, 0.5f);
     if (attached)
     {
-        constants.emitterCorner = Store3(XMVectorNegate(halfScale));
-        constants.emitterX = XMFLOAT3(1.0f, 0.0f, 0.0f);
-        constants.emitterY = XMFLOAT3(0.0f, 1.0f, 0.0f);
-        constants.emitterZ = XMFLOAT3(0.0f, 0.0f, 1.0f);
-        constants.emitterPosition = XMFLOAT3(0.0f, 0.0f, 0.0f);
+        constants.EmitterCorner = Store3(XMVectorNegate(halfScale));
+        constants.EmitterX = XMFLOAT3(1.0f, 0.0f, 0.0f);
+        constants.EmitterY = XMFLOAT3(0.0f, 1.0f, 0.0f);
+        constants.EmitterZ = XMFLOAT3(0.0f, 0.0f, 1.0f);
+        constants.EmitterPosition = XMFLOAT3(0.0f, 0.0f, 0.0f);
     }
     else
     {
-        constants.emitterCorner = Store3(XMVectorSubtract(position, XMVector3Rotate(halfScale, rotation)));
-        constants.emitterX = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), rotation)));
-        constants.emitterY = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(0.0f, 1.0f, 0.0f, 0.0f), rotation)));
-        constants.emitterZ = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(0.0f, 0.0f, 1.0f, 0.0f), rotation)));
-        constants.emitterPosition = Store3(position);
+        constants.EmitterCorner = Store3(XMVectorSubtract(position, XMVector3Rotate(halfScale, rotation)));
+        constants.EmitterX = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), rotation)));
+        constants.EmitterY = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(0.0f, 1.0f, 0.0f, 0.0f), rotation)));
+        constants.EmitterZ = Store3(XMVector3Normalize(XMVector3Rotate(XMVectorSet(0.0f, 0.0f, 1.0f, 0.0f), rotation)));
+        constants.EmitterPosition = Store3(position);
     }
-    constants.frameTime = float(MyTime::Instance()->deltaTime);
-    constants.emitterSize = Store3(scale);
-    constants.duration = duration;
+    constants.FrameTime = float(MyTime::Instance()->deltaTime);
+    constants.EmitterSize = Store3(scale);
+    constants.Duration = duration;
     const bool asGiven = worldSpaceVectors || attached;
-    constants.emissionVelocity =
+    constants.EmissionVelocity =
         asGiven ? emissionVelocity : Store3(XMVector3Rotate(XMLoadFloat3(&emissionVelocity), rotation));
-    constants.emissionSpeed = Length3(emissionVelocity);
-    constants.force = asGiven ? force : Store3(XMVector3Rotate(XMLoadFloat3(&force), rotation));
-    constants.forceStrength = Length3(force);
-    constants.useNoise = useNoise ? 1u : 0u;
-    constants.particleCount = particleCount;
-    constants.spread = spread;
-    constants.drag = drag;
-    constants.speedVariation = speedVariation;
-    constants.lifetimeVariation = lifetimeVariation;
-    constants.stopEmission = stopEmission ? 1u : 0u;
-    constants.emitInVolume = emitInVolume ? 1u : 0u;
-    constants.swirlStrength = swirlStrength;
-    constants.gravity = gravity;
+    constants.EmissionSpeed = Length3(emissionVelocity);
+    constants.Force = asGiven ? force : Store3(XMVector3Rotate(XMLoadFloat3(&force), rotation));
+    constants.ForceStrength = Length3(force);
+    constants.UseNoise = useNoise ? 1u : 0u;
+    constants.ParticleCount = particleCount;
+    constants.Spread = spread;
+    constants.Drag = drag;
+    constants.SpeedVariation = speedVariation;
+    constants.LifetimeVariation = lifetimeVariation;
+    constants.StopEmission = stopEmission ? 1u : 0u;
+    constants.EmitInVolume = emitInVolume ? 1u : 0u;
+    constants.SwirlStrength = swirlStrength;
+    constants.Gravity = gravity;
     return constants;
 }
 
@@ -294,13 +294,13 @@ ParticleSystemRenderingConstants ParticleSystem::BuildRenderingConstants()
         world = XMMatrixMultiply(XMMatrixRotationQuaternion(XMLoadFloat4(&GetWorldRotation())),
                                  XMMatrixTranslation(position.x, position.y, position.z));
     }
-    XMStoreFloat4x4(&constants.systemWorld, XMMatrixTranspose(world));
-    constants.color = color;
-    constants.startSize = startSize;
-    constants.endSize = endSize;
-    constants.fadeOut = fadeOut ? 1u : 0u;
-    constants.brightness = brightness;
-    constants.duration = duration;
+    XMStoreFloat4x4(&constants.SystemWorld, XMMatrixTranspose(world));
+    constants.ParticleColor = color;
+    constants.StartSize = startSize;
+    constants.EndSize = endSize;
+    constants.FadeOut = fadeOut ? 1u : 0u;
+    constants.Brightness = brightness;
+    constants.RenderDuration = duration;
     return constants;
 }
 
