@@ -9,6 +9,7 @@
 #include "game/EnemyController.h"
 #include "game/IEnemyAttacker.h"
 #include "game/IEnemyMover.h"
+#include "game/Minimap.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/SphereGeometry.h"
@@ -216,6 +217,15 @@ void EnemyBase::Die()
         capsule->Unregister();
     if (EnemyController* controller = GetRequiredComponent<EnemyController>())
         controller->OnDeath();
+    if (minimap)
+        minimap->RemoveEnemy(this);
+}
+
+void EnemyBase::SetMinimap(Minimap* map)
+{
+    minimap = map;
+    if (minimap)
+        minimap->AddEnemy(this);
 }
 
 void EnemyBase::HitBodyPart(const std::wstring& name, const XMFLOAT3& hitPosition)
@@ -278,6 +288,9 @@ void EnemyBase::Destroy()
     if (IsDestroyed())
         return;
     GameObject::Destroy();
+    // A removed enemy leaves the map even when it never died (the list holds no deleted enemies).
+    if (minimap)
+        minimap->RemoveEnemy(this);
     for (BodyPart* part : rootBodyParts)
         part->Destroy();
     // Effects hung under the enemy (the spawn effect) leave with it rather than outliving it.

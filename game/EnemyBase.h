@@ -20,6 +20,7 @@ class CapsuleCollider;
 class IEnemyAttacker;
 class IEnemyMover;
 class Material;
+class Minimap;
 
 class EnemyBase : public GameObject
 {
@@ -43,6 +44,8 @@ public:
     // The figure falls apart, the capsule leaves the collision system, the state becomes dead.
     virtual void Die();
     virtual void BuildSkeleton(CapsuleCollider* capsule);
+    // Shows the enemy on the minimap until it dies or is removed.
+    virtual void SetMinimap(Minimap* map);
 
     // Marks the enemy dead, launches the limbs away from the hit position and dies. Callers test
     // IsDead first.
@@ -91,4 +94,5 @@ private:
     CapsuleCollider* capsule = nullptr;
     Material* ownMaterial = nullptr;
     std::wstring ownMaterialName;
+    Minimap* minimap = nullptr;
 };

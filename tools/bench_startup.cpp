@@ -5,6 +5,9 @@
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
+// [--round-state S]: the round state the first frame switches to (4: the countdown and then the
+// round, with the HUD and the minimap; default: the name prompt).
+// [--gui-off]: the player's HUD and menu layers hidden in every frame (their cost off).
 
 #include <windows.h>
 
@@ -20,6 +23,9 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "game/GameScene.h"
+#include "game/Player.h"
+#include "game/PlayerInterface.h"
+#include "scene/GUILayer.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
@@ -49,8 +55,9 @@ double Seconds()
 class FrameProbe : public CameraComponent
 {
 public:
-    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems)
-        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems)
+    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems, int roundState, bool guiOff)
+        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems), roundState(roundState),
+          guiOff(guiOff)
     {
         starts.reserve(static_cast<size_t>(frames) + kWarmUpFrames + 2);
     }
@@ -58,17 +65,42 @@ public:
     void OnCameraPreRender(Camera* camera) override
     {
         if (starts.empty())
+        {
             AddParticleSystems(camera);
+            if (GameScene* scene = GameScene::GetCurrent(); scene && roundState >= 0)
+                scene->ChangeState(roundState);
+        }
         starts.push_back(Seconds());
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
             Application::Instance()->Quit();
     }
 
+    // After the objects' update, which shows the interface's layers again.
+    void PreRender() override
+    {
+        if (guiOff)
+            HideGui();
+    }
+
     std::vector<double> starts;
     int wanted;
     int particleSystems;
+    int roundState;
+    bool guiOff;
 
 private:
+    static void HideGui()
+    {
+        GameScene* scene = GameScene::GetCurrent();
+        PlayerInterface* gui = scene && scene->GetPlayer() ? scene->GetPlayer()->GetInterface() : nullptr;
+        if (!gui)
+            return;
+        if (gui->GetHUDLayer())
+            gui->GetHUDLayer()->Hide();
+        if (gui->GetMenuLayer())
+            gui->GetMenuLayer()->Hide();
+    }
+
     // A row of looping emitters 6 units ahead of the camera, rising and swirling a little.
     void AddParticleSystems(Camera* camera)
     {
@@ -103,10 +135,16 @@ int main(int argc, char** argv)
     const double begin = Seconds();
     int frames = kDefaultFrames;
     int particleSystems = 0;
+    int roundState = -1;
+    bool guiOff = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--round-state") == 0 && i + 1 < argc)
+            roundState = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--gui-off") == 0)
+            guiOff = true;
         else
             frames = std::max(1, std::atoi(argv[i]));
     }
@@ -125,7 +163,7 @@ int main(int argc, char** argv)
         return 1;
     }
     GameScene* scene = new GameScene();
-    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems);
+    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, roundState, guiOff);
     app->SetScene(scene);
     app->LoadScene();
     app->Run();
@@ -146,6 +184,7 @@ int main(int argc, char** argv)
 
     std::printf("start-up to first frame: %.1f ms\n", (starts[1] - begin) * 1000.0);
     std::printf("particle systems: %d of %u particles\n", particleSystems, kParticlesPerSystem);
+    std::printf("round state: %d, player GUI layers %s\n", roundState, guiOff ? "hidden" : "shown");
     std::printf("frames measured: %zu (after %d warm-up frames)\n", frameMs.size(), kWarmUpFrames);
     std::printf("CPU frame time median: %.2f ms\n", Percentile(frameMs, 0.5));
     std::printf("CPU frame time 99th percentile: %.2f ms\n", Percentile(frameMs, 0.99));
