@@ -2,12 +2,15 @@
 #include "GameTestEnvironment.h"
 #include "TestEnemy.h"
 
+#include "core/Configuration.h"
+#include "core/Debug.h"
 #include "game/GameScene.h"
 #include "game/Minimap.h"
 #include "game/Player.h"
 #include "scene/GUILayer.h"
 #include "scene/GUITexture.h"
 #include "scene/GameObject.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -78,22 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
         ProjectionCase{"PitchAloneDoesNotTurn", {12.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
                        XMFLOAT4(0.25881905f, 0.0f, 0.0f, 0.96592583f), true, {0.05f, 0.0f}}),
     [](const ::testing::TestParamInfo<ProjectionCase>& info) { return std::string(info.param.name); });
-
-std::string ReadErrorLogs()
-{
-    std::string text;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA("Logs\\errors_*.txt", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return text;
-    do
-    {
-        std::ifstream file(std::string("Logs\\") + found.cFileName, std::ios::binary);
-        text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return text;
-}
 
 size_t CountOccurrences(const std::string& text, const std::string& what)
 {
@@ -207,14 +194,25 @@ TEST_F(MinimapTest, DotsFollowEnemiesInRangeAndClearHidesThem)
 
 TEST_F(MinimapTest, MoreEnemiesThanDotsLogsAndShowsTwenty)
 {
-    const size_t before = CountOccurrences(ReadErrorLogs(), "Too many enemies for the map");
+    // The error lines go to Logs/errors_000.txt of a scratch folder of this test.
+    const std::string folder = MakeScratchFolder("game_minimap_too_many");
+    char previous[MAX_PATH] = {};
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    SetCurrentDirectoryA(folder.c_str());
+    Configuration::SetBool("Debug.ConsoleLogFile", true);
+    Debug::InitConsoleLog();
+
     AddRing(21, 5.0f);
     minimap->Update();
     minimap->Update();
     EXPECT_EQ(minimap->GetDotsUsed(), Minimap::kDotCount);
     EXPECT_EQ(VisibleDots(), Minimap::kDotCount);
+    SetCurrentDirectoryA(previous);
+
+    std::ifstream file(folder + "/Logs/errors_000.txt", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     // Once per update.
-    EXPECT_EQ(CountOccurrences(ReadErrorLogs(), "Too many enemies for the map"), before + 2);
+    EXPECT_EQ(CountOccurrences(log, "Too many enemies for the map"), 2u) << log;
 }
 
 TEST(MinimapEnemies, AnEnemyJoinsWithTheMapAndLeavesWhenItDiesOrIsRemoved)

@@ -61,7 +61,9 @@ TEST_P(NameTyping, PromptNameAfterTheFrames)
         hud->ApplyTypedText(typed);
     EXPECT_EQ(hud->GetEnteredName(), c.expected);
     if (!c.frames.empty())
+    {
         EXPECT_EQ(hud->GetNameLabel()->color.x, 0.0f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
