@@ -1,10 +1,13 @@
 #include "game/PlayerInterface.h"
 
 #include "core/Application.h"
+#include "core/Configuration.h"
 #include "core/InputManager.h"
 #include "core/MyTime.h"
+#include "game/GUISkill.h"
 #include "game/GameScene.h"
 
+#include <cmath>
 #include <cstdio>
 
 PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* player, GUILayer* hudLayer,
@@ -13,8 +16,37 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
 {
 }
 
+PlayerInterface::~PlayerInterface()
+{
+    for (GUISkill* icon : skillIcons)
+        delete icon;
+}
+
+void PlayerInterface::AddSkillIcon(const std::wstring& skill, const float* timer, float cooldown)
+{
+    if (!hudLayer)
+        return;
+    const std::string prefix = "GUI." + WStringToString(skill) + ".";
+    const DirectX::XMFLOAT2 position = Configuration::GetFloat2(prefix + "Pos", DirectX::XMFLOAT2(0.1f, 0.1f));
+    const DirectX::XMFLOAT2 size = Configuration::GetFloat2(prefix + "Size", DirectX::XMFLOAT2(100.0f, 100.0f));
+    const std::wstring hotkey = Configuration::GetWString(prefix + "Hotkey", L"");
+    const std::wstring texture = Configuration::GetWString(prefix + "Texture", L"RedRectangle");
+    const bool relative = Configuration::GetBool(prefix + "UseRelativePos", true);
+    GUISkill* icon = new GUISkill(hudLayer, position, size, hotkey, texture, timer, cooldown, relative ? 1 : 0);
+    skillIcons.push_back(icon);
+    if (Configuration::GetBool(prefix + "UseCenterIndicator", false))
+    {
+        const float distance = Configuration::GetFloat(prefix + "DeltaCenter", 60.0f);
+        const float radians = Configuration::GetFloat(prefix + "CenterAngle", 0.0f) * 0.017453292f;
+        icon->SetCenterIndicator(DirectX::XMFLOAT2(std::sin(radians) * distance, std::cos(radians) * distance),
+                                 Configuration::GetWString(prefix + "CenterTexture", L"WhiteCircle.png"));
+    }
+}
+
 void PlayerInterface::Update()
 {
+    for (GUISkill* icon : skillIcons)
+        icon->Update();
     GameScene* scene = GameScene::GetCurrent();
     if (!scene)
         return;

@@ -6,9 +6,11 @@
 #include "scene/Component.h"
 
 #include <string>
+#include <vector>
 
 class GameObject;
 class GUILayer;
+class GUISkill;
 class Minimap;
 class Player;
 class ScoringSystem;
@@ -20,6 +22,8 @@ public:
     static constexpr size_t kMaximumNameLength = 25;
 
     PlayerInterface(ComponentOwner<GameObject>* owner, Player* player, GUILayer* hudLayer, Minimap* minimap);
+    // Deletes the skill icons; their images stay with the layer.
+    ~PlayerInterface() override;
 
     // Name entry collects typed text; during the countdown and the round the time text follows
     // the round's game time until it is frozen.
@@ -43,6 +47,15 @@ public:
     void ApplyTypedText(const std::wstring& typed);
     static std::wstring FormatTime(float seconds);
 
+    // A skill icon on the HUD layer placed by the "GUI.<skill>." keys, covered while the skill's
+    // timer runs down from the cooldown.
+    void AddSkillIcon(const std::wstring& skill, const float* timer, float cooldown);
+    const std::vector<GUISkill*>& GetSkillIcons() const { return skillIcons; }
+    // The full-screen flashes of the skills; they show once the HUD has its overlay images.
+    void ShowDashOverlay() {}
+    void ShowWhirlOverlay() {}
+    void ShowSwordOverlay() {}
+
 private:
     bool timeFrozen = false;
     ScoringSystem* scoring = nullptr;
@@ -53,4 +66,5 @@ private:
     bool nameTooShort = false;
     std::wstring enteredName;
     std::wstring timeText;
+    std::vector<GUISkill*> skillIcons;
 };
