@@ -78,7 +78,8 @@ void WhirlAttack::Update()
     if (GameObject* head = player->GetHead())
     {
         const XMFLOAT4 local = player->GetRotation();
-        const XMVECTOR axis = XMVector3Normalize(XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), XMLoadFloat4(&local)));
+        const XMVECTOR axis =
+            XMVector3Normalize(XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), XMLoadFloat4(&local)));
         head->Rotate(XMQuaternionRotationAxis(axis, kWobbleRadians * std::sin(timer * 2.0f * XM_2PI / duration)));
     }
 }

@@ -69,12 +69,18 @@ struct JointCase
 TEST_F(PlayerBodyTest, JointsStandAtTheirMeshPlusTheTableOffset)
 {
     const JointCase cases[] = {
-        {L"TorsoUpper", L"TorsoUpper", {0, -0.14f, 0}},       {L"TorsoLower", L"TorsoLower", {0, 0.14f, 0}},
-        {L"Head", L"Head", {0, -0.08f, 0}},                   {L"LegUpperLeft", L"LegUpperLeft", {0, 0.21f, 0}},
-        {L"LegLowerLeft", L"LegLowerLeft", {0, 0.285f, 0}},   {L"LegUpperRight", L"LegUpperRight", {0, 0.21f, 0}},
-        {L"LegLowerRight", L"LegLowerRight", {0, 0.285f, 0}}, {L"ArmUpperLeft", L"ArmUpperLeft", {0, 0.19f, 0}},
-        {L"ArmLowerLeft", L"ArmLowerLeft", {0, 0.19f, 0}},    {L"ArmUpperRight", L"ArmUpperRight", {0, 0.19f, 0}},
-        {L"ArmLowerRight", L"ArmLowerRight", {0, 0.19f, 0}},  {L"HandLeft", L"ArmLowerLeft", {0, -0.15f, 0}},
+        {L"TorsoUpper", L"TorsoUpper", {0, -0.14f, 0}},
+        {L"TorsoLower", L"TorsoLower", {0, 0.14f, 0}},
+        {L"Head", L"Head", {0, -0.08f, 0}},
+        {L"LegUpperLeft", L"LegUpperLeft", {0, 0.21f, 0}},
+        {L"LegLowerLeft", L"LegLowerLeft", {0, 0.285f, 0}},
+        {L"LegUpperRight", L"LegUpperRight", {0, 0.21f, 0}},
+        {L"LegLowerRight", L"LegLowerRight", {0, 0.285f, 0}},
+        {L"ArmUpperLeft", L"ArmUpperLeft", {0, 0.19f, 0}},
+        {L"ArmLowerLeft", L"ArmLowerLeft", {0, 0.19f, 0}},
+        {L"ArmUpperRight", L"ArmUpperRight", {0, 0.19f, 0}},
+        {L"ArmLowerRight", L"ArmLowerRight", {0, 0.19f, 0}},
+        {L"HandLeft", L"ArmLowerLeft", {0, -0.15f, 0}},
     };
     for (const JointCase& c : cases)
     {

@@ -9,8 +9,8 @@
 
 #include "core/Application.h"
 #include "core/Configuration.h"
-#include "core/InputManager.h"
 #include "core/Debug.h"
+#include "core/InputManager.h"
 #include "core/MyTime.h"
 #include "core/Random.h"
 #include "game/BodyPart.h"
@@ -118,8 +118,7 @@ protected:
     float Heading()
     {
         XMFLOAT3 forward;
-        XMStoreFloat3(&forward,
-                      XMVector3Rotate(XMVectorSet(0, 0, 1, 0), XMLoadFloat4(&player->GetWorldRotation())));
+        XMStoreFloat3(&forward, XMVector3Rotate(XMVectorSet(0, 0, 1, 0), XMLoadFloat4(&player->GetWorldRotation())));
         return std::atan2(forward.x, forward.z);
     }
 
@@ -138,10 +137,9 @@ struct DashDirectionCase
 TEST(DashDirection, ForwardAndBackwardWinOverSidewaysAndNoInputGoesForward)
 {
     const DashDirectionCase cases[] = {
-        {0.0f, 0.0f, {0, 0, 1}},    {0.0f, 1.0f, {0, 0, 1}},    {0.0f, -1.0f, {0, 0, -1}},
-        {1.0f, 0.0f, {1, 0, 0}},    {-1.0f, 0.0f, {-1, 0, 0}},  {1.0f, 1.0f, {0, 0, 1}},
-        {-1.0f, -0.5f, {0, 0, -1}}, {0.01f, 0.01f, {0, 0, 1}},  {0.02f, 0.005f, {1, 0, 0}},
-        {0.3f, 0.011f, {0, 0, 1}},
+        {0.0f, 0.0f, {0, 0, 1}},    {0.0f, 1.0f, {0, 0, 1}},   {0.0f, -1.0f, {0, 0, -1}},  {1.0f, 0.0f, {1, 0, 0}},
+        {-1.0f, 0.0f, {-1, 0, 0}},  {1.0f, 1.0f, {0, 0, 1}},   {-1.0f, -0.5f, {0, 0, -1}}, {0.01f, 0.01f, {0, 0, 1}},
+        {0.02f, 0.005f, {1, 0, 0}}, {0.3f, 0.011f, {0, 0, 1}},
     };
     for (const DashDirectionCase& c : cases)
     {
