@@ -479,11 +479,12 @@ TEST_F(PlayerSkillTest, OneSwingPerPressOfTheButton)
     weapons->ReleaseSword();
 }
 
-// A swing kills a melee enemy standing in the blade's reach in front of the player and adds the
-// kind's 3 to the meter; one out of reach is untouched.
+// A swing kills a melee enemy standing in the blade's reach, 1.4 ahead and 0.7 to the left, where
+// the blade crosses at waist height early in the swing's hit window, and adds the kind's 3 to the
+// meter; one behind the player is untouched.
 TEST_F(PlayerSkillTest, ASwordSwingKillsAnEnemyInReachAndFillsTheMeter)
 {
-    MeleeEnemy* inReach = SpawnAt<MeleeEnemy>(0.0f, 1.4f);
+    MeleeEnemy* inReach = SpawnAt<MeleeEnemy>(-0.7f, 1.4f);
     MeleeEnemy* outOfReach = SpawnAt<MeleeEnemy>(0.0f, -6.0f);
     const float poolBefore = player->GetPoints();
     weapons->PressSword();
