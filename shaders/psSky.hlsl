@@ -13,8 +13,8 @@ float4 main(SkyVertex input) : SV_Target
 {
     float3 ray = normalize(input.Ray);
     float3 toSun = dot(SunDirection, SunDirection) > 0.0f ? -normalize(SunDirection) : float3(0.0f, 1.0f, 0.0f);
-    // 0 once the sun is 10 degrees below the horizon, 1 from 10 degrees above it.
-    float daylight = smoothstep(-0.17f, 0.17f, toSun.y);
+    // 0 once the sun is 6 degrees below the horizon, 1 from 20 degrees above it.
+    float daylight = smoothstep(-0.1f, 0.35f, toSun.y);
     float up = saturate(ray.y);
     float3 zenith = lerp(kNightZenith, kDayZenith, daylight);
     float3 horizon = lerp(kNightHorizon, kDayHorizon, daylight);
@@ -25,6 +25,6 @@ float4 main(SkyVertex input) : SV_Target
     float2 sunward = normalize(toSun.xz + float2(1e-5f, 0.0f));
     float2 rayward = normalize(ray.xz + float2(1e-5f, 0.0f));
     float facing = pow(saturate(dot(sunward, rayward) * 0.5f + 0.5f), 3.0f);
-    colour += kDuskGlow * low * facing * (1.0f - up) * 0.8f;
+    colour += kDuskGlow * low * facing * (1.0f - up) * 0.6f;
     return float4(colour, 1.0f);
 }

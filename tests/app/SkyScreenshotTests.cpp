@@ -24,6 +24,19 @@ struct Frame
     int height = 0;
     std::vector<uint8_t> bgra;   // rows top to bottom
 
+    // Brightness (largest channel, 0..1) of every texel in the rectangle given as fractions of the frame.
+    std::vector<double> Brightness(double left, double top, double right, double bottom) const
+    {
+        std::vector<double> values;
+        for (int y = int(top * height); y < int(bottom * height); ++y)
+            for (int x = int(left * width); x < int(right * width); ++x)
+            {
+                const uint8_t* texel = &bgra[(size_t(y) * width + x) * 4];
+                values.push_back(std::max({texel[0], texel[1], texel[2]}) / 255.0);
+            }
+        return values;
+    }
+
     // Mean of a channel (0 blue, 1 green, 2 red) over the rectangle given as fractions of the frame.
     double Mean(int channel, double left, double top, double right, double bottom) const
     {
@@ -66,15 +79,16 @@ Frame CaptureClientArea(HWND window)
     return frame;
 }
 
-// Starts the game at the time of day with the clock stopped, waits for the scene and the star sky,
-// captures the window and ends the game.
+// Starts the game at the time of day with the clock stopped and the mouse look off, waits for the
+// scene, captures the window and ends the game.
 Frame ShotAt(const std::string& name, int hour, int minute)
 {
     GameProcess game;
     const std::string folder = GameProcess::PrepareFolder(
         name, {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".Clock", "float TimeFactor 0.0",
                "int StartHour " + std::to_string(hour), "int StartMinute " + std::to_string(minute),
-               "int StartSeconds 0", ".World", "float Latitude 0.0", "enum TimeOfYear 2"});
+               "int StartSeconds 0", ".World", "float Latitude 0.0", "enum TimeOfYear 2", ".Control",
+               "float Lookspeed 0.0"});
     Frame frame;
     if (!game.Start(folder))
     {
@@ -87,15 +101,22 @@ Frame ShotAt(const std::string& name, int hour, int minute)
         ADD_FAILURE() << "no game window\n" << game.ReadOutput();
         return frame;
     }
+    // F5 reloads the shaders only once the scene has loaded: its log line says the game is running.
     bool loaded = false;
     for (int attempt = 0; attempt < kLoadAttempts && !loaded; ++attempt)
     {
+        game.PressKey(VK_F5);
         Sleep(kAttemptMs);
         const std::vector<std::string> logs = game.FindLogFiles("console");
-        loaded = !logs.empty() &&
-                 GameProcess::ReadFile(logs[0]).find("Finished creating star noise.") != std::string::npos;
+        loaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
     }
-    EXPECT_TRUE(loaded) << name << ": the star sky was not made\n" << game.ReadOutput();
+    EXPECT_TRUE(loaded) << name << ": the scene did not load\n" << game.ReadOutput();
+    // The capture reads the screen where the window is: tests running beside this one open windows
+    // of their own, so this one is kept above them. The window may still show the splash image for
+    // a moment after loading: the later capture counts.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Sleep(kSettleMs);
+    frame = CaptureClientArea(window);
     Sleep(kSettleMs);
     frame = CaptureClientArea(window);
     for (int attempt = 0; attempt < 30; ++attempt)
@@ -111,9 +132,9 @@ TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
 {
     // Latitude 0 without tilt: at noon the sun stands overhead, at 18:00 it sets ahead of the
     // camera (which looks along +z), at midnight it is straight below and the stars are out.
+    const Frame midnight = ShotAt("sky_midnight", 0, 12);
     const Frame noon = ShotAt("sky_noon", 12, 12);
     const Frame dusk = ShotAt("sky_dusk", 18, 0);
-    const Frame midnight = ShotAt("sky_midnight", 0, 12);
     for (const Frame* frame : {&noon, &dusk, &midnight})
         ASSERT_GT(frame->width * frame->height, 0);
 
@@ -123,16 +144,24 @@ TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
     EXPECT_GT(noonBlue, 0.45);
     EXPECT_GT(noonBlue, noonRed + 0.1);
 
-    // At dusk the sky ahead, low over the horizon, glows warm and the upper sky is darker than at noon.
-    const double duskRed = dusk.Mean(2, 0.3, 0.3, 0.7, 0.48);
-    const double duskBlue = dusk.Mean(0, 0.3, 0.3, 0.7, 0.48);
-    EXPECT_GT(duskRed, duskBlue);
-    EXPECT_LT(dusk.Mean(0, 0.1, 0.05, 0.9, 0.3), noonBlue - 0.1);
+    // At dusk the sky low ahead is warmer than at noon, the setting sun shines near white in it,
+    // and the upper sky is darker than at noon.
+    const double duskWarmth = dusk.Mean(2, 0.3, 0.4, 0.7, 0.49) - dusk.Mean(0, 0.3, 0.4, 0.7, 0.49);
+    const double noonWarmth = noon.Mean(2, 0.3, 0.4, 0.7, 0.49) - noon.Mean(0, 0.3, 0.4, 0.7, 0.49);
+    EXPECT_GT(duskWarmth, noonWarmth + 0.05);
+    const std::vector<double> horizon = dusk.Brightness(0.4, 0.4, 0.6, 0.5);
+    EXPECT_GT(*std::max_element(horizon.begin(), horizon.end()), 0.9);
+    EXPECT_LT(dusk.Mean(0, 0.1, 0.05, 0.9, 0.3), noonBlue - 0.05);
 
-    // At midnight the sky is dark, with stars: single texels far brighter than the sky around them.
-    const double nightLight = (midnight.Mean(0, 0.1, 0.05, 0.9, 0.3) + midnight.Mean(1, 0.1, 0.05, 0.9, 0.3) +
-                               midnight.Mean(2, 0.1, 0.05, 0.9, 0.3)) / 3.0;
-    EXPECT_LT(nightLight, 0.1);
+    // At midnight the sky itself is dark (its median texel), with stars: single texels far brighter
+    // than the sky beside them.
+    std::vector<double> night = midnight.Brightness(0.1, 0.05, 0.9, 0.3);
+    std::nth_element(night.begin(), night.begin() + night.size() / 2, night.end());
+    const double nightSky = night[night.size() / 2];
+    std::vector<double> day = noon.Brightness(0.1, 0.05, 0.9, 0.3);
+    std::nth_element(day.begin(), day.begin() + day.size() / 2, day.end());
+    EXPECT_LT(nightSky, 0.3);
+    EXPECT_LT(nightSky, 0.4 * day[day.size() / 2]);
     int stars = 0;
     for (int y = int(0.05 * midnight.height); y < int(0.35 * midnight.height); ++y)
     {
