@@ -2,9 +2,19 @@
 
 #include "core/Application.h"
 #include "core/Configuration.h"
-#include "game/MouseLook.h"
+#include "core/Debug.h"
+#include "core/MyTime.h"
+#include "core/SoundManager.h"
+#include "game/EnemySpawner.h"
+#include "game/Minimap.h"
+#include "game/Player.h"
+#include "game/PlayerInterface.h"
+#include "game/ScoringSystem.h"
+#include "graphics/MaterialManager.h"
 #include "graphics/TextureManager.h"
+#include "graphics/WavefrontGeometryManager.h"
 #include "scene/FirstPersonCamera.h"
+#include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "world/Firmament.h"
 #include "world/Moon.h"
@@ -18,12 +28,13 @@ using namespace DirectX;
 
 namespace
 {
-// Eye height of a standing player, metres.
-constexpr float kEyeHeightMetres = 1.8f;
-constexpr float kFloorHeightMetres = 0.0f;
+constexpr float kFloorHeight = 0.0f;
 const XMFLOAT4 kFloorColor(0.1f, 0.1f, 0.1f, 1.0f);
 // The three shading values of the floor material, as its shaders read them.
 constexpr float kFloorShading[3] = {0.4f, 0.8f, 6.0f};
+constexpr float kDefaultPlayerHeight = 2.0f;
+// Share of the player's height at which the camera stands before the player takes it.
+constexpr float kCameraHeightShare = 0.9f;
 // The sun's light stands a little beyond the far plane for the shadow cascades.
 constexpr float kSunDistanceOverFarPlane = 1.15f;
 constexpr float kMoonSize = 45.0f;
@@ -49,38 +60,145 @@ Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
 }
 }   // namespace
 
-GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, kEyeHeightMetres, -10.0f)))
+GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
 {
-    FirstPersonCamera* view = static_cast<FirstPersonCamera*>(GetCamera());
-    view->AddComponent<MouseLook>(view);
-    // Dusk sky until the sky itself is drawn.
-    GetCamera()->SetClearColor(0.09f, 0.11f, 0.22f, 1.0f);
+    state = kStateNameEntry;
+    hudLayer = GetCamera()->AddComponent<GUILayer>(1.0f, 1.0f);
+    player = nullptr;
+    minimap = new Minimap();
+    const XMFLOAT4 background = Configuration::GetFloat4("Camera.BackgroundColor", XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f));
+    GetCamera()->SetClearColor(background.x, background.y, background.z, background.w);
+    // The head-mounted-display controller and the linear depth buffer join the camera here once
+    // they exist.
 }
 
-GameScene::~GameScene() = default;
+GameScene::~GameScene()
+{
+    delete minimap;
+    minimap = nullptr;
+}
 
 void GameScene::Load(GameObjectManager* manager)
 {
+    // The sky (with moon and stars) and the sun's light come first; the camera's post-processing
+    // is added after them by the part that builds it.
     CreateSky(manager, GetCamera());
+
+    WavefrontGeometryManager::Instance()->LoadAll();
 
     // The reflection comes first: it creates the passes the floor material draws with.
     reflection = new ReflectionObject(GetCamera());
 
-    // The floor material lives as long as the process (the shading materials' registry deletes it).
+    // The registry of lit materials deletes the floor material at exit; the manager keeps a copy.
     Reflective* floorMaterial = new Reflective();
+    MaterialManager::Instance()->Add(L"FloorMaterial", *floorMaterial);
+    floorMaterial->SetShadowMap(nullptr);
+    floorMaterial->BindResources();
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
-    TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeightMetres, floorMaterial, kFloorColor);
+    TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);
+
+    const float playerHeight = Configuration::GetFloat("Camera.PlayerHeight", kDefaultPlayerHeight);
+    GetCamera()->Translate(XMFLOAT3(0.0f, kCameraHeightShare * playerHeight, 0.0f));
+
+    Player* newPlayer =
+        manager->AddObject<Player>(GetCamera(), hudLayer, minimap, XMFLOAT3(0.0f, 0.5f * playerHeight, 0.0f));
+    minimap->SetPlayer(hudLayer, newPlayer);
+    newPlayer->AddComponent<EnemySpawner>(minimap);
+    player = newPlayer;
 }
 
 void GameScene::Reset()
 {
-    state = kStateNameEntry;
+    if (state != kStatePlaying)
+        MyTime::Instance()->SetTimeScale(0.0f);
+    if (state == kStateNameEntry && player)
+        player->ShowNamePrompt();
+    if (state == kStatePlaying && player)
+    {
+        if (EnemySpawner* spawner = player->GetComponent<EnemySpawner>())
+            spawner->LoadSettings();
+        if (ScoringSystem* scoring = player->GetScoring())
+            scoring->ResetRequestFlags();
+        SoundManager::Instance()->PlaySound(Configuration::GetString("Sounds.Bell", "./Data/Sounds/boxingbell.mp3"));
+    }
 }
 
 Texture* GameScene::GetSplashTexture()
 {
     return TextureManager::Instance()->Get(L"TaverlinZorvat.png");
+}
+
+void GameScene::OnEnterPressed()
+{
+    switch (state)
+    {
+    case kStateNameEntry:
+        if (!player)
+            return;
+        player->CommitName();
+        if (player->GetName().size() > kShortestRejectedNameLength)
+        {
+            ChangeState(kStateCountdown);
+            Application::RestartInstance();
+        }
+        else if (PlayerInterface* hud = player->GetInterface())
+        {
+            hud->SetNameTooShort();
+        }
+        return;
+    case kStatePlaying:
+    case kStateCountdown:
+        ChangeState(kStateCountdown);
+        Application::RestartInstance();
+        return;
+    case kStateWon:
+    case kStateGameOver:
+        // Time stays frozen; the prompt keeps the last name.
+        ChangeState(kStateNameEntry);
+        if (player)
+            player->ShowNamePrompt();
+        return;
+    default:
+        return;
+    }
+}
+
+void GameScene::SetState(int32_t newState)
+{
+    ChangeState(newState);
+    Application::RestartInstance();
+}
+
+void GameScene::ChangeState(int32_t newState)
+{
+    if (newState != state)
+        Debug::Log(std::string("Round state: ") + StateName(newState));
+    state = newState;
+}
+
+GameScene* GameScene::GetCurrent()
+{
+    return dynamic_cast<GameScene*>(Application::GetScene());
+}
+
+const char* GameScene::StateName(int32_t value)
+{
+    switch (value)
+    {
+    case kStateNameEntry:
+        return "name entry";
+    case kStatePlaying:
+        return "playing";
+    case kStateWon:
+        return "won";
+    case kStateGameOver:
+        return "game over";
+    case kStateCountdown:
+        return "countdown";
+    default:
+        return "unknown";
+    }
 }
 
 void CreateGameScene()

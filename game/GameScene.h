@@ -1,11 +1,15 @@
 #pragma once
-// The game's one scene. For now it shows the title image as its splash and builds the empty world:
-// the reflective floor under the first-person camera. The round states are kept here.
+// The game's one scene: builds the world (floor with its reflection, the player with its HUD and
+// components, the minimap link and the enemy spawner) and owns the round state that every game
+// rule reads. Reached through the application's current scene, cast to GameScene.
 
 #include "core/BaseScene.h"
 
 #include <cstdint>
 
+class GUILayer;
+class Minimap;
+class Player;
 class ReflectionObject;
 
 class GameScene : public BaseScene
@@ -18,22 +22,49 @@ public:
     static constexpr int32_t kStateGameOver = 3;
     static constexpr int32_t kStateCountdown = 4;
 
-    // Builds the first-person camera (the application's window and device must exist).
+    // A name needs more than this many characters to start a round.
+    static constexpr size_t kShortestRejectedNameLength = 2;
+
+    // The first-person camera at the origin, the HUD layer on it and the (empty) minimap. The
+    // application's window and device must exist.
     GameScene();
+    // Deletes the minimap; the camera goes with the base.
     ~GameScene() override;
 
     // Scene-load thread: the world's objects go into the manager's pending list.
     void Load(GameObjectManager* manager) override;
+    // Every round start and restart, after time and objects were reset: the time scale is 0 in
+    // every state but playing; a playing round reloads the spawner, clears the request flags and
+    // rings the bell; name entry shows the name prompt.
     void Reset() override;
     // The title image "TaverlinZorvat.png".
     Texture* GetSplashTexture() override;
 
+    // The one input that advances the rounds (Enter key-up, the pad's Start release).
+    void OnEnterPressed();
+
     int32_t GetState() const { return state; }
+    // Stores the state and restarts the round.
+    void SetState(int32_t newState);
+    // Writes the state field only (the round rules do their own restarts); logs the change.
+    void ChangeState(int32_t newState);
+
+    GUILayer* GetHUDLayer() const { return hudLayer; }
+    Player* GetPlayer() const { return player; }
+    Minimap* GetMinimap() const { return minimap; }
     // The planar reflection of the floor, made by Load; the renderer owns it.
     ReflectionObject* GetReflection() const { return reflection; }
 
+    // The current scene as a GameScene, or null when there is none or it is another kind.
+    static GameScene* GetCurrent();
+    // The state's name as the log shows it.
+    static const char* StateName(int32_t state);
+
 private:
     int32_t state = kStateNameEntry;
+    GUILayer* hudLayer = nullptr;
+    Player* player = nullptr;
+    Minimap* minimap = nullptr;
     ReflectionObject* reflection = nullptr;
 };
 

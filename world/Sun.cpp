@@ -153,6 +153,27 @@ void Sun::Update()
 
     UpdateColours();
     PlaceQuads();
+    UpdateOrientation();
+}
+
+void Sun::UpdateOrientation()
+{
+    // Rows r, u, f of the world-to-light rotation: the lit shaders take the light's direction from f.
+    XMVECTOR f = XMLoadFloat3(&m_direction);
+    if (XMVectorGetX(XMVector3LengthSq(f)) == 0.0f)
+        return;
+    XMVECTOR u = XMVector3Cross(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), f);
+    // Travelling along x the cross product vanishes: y serves as the reference axis instead.
+    if (XMVectorGetX(XMVector3LengthSq(u)) < 1e-12f)
+        u = XMVector3Cross(XMVectorSet(0.0f, 1.0f, 0.0f, 0.0f), f);
+    u = XMVector3Normalize(u);
+    const XMVECTOR r = XMVector3Normalize(XMVector3Cross(f, u));
+    XMMATRIX rows;
+    rows.r[0] = XMVectorSetW(r, 0.0f);
+    rows.r[1] = XMVectorSetW(u, 0.0f);
+    rows.r[2] = XMVectorSetW(XMVector3Normalize(f), 0.0f);
+    rows.r[3] = XMVectorSet(0.0f, 0.0f, 0.0f, 1.0f);
+    XMStoreFloat4x4(&m_orientation, rows);
 }
 
 void Sun::UpdateColours()

@@ -51,6 +51,7 @@ public:
 private:
     void UpdateColours();
     void PlaceQuads();
+    void UpdateOrientation();
     void UploadLightBuffer();
 
     Renderable* m_billboard = nullptr;

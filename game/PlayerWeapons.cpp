@@ -1,0 +1,7 @@
+#include "game/PlayerWeapons.h"
+
+PlayerWeapons::PlayerWeapons(ComponentOwner<GameObject>* owner, Player* player, PlayerInterface* playerInterface,
+                             GameObject* katana)
+    : Component<GameObject>(owner), player(player), playerInterface(playerInterface), katana(katana)
+{
+}

@@ -1,0 +1,104 @@
+// The game played through its window: name entry, Enter, the countdown, play with the mouse
+// turning the view, and Escape.
+#include "tests/support/GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr int kAttempts = 30;
+constexpr DWORD kAttemptMs = 2000;
+
+std::string ConsoleLog(const GameProcess& game)
+{
+    const std::vector<std::string> logs = game.FindLogFiles("console");
+    return logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
+}
+
+bool LogHas(const GameProcess& game, const std::string& text)
+{
+    return ConsoleLog(game).find(text) != std::string::npos;
+}
+
+// Polls the console log for the text, up to `attempts` times `kAttemptMs`.
+bool WaitForLog(const GameProcess& game, const std::string& text, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (LogHas(game, text))
+            return true;
+        Sleep(kAttemptMs);
+    }
+    return LogHas(game, text);
+}
+
+// The heading of the last "View heading" line, or 0 without one.
+double LastHeading(const std::string& log)
+{
+    const std::string marker = "View heading ";
+    const size_t at = log.rfind(marker);
+    return at == std::string::npos ? 0.0 : std::stod(log.substr(at + marker.size()));
+}
+}   // namespace
+
+TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
+{
+    GameProcess game;
+    const std::string folder = GameProcess::PrepareFolder(
+        "round_play", {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true", "float FixedTimeEventsSpan 0.5"});
+    ASSERT_TRUE(game.Start(folder));
+    HWND window = game.WaitForWindow(kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << game.ReadOutput();
+
+    // F5 answers once the scene has loaded and the name prompt is up.
+    bool loaded = false;
+    for (int attempt = 0; attempt < kAttempts && !loaded; ++attempt)
+    {
+        game.PressKey(VK_F5);
+        Sleep(kAttemptMs);
+        loaded = LogHas(game, "Shader reloaded.");
+    }
+    ASSERT_TRUE(loaded) << ConsoleLog(game);
+    // Enter alone keeps the prompt: the typed name is what counts, so type one first.
+    EXPECT_FALSE(LogHas(game, "Round state: countdown"));
+
+    for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
+    {
+        game.PressKey(key);
+        Sleep(100);
+    }
+    ASSERT_TRUE(WaitForLog(game, "Round state: countdown", 10)) << ConsoleLog(game);
+    ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10)) << ConsoleLog(game);
+
+    // The mouse: the game reads the cursor while its window is active and the cursor tracked,
+    // puts it back into the middle every frame ("Control.CatchMouse"), and turns by the movement.
+    bool turned = false;
+    for (int attempt = 0; attempt < 10 && !turned; ++attempt)
+    {
+        PostMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        Sleep(300);
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT centre{(client.right - client.left) / 2, (client.bottom - client.top) / 2};
+        ClientToScreen(window, &centre);
+        SetCursorPos(centre.x + 150, centre.y);
+        Sleep(kAttemptMs);
+        const double heading = LastHeading(ConsoleLog(game));
+        turned = heading > 1.0;
+    }
+    EXPECT_TRUE(turned) << "moving the mouse right did not turn the view right\n" << ConsoleLog(game);
+
+    bool ended = false;
+    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
+    {
+        game.PressKey(VK_ESCAPE);
+        ended = game.WaitForExit(kAttemptMs);
+    }
+    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+}

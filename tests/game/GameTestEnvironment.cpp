@@ -1,0 +1,118 @@
+#include "GameTestEnvironment.h"
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "core/InputManager.h"
+#include "core/MyTime.h"
+#include "game/GameScene.h"
+#include "game/Player.h"
+#include "scene/GameObject.h"
+#include "scene/GameObjectManager.h"
+#include "tests/support/TestApplication.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Brings the application down before the process exits, while its device is still usable.
+class ApplicationTeardown : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        if (Application::GetD3DClass())
+            Application::ShutdownInstance();
+    }
+};
+
+::testing::Environment* const kApplicationTeardown = ::testing::AddGlobalTestEnvironment(new ApplicationTeardown);
+
+// The engine clock's reading in seconds; only the tests move it.
+double now = 1000.0;
+
+std::wstring SourceFolder(const std::string& relative)
+{
+    return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/" + relative);
+}
+
+GameScene* LoadScene()
+{
+    Application* app = Application::Instance();
+    GameScene* scene = new GameScene();
+    app->SetScene(scene);
+    MyTime::Instance()->OverrideNow(now);
+    app->LoadScene();
+    // Run returns once the load has finished and the scene has started, as the quit flag is set;
+    // from then on the tests run the frames themselves.
+    app->Quit();
+    app->Run();
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    std::vector<GameObject*>& pending = manager->GetPendingObjects();
+    std::vector<GameObject*> started(pending.begin(), pending.end());
+    pending.clear();
+    for (GameObject* object : started)
+    {
+        object->Start();
+        manager->GetObjects().push_back(object);
+    }
+    return scene->GetPlayer() ? scene : nullptr;
+}
+}   // namespace
+
+GameScene* StartGameScene()
+{
+    static GameScene* scene = nullptr;
+    const bool up = StartTestApplication(
+        []
+        {
+            UseShippedConfiguration(1600, 900);
+            Configuration::SetWString("Pathes.ShaderCompiled", GameShaderFolder());
+            Configuration::SetWString("Pathes.ShaderHLSL", GameShaderFolder());
+            Configuration::SetWString("Pathes.Texture", SourceFolder("Data/Textures/"));
+            Configuration::SetWString("Wavefront.Katana", SourceFolder("Data/Meshes/Katana.obj"));
+            Configuration::SetWString("Wavefront.Shuriken", SourceFolder("Data/Meshes/Shuriken.obj"));
+            Configuration::SetWString("Wavefront.StickFigure", SourceFolder("Data/Meshes/StickFigure.obj"));
+            Configuration::SetBool("Debug.ShowLayer", false);
+            Configuration::SetBool("Control.CatchMouse", false);
+        },
+        [] { return Application::GetRenderPassManager() != nullptr; });
+    if (!up)
+        return nullptr;
+    if (!scene)
+        scene = LoadScene();
+    EXPECT_NE(scene, nullptr) << "the game scene did not load";
+    return scene;
+}
+
+GameObjectManager* TestManager()
+{
+    return Application::GetGameObjectManager();
+}
+
+void EnterState(int state)
+{
+    now += 100.0;
+    MyTime::Instance()->OverrideNow(now);
+    GameScene::GetCurrent()->SetState(state);
+}
+
+void Step(double seconds)
+{
+    now += seconds;
+    MyTime* time = MyTime::Instance();
+    time->OverrideNow(now);
+    time->Update();
+    Application::GetInputManager()->Update();
+    Application::GetGameObjectManager()->Update();
+}
+
+void StepFor(double seconds, double frame)
+{
+    const int frames = static_cast<int>(seconds / frame + 0.5);
+    for (int i = 0; i < frames; ++i)
+        Step(frame);
+}

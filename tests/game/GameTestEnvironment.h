@@ -1,0 +1,22 @@
+#pragma once
+// The whole application with the game scene loaded, once per test process, and a clock the tests
+// drive by hand: every Step advances the engine clock by an exact number of seconds and runs one
+// update of the input manager and the game objects, as the main loop does.
+
+#include "platform/math/XMath.h"
+
+class GameObjectManager;
+class GameScene;
+class Player;
+
+// Loads the shipped configuration (window 1600 x 900, game data from the source tree), brings the
+// application up and loads the game scene. Null (with a test failure) when anything fails.
+GameScene* StartGameScene();
+GameObjectManager* TestManager();
+
+// Puts the scene into the state through a round restart, with the clock at a fresh reading.
+void EnterState(int state);
+// One frame of `seconds` of real time: clock, input and the objects' updates.
+void Step(double seconds);
+// Frames of `frame` seconds until `seconds` have passed.
+void StepFor(double seconds, double frame);
