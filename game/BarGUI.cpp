@@ -19,8 +19,7 @@ GUITexture* AddImage(GUILayer* layer, const wchar_t* texture, const XMFLOAT2& po
 }
 }   // namespace
 
-BarGUI::BarGUI(GUILayer* layer, const XMFLOAT2& position, int width, int height, int borderWidth,
-               int32_t orientation)
+BarGUI::BarGUI(GUILayer* layer, const XMFLOAT2& position, int width, int height, int borderWidth, int32_t orientation)
     : layer(layer), orientation(orientation)
 {
     const bool horizontal = orientation == kHorizontal;

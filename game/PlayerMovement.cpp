@@ -24,8 +24,7 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 }   // namespace
 
 PlayerMovement::PlayerMovement(ComponentOwner<GameObject>* owner, Player* player, float moveSpeed, float lookSpeed,
-                               float forwardModifier, float backwardModifier, float strafeModifier,
-                               float playerHeight)
+                               float forwardModifier, float backwardModifier, float strafeModifier, float playerHeight)
     : Component<GameObject>(owner), lookSpeed(lookSpeed), moveSpeed(moveSpeed), forwardModifier(forwardModifier),
       backwardModifier(backwardModifier), strafeModifier(strafeModifier), playerHeight(playerHeight), player(player)
 {

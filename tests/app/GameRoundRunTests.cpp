@@ -48,8 +48,9 @@ double LastHeading(const std::string& log)
 TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
 {
     GameProcess game;
-    const std::string folder = GameProcess::PrepareFolder(
-        "round_play", {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true", "float FixedTimeEventsSpan 0.5"});
+    const std::string folder =
+        GameProcess::PrepareFolder("round_play", {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true",
+                                                  "float FixedTimeEventsSpan 0.5"});
     ASSERT_TRUE(game.Start(folder));
     HWND window = game.WaitForWindow(kWindowTimeoutMs);
     ASSERT_NE(window, nullptr) << game.ReadOutput();

@@ -33,9 +33,9 @@ TEST_F(CameraBobbingTest, EachBobRisesByTheAmplitudeAndReturnsWithinOnePeriod)
 
     const float expected[] = {
         kStanding + 0.1f * std::sin(0.25f * 3.14159265f),   // phase 0.125
-        kStanding + 0.1f,                                  // 0.25: the top
+        kStanding + 0.1f,                                   // 0.25: the top
         kStanding + 0.1f * std::sin(0.75f * 3.14159265f),   // 0.375
-        kStanding,                                         // 0.5: back at the base
+        kStanding,                                          // 0.5: back at the base
         kStanding + 0.1f * std::sin(0.25f * 3.14159265f),   // 0.625 wraps to 0.125
     };
     for (float y : expected)

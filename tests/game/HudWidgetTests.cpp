@@ -44,7 +44,10 @@ struct BarCase
     int expectedLength;   // pixels of a 400-pixel bar
 };
 
-void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BarFill : public HudWidgetTest, public ::testing::WithParamInterface<BarCase>
 {
@@ -97,7 +100,10 @@ struct SkillCase
     bool markerShown;
 };
 
-void PrintTo(const SkillCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SkillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SkillCover : public HudWidgetTest, public ::testing::WithParamInterface<SkillCase>
 {
@@ -125,16 +131,15 @@ TEST_P(SkillCover, CoverShrinksWithTheCooldownAndTheMarkerShowsWhenReady)
     EXPECT_FLOAT_EQ(pixels.GetOverlay()->position.y, 150.0f - (80.0f - c.expectedCover * 80.0f) * 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SkillCover,
-    ::testing::Values(SkillCase{"JustUsed", 10.0f, 10.0f, 1.0f, false},
-                      SkillCase{"HalfWay", 5.0f, 10.0f, 0.5f, false},
-                      SkillCase{"ReadyAtZeroWithoutMarker", 0.0f, 10.0f, 0.0f, false},
-                      SkillCase{"BelowZeroShowsMarker", -0.5f, 10.0f, 0.0f, true},
-                      SkillCase{"ZeroCooldownReady", 0.0f, 0.0f, 0.0f, false},
-                      SkillCase{"ZeroCooldownBelowZero", -1.0f, 0.0f, 0.0f, true},
-                      SkillCase{"ZeroCooldownRunning", 0.5f, 0.0f, 1.0f, false}),
-    [](const ::testing::TestParamInfo<SkillCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SkillCover,
+                         ::testing::Values(SkillCase{"JustUsed", 10.0f, 10.0f, 1.0f, false},
+                                           SkillCase{"HalfWay", 5.0f, 10.0f, 0.5f, false},
+                                           SkillCase{"ReadyAtZeroWithoutMarker", 0.0f, 10.0f, 0.0f, false},
+                                           SkillCase{"BelowZeroShowsMarker", -0.5f, 10.0f, 0.0f, true},
+                                           SkillCase{"ZeroCooldownReady", 0.0f, 0.0f, 0.0f, false},
+                                           SkillCase{"ZeroCooldownBelowZero", -1.0f, 0.0f, 0.0f, true},
+                                           SkillCase{"ZeroCooldownRunning", 0.5f, 0.0f, 1.0f, false}),
+                         [](const ::testing::TestParamInfo<SkillCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HudWidgetTest, FlashShowsTheIndicatorWithFadesShareOfItsDuration)
 {
@@ -166,7 +171,10 @@ struct HitCase
     float cost;
 };
 
-void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HitFromSide : public HudWidgetTest, public ::testing::WithParamInterface<HitCase>
 {

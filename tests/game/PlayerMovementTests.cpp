@@ -39,7 +39,8 @@ protected:
     XMFLOAT3 View()
     {
         XMFLOAT3 view;
-        XMStoreFloat3(&view, XMVector3Rotate(XMVectorSet(0, 0, 1, 0), XMLoadFloat4(&player->GetHead()->GetWorldRotation())));
+        XMStoreFloat3(&view,
+                      XMVector3Rotate(XMVectorSet(0, 0, 1, 0), XMLoadFloat4(&player->GetHead()->GetWorldRotation())));
         return view;
     }
     float AngleFromUp() { return std::acos(std::fmax(-1.0f, std::fmin(1.0f, View().y))); }
@@ -65,7 +66,10 @@ struct WalkCase
     bool moving;
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlayerWalks : public PlayerMovementTest, public ::testing::WithParamInterface<WalkCase>
 {
@@ -131,7 +135,10 @@ struct LookCase
     float expectedAngleFromUp;
 };
 
-void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlayerLooks : public PlayerMovementTest, public ::testing::WithParamInterface<LookCase>
 {
@@ -150,15 +157,15 @@ TEST_P(PlayerLooks, MouseTurnsBodyAndTiltsHeadWithinLimits)
     EXPECT_NEAR(AngleFromUp(), c.expectedAngleFromUp, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlayerLooks,
-    ::testing::Values(LookCase{"RightByATenth", {0.1f, 0.0f}, 1.0f, 0.15f * kPi, 90.0f * kDegree},
-                      LookCase{"LeftAtHalfSpeed", {-0.1f, 0.0f}, 0.5f, -0.075f * kPi, 90.0f * kDegree},
-                      LookCase{"FrozenTimeDoesNotTurn", {0.3f, 0.2f}, 0.0f, 0.0f, 90.0f * kDegree},
-                      LookCase{"DownBy27Degrees", {0.0f, 0.1f}, 1.0f, 0.0f, 117.0f * kDegree},
-                      LookCase{"DownStopsAt160FromUp", {0.0f, 0.5f}, 1.0f, 0.0f, 160.0f * kDegree},
-                      LookCase{"UpStopsAt5FromUp", {0.0f, -0.5f}, 1.0f, 0.0f, 5.0f * kDegree}),
-    [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PlayerLooks,
+                         ::testing::Values(LookCase{"RightByATenth", {0.1f, 0.0f}, 1.0f, 0.15f * kPi, 90.0f * kDegree},
+                                           LookCase{
+                                               "LeftAtHalfSpeed", {-0.1f, 0.0f}, 0.5f, -0.075f * kPi, 90.0f * kDegree},
+                                           LookCase{"FrozenTimeDoesNotTurn", {0.3f, 0.2f}, 0.0f, 0.0f, 90.0f * kDegree},
+                                           LookCase{"DownBy27Degrees", {0.0f, 0.1f}, 1.0f, 0.0f, 117.0f * kDegree},
+                                           LookCase{"DownStopsAt160FromUp", {0.0f, 0.5f}, 1.0f, 0.0f, 160.0f * kDegree},
+                                           LookCase{"UpStopsAt5FromUp", {0.0f, -0.5f}, 1.0f, 0.0f, 5.0f * kDegree}),
+                         [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerMovementTest, PadRightStickTurns25DegreesPerSecondBeforeTheLookSpeed)
 {

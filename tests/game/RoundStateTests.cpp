@@ -44,10 +44,10 @@ protected:
 
 enum class Event
 {
-    Enter,            // Enter pressed, with the prompt's name
-    CountdownOver,    // three seconds of frames
-    RoundWon,         // the meter reaches the threshold, then the round-end delay passes
-    RoundLost,        // the meter runs empty, then the round-end delay passes
+    Enter,           // Enter pressed, with the prompt's name
+    CountdownOver,   // three seconds of frames
+    RoundWon,        // the meter reaches the threshold, then the round-end delay passes
+    RoundLost,       // the meter runs empty, then the round-end delay passes
 };
 
 struct TransitionCase
@@ -60,7 +60,10 @@ struct TransitionCase
     float expectedTimeScale;
 };
 
-void PrintTo(const TransitionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RoundTransitions : public RoundStateTest, public ::testing::WithParamInterface<TransitionCase>
 {

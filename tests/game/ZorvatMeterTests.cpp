@@ -38,7 +38,10 @@ struct SpendCase
     float poolAfter;
 };
 
-void PrintTo(const SpendCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SpendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MeterSpend : public ZorvatMeterTest, public ::testing::WithParamInterface<SpendCase>
 {
@@ -59,7 +62,8 @@ TEST_P(MeterSpend, SpendingNeverGoesBelowZero)
 INSTANTIATE_TEST_SUITE_P(Table, MeterSpend,
                          ::testing::Values(SpendCase{"PartOfThePool", 10.0f, 4.0f, true, 6.0f, 6.0f},
                                            SpendCase{"ExactlyThePool", 10.0f, 10.0f, true, 0.0f, 0.0f},
-                                           SpendCase{"MoreThanThePoolGivesThePoolBefore", 1.0f, 2.0f, false, 1.0f, 0.0f},
+                                           SpendCase{"MoreThanThePoolGivesThePoolBefore", 1.0f, 2.0f, false, 1.0f,
+                                                     0.0f},
                                            SpendCase{"Nothing", 3.5f, 0.0f, true, 3.5f, 3.5f}),
                          [](const ::testing::TestParamInfo<SpendCase>& info) { return std::string(info.param.name); });
 
