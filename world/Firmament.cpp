@@ -111,8 +111,8 @@ Firmament::Firmament(Camera* camera, float sunDistance, float g)
 void Firmament::ReadLensFlareSettings()
 {
     m_flareTextures.clear();
-    for (const char* key : {"Sun.LensFlare.Flare1", "Sun.LensFlare.Flare2", "Sun.LensFlare.Flare3",
-                            "Sun.LensFlare.Flare4"})
+    for (const char* key :
+         {"Sun.LensFlare.Flare1", "Sun.LensFlare.Flare2", "Sun.LensFlare.Flare3", "Sun.LensFlare.Flare4"})
         m_flareTextures.push_back(StringToWString(Configuration::GetString(key, "")));
     m_shineTexture = StringToWString(Configuration::GetString("Sun.LensFlare.Shine", ""));
     m_flareScale = Configuration::GetFloat("Sun.LensFlare.FlareScale", 0.0f);
@@ -141,7 +141,8 @@ void Firmament::CreateSunPass()
 {
     RenderPassInit description;
     description.UniqueName = L"SunRenderPass";
-    description.ShaderInit.ShaderMask = ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
+    description.ShaderInit.ShaderMask =
+        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
     description.ShaderInit.VertexShader.Filename = L"vsSun";
     description.ShaderInit.PixelShader.Filename = L"psSun";
     description.DepthStencilDesc.DepthEnable = FALSE;
@@ -165,8 +166,8 @@ void Firmament::ReadScatteringSettings(Sun* light)
     p.cascadeCount = std::min(light ? light->GetCascadeCount() : 0, kMaxCascades);
     // A negative index would size the scattering textures from a huge unsigned number, and one
     // past the last cascade names no cascade: both are kept within the cascades there are.
-    p.firstCascadeToRayMarch = std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0,
-                                          std::max(p.cascadeCount - 1, 0));
+    p.firstCascadeToRayMarch =
+        std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0, std::max(p.cascadeCount - 1, 0));
     p.initialSampleStepInSlice = Configuration::GetInt("ALS.InitialSampleStepInSlice", 0);
     p.correctScatteringAtDepthBreaks = Configuration::GetBool("ALS.CorrectScatteringAtDepthBreaks", false);
     p.epipoleSamplingDensityFactor = float(Configuration::GetInt("ALS.EpipoleSamplingDensityFactor", 0));
@@ -206,14 +207,14 @@ void Firmament::CreateScatteringBuffers()
     if (!device)
         return;
     m_scatteringContainer = BufferContainerManager::Instance()->Get(L"cbLightScatteringContainer");
-    m_effectParams =
-        device->CreateConstantBuffer(L"LightScatteringEffectParams", DynamicConstantBuffer(sizeof(LightScatteringEffectParams)));
-    m_lightAttributes =
-        device->CreateConstantBuffer(L"LightScatteringLightAttrb", DynamicConstantBuffer(kLightScatteringLightAttributeBytes));
-    m_skyParams =
-        device->CreateConstantBuffer(L"LightScatteringSkyParams", DynamicConstantBuffer(sizeof(LightScatteringSkyParams)));
-    m_miscDynamic =
-        device->CreateConstantBuffer(L"LightScatterinMiscDynamic", DynamicConstantBuffer(kLightScatteringMiscDynamicBytes));
+    m_effectParams = device->CreateConstantBuffer(L"LightScatteringEffectParams",
+                                                  DynamicConstantBuffer(sizeof(LightScatteringEffectParams)));
+    m_lightAttributes = device->CreateConstantBuffer(L"LightScatteringLightAttrb",
+                                                     DynamicConstantBuffer(kLightScatteringLightAttributeBytes));
+    m_skyParams = device->CreateConstantBuffer(L"LightScatteringSkyParams",
+                                               DynamicConstantBuffer(sizeof(LightScatteringSkyParams)));
+    m_miscDynamic = device->CreateConstantBuffer(L"LightScatterinMiscDynamic",
+                                                 DynamicConstantBuffer(kLightScatteringMiscDynamicBytes));
 
     const LightScatteringSkyParams sky = ComputeSkyParams(m_parameters);
     if (void* data = device->MapConstantBuffer(m_skyParams, D3D11_MAP_WRITE_DISCARD))
@@ -229,10 +230,12 @@ void Firmament::CreateScatteringBuffers()
 void Firmament::SetScatteringMacros(RenderPassInit& description)
 {
     description.AddShaderMacro("MAX_CASCADES", int32_t(kMaxCascades));
-    description.AddShaderMacro("INITIAL_SAMPLE_STEP", int32_t(Configuration::GetInt("ALS.InitialSampleStepInSlice", 0)));
+    description.AddShaderMacro("INITIAL_SAMPLE_STEP",
+                               int32_t(Configuration::GetInt("ALS.InitialSampleStepInSlice", 0)));
     description.AddShaderMacro("ATM_TOP_HEIGHT", Configuration::GetFloat("ALS.HeightOfAtmosphere", 0.0f));
     description.AddShaderMacro("EARTH_RADIUS", Configuration::GetFloat("ALS.EarthRadius", 0.0f));
-    description.AddShaderMacro("PARTICLE_SCALE_HEIGHT", Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f)));
+    description.AddShaderMacro("PARTICLE_SCALE_HEIGHT",
+                               Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f)));
     description.AddShaderMacro("NUM_EPIPOLAR_SLICES", int32_t(kEpipolarSlices));
     description.AddShaderMacro("MAX_SAMPLES_IN_SLICE", int32_t(kMaxSamplesInSlice));
 }

@@ -57,16 +57,16 @@ float StarFieldGenerator::SizeScaleForWidth(int width)
 {
     if (width <= 0)
     {
-        Debug::LogError("Stars: \"Window.Width\" is " + std::to_string(width) +
-                            "; the star sizes take a width of " + std::to_string(kFallbackWindowWidth),
+        Debug::LogError("Stars: \"Window.Width\" is " + std::to_string(width) + "; the star sizes take a width of " +
+                            std::to_string(kFallbackWindowWidth),
                         2);
         width = kFallbackWindowWidth;
     }
     return kReferenceFaceTexels / float(width) * kStarSizeFactor;
 }
 
-std::array<StarFieldGenerator::Face, StarFieldGenerator::kFaceCount> StarFieldGenerator::GenerateCube(
-    const std::string& stream)
+std::array<StarFieldGenerator::Face, StarFieldGenerator::kFaceCount>
+StarFieldGenerator::GenerateCube(const std::string& stream)
 {
     const float r1 = float(Random::NextUInt(stream)) * kTwoToMinus32 * kOffsetRange;
     const float r2 = float(Random::NextUInt(stream)) * kTwoToMinus32 * kOffsetRange;
@@ -83,7 +83,8 @@ std::array<StarFieldGenerator::Face, StarFieldGenerator::kFaceCount> StarFieldGe
     std::vector<std::thread> workers;
     workers.reserve(kFaceCount);
     for (int face = 0; face < kFaceCount; ++face)
-        workers.emplace_back([this, &faces, &seeds, face]() { faces[size_t(face)] = GenerateFace(face, seeds[size_t(face)]); });
+        workers.emplace_back([this, &faces, &seeds, face]()
+                             { faces[size_t(face)] = GenerateFace(face, seeds[size_t(face)]); });
     for (std::thread& worker : workers)
         worker.join();
     return faces;
@@ -108,12 +109,24 @@ StarFieldGenerator::Face StarFieldGenerator::GenerateFace(int face, uint32_t see
             float x = 0.0f, y = 0.0f, z = 0.0f;
             switch (face)
             {
-            case 0: x = r1 + 1.0f, y = r2 - v + 1.0f, z = r3 - u + 1.0f; break;
-            case 1: x = r1, y = r2 - v + 1.0f, z = r3 + u; break;
-            case 2: x = r1 + u, y = r2 + 1.0f, z = r3 + v; break;
-            case 3: x = r1 + u, y = r2, z = r3 - v + 1.0f; break;
-            case 4: x = r1 + u, y = r2 - v + 1.0f, z = r3 + 1.0f; break;
-            default: x = r1 - u + 1.0f, y = r2 - v + 1.0f, z = r3; break;
+            case 0:
+                x = r1 + 1.0f, y = r2 - v + 1.0f, z = r3 - u + 1.0f;
+                break;
+            case 1:
+                x = r1, y = r2 - v + 1.0f, z = r3 + u;
+                break;
+            case 2:
+                x = r1 + u, y = r2 + 1.0f, z = r3 + v;
+                break;
+            case 3:
+                x = r1 + u, y = r2, z = r3 - v + 1.0f;
+                break;
+            case 4:
+                x = r1 + u, y = r2 - v + 1.0f, z = r3 + 1.0f;
+                break;
+            default:
+                x = r1 - u + 1.0f, y = r2 - v + 1.0f, z = r3;
+                break;
             }
             const float o = (m_noise.FractalNoise(x, y, z, kPersistence, kStartFrequency) + 1.0f) * 0.5f;
             const float r = random.NextFloat();

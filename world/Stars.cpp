@@ -67,7 +67,8 @@ void Stars::CreateSkyPass()
 {
     RenderPassInit description;
     description.UniqueName = L"SkyboxPreRender";
-    description.ShaderInit.ShaderMask = ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
+    description.ShaderInit.ShaderMask =
+        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
     description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenSkybox";
     description.ShaderInit.PixelShader.Filename = L"psSkybox";
     description.DepthStencilDesc = ZeroDepthStencilDesc();

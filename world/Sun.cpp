@@ -40,8 +40,8 @@ constexpr float kBelowHorizon = -0.02f;
 // The first cascade the light's fitting anchors at the camera, within the cascades it has.
 int ClampedFirstCascade()
 {
-    const int cascades = std::clamp(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0,
-                                    SunLightBuffer::kMaxCascades);
+    const int cascades =
+        std::clamp(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0, SunLightBuffer::kMaxCascades);
     return std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0, std::max(cascades - 1, 0));
 }
 
@@ -93,8 +93,8 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance)
       m_riseDawnColour(Configuration::GetFloat3("Sun.LightColor.RiseDawn", XMFLOAT3(1.0f, 0.6470588f, 0.0f)))
 {
     Material* material = GetMaterial();
-    m_billboard = new Renderable(material, new QuadGeometry(), BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                 kPassNames);
+    m_billboard =
+        new Renderable(material, new QuadGeometry(), BufferContainerManager::Instance()->Get(L"GOBuf"), kPassNames);
     m_timeOfYear = Configuration::GetEnum<int32_t>("World.TimeOfYear", 0);
     m_latitude = Configuration::GetFloat("World.Latitude", 0.0f);
 
@@ -108,7 +108,8 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance)
     CreateLightBuffer();
 
     m_rotationAxis = SkyPath::RotationAxis(m_latitude);
-    m_tiltOffset = XMFLOAT3(m_rotationAxis.x * kAxialTilt, m_rotationAxis.y * kAxialTilt, m_rotationAxis.z * kAxialTilt);
+    m_tiltOffset =
+        XMFLOAT3(m_rotationAxis.x * kAxialTilt, m_rotationAxis.y * kAxialTilt, m_rotationAxis.z * kAxialTilt);
 }
 
 Sun::~Sun()

@@ -85,10 +85,10 @@ Frame ShotAt(const std::string& name, int hour, int minute)
 {
     GameProcess game;
     const std::string folder = GameProcess::PrepareFolder(
-        name, {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".Clock", "float TimeFactor 0.0",
-               "int StartHour " + std::to_string(hour), "int StartMinute " + std::to_string(minute),
-               "int StartSeconds 0", ".World", "float Latitude 0.0", "enum TimeOfYear 2", ".Control",
-               "float Lookspeed 0.0"});
+        name,
+        {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".Clock", "float TimeFactor 0.0",
+         "int StartHour " + std::to_string(hour), "int StartMinute " + std::to_string(minute), "int StartSeconds 0",
+         ".World", "float Latitude 0.0", "enum TimeOfYear 2", ".Control", "float Lookspeed 0.0"});
     Frame frame;
     if (!game.Start(folder))
     {

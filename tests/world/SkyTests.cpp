@@ -35,8 +35,8 @@ constexpr float kG = 0.76f;
 
 std::unique_ptr<Camera> MakeCamera()
 {
-    auto camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 1.8f, 0.0f), 60.0f, 0.1f, 1000.0f,
-                                           XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    auto camera =
+        std::make_unique<Camera>(XMFLOAT3(0.0f, 1.8f, 0.0f), 60.0f, 0.1f, 1000.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     camera->PreRender();
     return camera;
 }
@@ -70,10 +70,7 @@ struct SkyObjects
         moon = std::make_unique<Moon>(45.0f, latitude, XMFLOAT3(0.3f, 0.025f, 0.025f));
         sky->SetMoon(moon.get());
     }
-    ~SkyObjects()
-    {
-        RemoveFromRenderableLists({sky.get(), moon.get(), sky->GetSun(), sky->GetSun()->GetBillboard()});
-    }
+    ~SkyObjects() { RemoveFromRenderableLists({sky.get(), moon.get(), sky->GetSun(), sky->GetSun()->GetBillboard()}); }
     // The Firmament's night factor follows the sun's direction of the frame before, so two frames.
     void Frames(int count = 2)
     {
@@ -193,8 +190,8 @@ TEST(Sun, IntensityFadesAQuarterPerUpdateAtDuskAndReturnsAboveTheFadeHeight)
     Sun* sun = objects.sky->GetSun();
     // 06:20: the sun stands 2 degrees high (height 0.035, below the fade height 0.175).
     SetClock(6, 20, 0.0f);
-    const float expected[] = {0.75f, 0.5625f, 0.421875f, 0.31640625f, 0.2373047f, 0.1779785f, 0.1334839f,
-                              0.1001129f, 0.0750847f, 0.0f, 0.0f};
+    const float expected[] = {0.75f,      0.5625f,    0.421875f,  0.31640625f, 0.2373047f, 0.1779785f,
+                              0.1334839f, 0.1001129f, 0.0750847f, 0.0f,        0.0f};
     for (float value : expected)
     {
         sun->Update();
@@ -334,8 +331,8 @@ TEST(Firmament, ScatteringRecordClampsTheFirstCascadeAndTheMinMaxResolution)
     {
         int cascades, resolution, firstConfigured, firstExpected, minMaxExpected;
     };
-    for (const Row& row : {Row{3, 512, 5, 2, 128}, Row{3, 1024, -4, 0, 256}, Row{1, 4096, 0, 0, 256},
-                           Row{4, 512, 1, 1, 128}})
+    for (const Row& row :
+         {Row{3, 512, 5, 2, 128}, Row{3, 1024, -4, 0, 256}, Row{1, 4096, 0, 0, 256}, Row{4, 512, 1, 1, 128}})
     {
         Configuration::SetInt("ShadowMap.ShadowCascades", row.cascades);
         Configuration::SetInt("ShadowMap.Resolution", row.resolution);
