@@ -2,6 +2,12 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
+# A missing cross compiler stops the configuration with the package to install.
+find_program(MINGW_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+if(NOT MINGW_CXX_COMPILER)
+  message(FATAL_ERROR "x86_64-w64-mingw32-g++-posix is missing: install the Debian package "
+                      "g++-mingw-w64-x86-64-posix (scripts/setup installs every package the build needs).")
+endif()
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)

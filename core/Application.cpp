@@ -197,7 +197,7 @@ void Application::LoadScene()
     {
         Debug::LogError(std::string("The scene load could not get a thread of its own (") + error.what() +
                             "); it runs on the main thread.",
-                        2);
+                        LogLevel::Error);
         loadingScene->LoadScene(manager);
     }
     Sleep(kSplashSettleMs);
@@ -270,7 +270,7 @@ void Application::Run()
         {
             if (!gameObjectManager)
             {
-                Debug::LogError(std::string("No Game Loop was initialized."), 2);
+                Debug::LogError(std::string("No Game Loop was initialized."), LogLevel::Error);
                 return;
             }
             FinishLoading();

@@ -13,24 +13,24 @@ ConfigBlockParser::ConfigBlockParser(const std::string& section, const std::stri
 
 void ConfigBlockParser::LogTooFew(const std::string& element) const
 {
-    Debug::LogError("Could not parse Element " + element + m_texts.tooFew + m_key, 1);
+    Debug::LogError("Could not parse Element " + element + m_texts.tooFew + m_key, LogLevel::Warning);
 }
 
 void ConfigBlockParser::LogInvalidElement(const std::string& element) const
 {
-    Debug::LogError("Could not parse Element " + element + m_texts.invalidElement + m_key, 1);
+    Debug::LogError("Could not parse Element " + element + m_texts.invalidElement + m_key, LogLevel::Warning);
 }
 
 void ConfigBlockParser::LogWithKey(const std::string& message) const
 {
-    Debug::LogError(message + m_key, 1);
+    Debug::LogError(message + m_key, LogLevel::Warning);
 }
 
 void ConfigBlockParser::LogBadNumber(const std::string& element, const std::string& word) const
 {
     Debug::LogError("Could not parse number " + word + " of Element " + element +
                         " (not a number or out of range) with name " + m_key,
-                    1);
+                    LogLevel::Warning);
 }
 
 bool ConfigBlockParser::ReadInt(const std::string& element, const std::string& word, int32_t& value) const

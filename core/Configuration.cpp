@@ -35,7 +35,7 @@ Store& GetStore()
 }
 
 template <class Map, class T>
-T Lookup(const Map& map, const std::string& key, T defaultValue, const char* missMessage, int level)
+T Lookup(const Map& map, const std::string& key, T defaultValue, const char* missMessage, LogLevel level)
 {
     auto found = map.find(key);
     if (found != map.end())
@@ -63,44 +63,44 @@ std::string WStringToString(const std::wstring& text)
 
 bool Configuration::GetBool(const std::string& key, bool defaultValue)
 {
-    return Lookup(GetStore().bools, key, defaultValue, "Could not find bool configuration with key: ", 0);
+    return Lookup(GetStore().bools, key, defaultValue, "Could not find bool configuration with key: ", LogLevel::Message);
 }
 
 int Configuration::GetInt(const std::string& key, int defaultValue)
 {
-    return Lookup(GetStore().ints, key, defaultValue, "Could not find int configuration with key: ", 0);
+    return Lookup(GetStore().ints, key, defaultValue, "Could not find int configuration with key: ", LogLevel::Message);
 }
 
 float Configuration::GetFloat(const std::string& key, float defaultValue)
 {
-    return Lookup(GetStore().floats, key, defaultValue, "Could not find float configuration with key: ", 0);
+    return Lookup(GetStore().floats, key, defaultValue, "Could not find float configuration with key: ", LogLevel::Message);
 }
 
 XMFLOAT2 Configuration::GetFloat2(const std::string& key, const XMFLOAT2& defaultValue)
 {
-    return Lookup(GetStore().float2s, key, defaultValue, "Could not find XMFloat2 configuration with key: ", 0);
+    return Lookup(GetStore().float2s, key, defaultValue, "Could not find XMFloat2 configuration with key: ", LogLevel::Message);
 }
 
 XMFLOAT3 Configuration::GetFloat3(const std::string& key, const XMFLOAT3& defaultValue)
 {
-    return Lookup(GetStore().float3s, key, defaultValue, "Could not find XMFloat3 configuration with key: ", 0);
+    return Lookup(GetStore().float3s, key, defaultValue, "Could not find XMFloat3 configuration with key: ", LogLevel::Message);
 }
 
 XMFLOAT4 Configuration::GetFloat4(const std::string& key, const XMFLOAT4& defaultValue)
 {
-    return Lookup(GetStore().float4s, key, defaultValue, "Could not find XMFloat4 configuration with key: ", 0);
+    return Lookup(GetStore().float4s, key, defaultValue, "Could not find XMFloat4 configuration with key: ", LogLevel::Message);
 }
 
 std::string Configuration::GetString(const std::string& key, std::string defaultValue)
 {
     return Lookup(GetStore().strings, key, std::move(defaultValue), "Could not find string configuration with key: ",
-                  0);
+                  LogLevel::Message);
 }
 
 std::wstring Configuration::GetWString(const std::string& key, std::wstring defaultValue)
 {
     return Lookup(GetStore().wstrings, key, std::move(defaultValue),
-                  "Could not find wstring configuration with key: ", 0);
+                  "Could not find wstring configuration with key: ", LogLevel::Message);
 }
 
 const std::vector<XMFLOAT4>* Configuration::GetFloat4Table(const std::string& key)
@@ -109,7 +109,7 @@ const std::vector<XMFLOAT4>* Configuration::GetFloat4Table(const std::string& ke
     auto found = tables.find(key);
     if (found != tables.end())
         return &found->second;
-    Debug::LogError("Could not find vector XMFloat4 configuration with key: " + key, 0);
+    Debug::LogError("Could not find vector XMFloat4 configuration with key: " + key, LogLevel::Message);
     return nullptr;
 }
 
@@ -119,7 +119,7 @@ const std::vector<XMINT4>* Configuration::GetInt4Table(const std::string& key, c
     auto found = tables.find(key);
     if (found != tables.end())
         return &found->second;
-    Debug::LogError("Could not find vector XMint4 configuration with key: " + key, 0);
+    Debug::LogError("Could not find vector XMint4 configuration with key: " + key, LogLevel::Message);
     return defaultValue;
 }
 
@@ -132,7 +132,7 @@ bool Configuration::FindEnum(const std::string& key, int& value)
         value = found->second;
         return true;
     }
-    Debug::LogError("Could not find enum configuration with key: " + key, 1);
+    Debug::LogError("Could not find enum configuration with key: " + key, LogLevel::Warning);
     return false;
 }
 
@@ -142,12 +142,12 @@ const void* Configuration::FindComplexType(const std::string& key, std::type_ind
     auto found = entries.find(key);
     if (found == entries.end())
     {
-        Debug::LogError("Could not find complex type with key: " + key, 1);
+        Debug::LogError("Could not find complex type with key: " + key, LogLevel::Warning);
         return nullptr;
     }
     if (found->second.type != type)
     {
-        Debug::LogError("Complex type with key: " + key + " is stored as another type than requested", 1);
+        Debug::LogError("Complex type with key: " + key + " is stored as another type than requested", LogLevel::Warning);
         return nullptr;
     }
     return found->second.object;
@@ -185,7 +185,7 @@ const void* Configuration::ResolveReferenceObject(const std::string& reference, 
     std::string message = "Could not resolve reference to: " + reference + " in object with key: " + referrerKey;
     if (otherType)
         message += " (the name belongs to a block of another type)";
-    Debug::LogError(message, 1);
+    Debug::LogError(message, LogLevel::Warning);
     return nullptr;
 }
 

@@ -50,13 +50,13 @@ void LogUnreadableNumber(const std::string& key, const std::wstring& path, int l
 {
     Debug::LogError(L"Could not read a number for key " + StringToWString(key) + L" in configuration file. " +
                         Where(path, line),
-                    2);
+                    LogLevel::Error);
 }
 
 void LogEndInsideEntry(const std::string& form, const std::wstring& path, int line)
 {
     Debug::LogError(
-        L"Configuration file ends inside an entry of type " + StringToWString(form) + L". " + Where(path, line), 2);
+        L"Configuration file ends inside an entry of type " + StringToWString(form) + L". " + Where(path, line), LogLevel::Error);
 }
 
 std::string ToLowerAscii(std::string text)
@@ -142,7 +142,7 @@ bool ReadBlock(ConfigurationReader& reader, const std::string& headerWord, const
         Debug::LogError(L"Block " + StringToWString(headerWord) +
                             L" has no name and no ::end line before the end of configuration file. " +
                             Where(path, headerLine),
-                        2);
+                        LogLevel::Error);
         return false;
     }
     BlockRecord record{section, name};
@@ -164,7 +164,7 @@ bool ReadBlock(ConfigurationReader& reader, const std::string& headerWord, const
                             L" has no ::end line before the end of configuration file; it is "
                             L"dropped. " +
                             Where(path, headerLine),
-                        2);
+                        LogLevel::Error);
         return false;
     }
     state.blocksByType[type].push_back(std::move(record));
@@ -198,7 +198,7 @@ void ReadConfigurationFile(ConfigurationReader& reader, const std::wstring& path
             Debug::LogError(L"Stray ::end line outside a block in configuration file; it is "
                             L"ignored. " +
                                 Where(path, line),
-                            2);
+                            LogLevel::Error);
             reader.SkipLine();
             continue;
         }
@@ -353,7 +353,7 @@ void ReadTableRows(ConfigurationReader& reader, const std::wstring& path, std::v
         if (status != NumberStatus::Ok)
         {
             values[0] = T(0);
-            Debug::LogError(L"Could not read a number in table file. " + Where(path, line), 2);
+            Debug::LogError(L"Could not read a number in table file. " + Where(path, line), LogLevel::Error);
         }
         bool complete = true;
         for (int i = 1; i < 4 && complete; ++i)
@@ -374,7 +374,7 @@ void ReadTableRows(ConfigurationReader& reader, const std::wstring& path, std::v
             Debug::LogError(L"Could not read a number in table file; the rest of the table is "
                             L"not read. " +
                                 Where(path, line),
-                            2);
+                            LogLevel::Error);
             return;
         }
         reader.SkipLine();
@@ -417,7 +417,7 @@ bool ConfigurationLoader::Load(const std::wstring& folder, const std::wstring& r
         std::string text;
         if (!source(path, text))
         {
-            Debug::LogError(L"Could not open configuration file. (" + path + L")", 2);
+            Debug::LogError(L"Could not open configuration file. (" + path + L")", LogLevel::Error);
             return false;
         }
         ConfigurationReader reader(std::move(text));
@@ -447,7 +447,7 @@ void ConfigurationLoader::LoadTable(std::vector<Row>& rows, const std::wstring& 
     std::string text;
     if (!source(path, text))
     {
-        Debug::LogError(L"Could not open table file. (" + path + L")", 2);
+        Debug::LogError(L"Could not open table file. (" + path + L")", LogLevel::Error);
         return;
     }
     ConfigurationReader reader(std::move(text));

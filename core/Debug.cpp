@@ -110,15 +110,15 @@ void Debug::WriteToConsole(const std::wstring& text)
         m_charactersWritten = written;
 }
 
-void Debug::CountLocked(int level)
+void Debug::CountLocked(LogLevel level)
 {
-    if (level == 1 || level == 2)
+    if (level == LogLevel::Warning || level == LogLevel::Error)
         ++m_warningCount;
-    if (level == 2)
+    if (level == LogLevel::Error)
         ++m_errorCount;
 }
 
-void Debug::ReportLocked(const std::wstring& message, int level)
+void Debug::ReportLocked(const std::wstring& message, LogLevel level)
 {
     CountLocked(level);
     std::wstring line = L" Error: " + message;
@@ -143,7 +143,7 @@ void Debug::Log(const std::wstring& message)
 
 void Debug::Log(const std::string& message) { Log(StringToWString(message)); }
 
-void Debug::LogError(const std::wstring& message, int level)
+void Debug::LogError(const std::wstring& message, LogLevel level)
 {
     Debug* debug = Instance();
     if (!debug)
@@ -152,9 +152,9 @@ void Debug::LogError(const std::wstring& message, int level)
     debug->ReportLocked(message, level);
 }
 
-void Debug::LogError(const std::string& message, int level) { LogError(StringToWString(message), level); }
+void Debug::LogError(const std::string& message, LogLevel level) { LogError(StringToWString(message), level); }
 
-void Debug::LogLastError(const std::string& message, int level)
+void Debug::LogLastError(const std::string& message, LogLevel level)
 {
     std::wstring systemText = GetLastErrorText();
     Debug* debug = Instance();
@@ -162,10 +162,10 @@ void Debug::LogLastError(const std::string& message, int level)
         return;
     std::lock_guard<std::recursive_mutex> lock(debug->m_mutex);
     debug->CountLocked(level);
-    debug->ReportLocked(StringToWString(message + " : " + WStringToString(systemText)), 0);
+    debug->ReportLocked(StringToWString(message + " : " + WStringToString(systemText)), LogLevel::Message);
 }
 
-void Debug::LogLastError(const std::wstring& message, int level)
+void Debug::LogLastError(const std::wstring& message, LogLevel level)
 {
     std::wstring systemText = GetLastErrorText();
     Debug* debug = Instance();
@@ -173,7 +173,7 @@ void Debug::LogLastError(const std::wstring& message, int level)
         return;
     std::lock_guard<std::recursive_mutex> lock(debug->m_mutex);
     debug->CountLocked(level);
-    debug->ReportLocked(message + L" : " + systemText, 0);
+    debug->ReportLocked(message + L" : " + systemText, LogLevel::Message);
 }
 
 std::wstring Debug::GetLastErrorText()
@@ -257,7 +257,7 @@ bool Debug::OpenLogFileLocked(const std::string& logName)
 
     if (GetFileAttributesW(L"Logs") == INVALID_FILE_ATTRIBUTES && !CreateDirectoryW(L"Logs", nullptr))
     {
-        ReportLocked(L"Couldn't create Directory for logs.", 0);
+        ReportLocked(L"Couldn't create Directory for logs.", LogLevel::Message);
         m_failedLogNames.push_back(logName);
     }
 
@@ -275,14 +275,14 @@ bool Debug::OpenLogFileLocked(const std::string& logName)
         ReportLocked(StringToWString("WARNING: Couldn't find a free filenumber to save log file (1000 logfiles with "
                                      "this name), overwriting #999. Problem Filename: " +
                                      logName),
-                     0);
+                     LogLevel::Message);
         path = "Logs/" + logName + "_999.txt";
     }
 
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)
     {
-        ReportLocked(StringToWString("Failed to open a outputstream with logfile name: " + logName), 0);
+        ReportLocked(StringToWString("Failed to open a outputstream with logfile name: " + logName), LogLevel::Message);
         return false;
     }
     m_logFiles[logName] = std::move(file);
@@ -474,19 +474,24 @@ void Debug::InitConsoleLog()
     debug->m_initialised = true;
 }
 
-void Debug::PauseAtExit()
+bool Debug::ShouldPauseAtExit()
 {
     Debug* debug = Instance();
     if (!debug || debug->m_charactersWritten == 0)
-        return;
+        return false;
     if (Configuration::GetBool("Debug.CloseIfLogOnly", false) && GetWarningCount() == 0)
-        return;
+        return false;
     // Only a console a person can answer is held open; pipes, files and CI never wait.
     DWORD mode = 0;
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (!debug->m_consoleIsCharacterDevice || !input || !GetConsoleMode(input, &mode) || !GetConsoleWindow())
+    return debug->m_consoleIsCharacterDevice && input && GetConsoleMode(input, &mode) && GetConsoleWindow();
+}
+
+void Debug::PauseAtExit()
+{
+    if (!ShouldPauseAtExit())
         return;
-    debug->WriteToConsole(kBlankTail);
+    Instance()->WriteToConsole(kBlankTail);
     std::system("pause");
 }
 

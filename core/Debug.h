@@ -1,6 +1,6 @@
 #pragma once
 // The system's single diagnostics object: console lines with the in-game clock in front, error lines
-// counted by level (0 message, 1 warning, 2 error), numbered log files under "Logs", timed logs,
+// counted by level (message, warning, error), numbered log files under "Logs", timed logs,
 // watch values and Direct3D debug names. Every entry point is safe to call from several threads.
 
 #include "core/Singleton.h"
@@ -13,6 +13,15 @@
 #include <vector>
 
 struct ID3D11DeviceChild;
+
+// How bad a logged failure is. A message is only written; a warning is counted; an error is counted
+// as a warning and as an error, and errors stop start-up at its next stage.
+enum class LogLevel : int
+{
+    Message = 0,
+    Warning = 1,
+    Error = 2,
+};
 class Camera;
 class GUILayer;
 class GUILabel;
@@ -29,11 +38,11 @@ public:
     static void Log(const std::wstring& message);
     static void Log(const std::string& message);
     // Counts by level, then the console line " Error: " + message; copied to log "errors".
-    static void LogError(const std::wstring& message, int level);
-    static void LogError(const std::string& message, int level);
+    static void LogError(const std::wstring& message, LogLevel level);
+    static void LogError(const std::string& message, LogLevel level);
     // Counts by level, then logs message + " : " + the thread's last system error text at level 0.
-    static void LogLastError(const std::string& message, int level);
-    static void LogLastError(const std::wstring& message, int level);
+    static void LogLastError(const std::string& message, LogLevel level);
+    static void LogLastError(const std::wstring& message, LogLevel level);
     static std::wstring GetLastErrorText();
 
     static int GetErrorCount();
@@ -71,6 +80,8 @@ public:
     // Holds an interactive console open at exit when something was written and warnings were
     // counted (or "Debug.CloseIfLogOnly" is off); never waits without an interactive console.
     static void PauseAtExit();
+    // Whether PauseAtExit would wait now.
+    static bool ShouldPauseAtExit();
 
     // Gives a Direct3D object a debug name unless it has one already.
     static void SetD3DObjectName(ID3D11DeviceChild* object, const std::string& name);
@@ -84,8 +95,8 @@ private:
     void WriteToConsole(const std::wstring& text);
     void WriteLogLine(const std::string& logName, const std::wstring& line);
     bool OpenLogFileLocked(const std::string& logName);
-    void ReportLocked(const std::wstring& message, int level);
-    void CountLocked(int level);
+    void ReportLocked(const std::wstring& message, LogLevel level);
+    void CountLocked(LogLevel level);
 
     std::recursive_mutex m_mutex;
     bool m_consoleLogFile = false;

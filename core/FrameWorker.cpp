@@ -46,7 +46,7 @@ void FrameWorker::Start(void (FrameWorker::*job)())
     {
         Debug::LogError(std::string("FrameWorker could not start a worker thread (") + error.what() +
                             "); its job runs on the main thread.",
-                        2);
+                        LogLevel::Error);
     }
     (this->*job)();
 }
@@ -62,7 +62,7 @@ void FrameWorker::Join()
     catch (const std::system_error& error)
     {
         // Only a thread that cannot be joined gets here; leave it running on its own.
-        Debug::LogError(std::string("FrameWorker could not join its worker thread (") + error.what() + ").", 2);
+        Debug::LogError(std::string("FrameWorker could not join its worker thread (") + error.what() + ").", LogLevel::Error);
         worker.detach();
     }
 }

@@ -109,7 +109,7 @@ InputManager::InputManager(Window* window) : m_window(window)
     devices[1].usUsagePage = 1;
     devices[1].usUsage = 4;   // joystick
     if (!RegisterRawInputDevices(devices, 2, sizeof(RAWINPUTDEVICE)))
-        Debug::LogError("Failed to register GamePad or Joystick", 0);
+        Debug::LogError("Failed to register GamePad or Joystick", LogLevel::Message);
 }
 
 InputManager::~InputManager() = default;
@@ -292,7 +292,7 @@ void InputManager::RunCallbacks(CallbackMap& map, int32_t code)
 InputManager::KeyCallback* InputManager::AddCallback(CallbackMap& map, int32_t code, KeyCallback&& callback)
 {
     if (!callback)
-        Debug::LogError("Empty key callback for key code " + std::to_string(code) + " will never run", 0);
+        Debug::LogError("Empty key callback for key code " + std::to_string(code) + " will never run", LogLevel::Message);
     auto stored = std::make_unique<StoredCallback>();
     stored->function = std::move(callback);
     KeyCallback* handle = &stored->function;
@@ -416,7 +416,7 @@ float InputManager::GetAxis(const std::string& name) const
     const auto found = m_axisNames.find(name);
     if (found == m_axisNames.end())
     {
-        Debug::LogError("No input axis named '" + name + "'", 0);
+        Debug::LogError("No input axis named '" + name + "'", LogLevel::Message);
         return 0.0f;
     }
     return m_axes[static_cast<size_t>(found->second)].value;

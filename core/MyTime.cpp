@@ -154,7 +154,7 @@ void MyTime::EndProfileArea(const std::wstring& name)
     auto found = m_profileAreas.find(name);
     if (found == m_profileAreas.end())
     {
-        Debug::LogError(L"Could not find profiling area in EndProfileArea call with name: " + name, 0);
+        Debug::LogError(L"Could not find profiling area in EndProfileArea call with name: " + name, LogLevel::Message);
         return;
     }
     ProfileArea& area = found->second;
@@ -180,7 +180,7 @@ const ProfileArea* MyTime::GetProfileArea(const std::wstring& name) const
     auto found = m_profileAreas.find(name);
     if (found == m_profileAreas.end())
     {
-        Debug::LogError(L"Could not find profiling area in GetProfileArea call with name: " + name, 0);
+        Debug::LogError(L"Could not find profiling area in GetProfileArea call with name: " + name, LogLevel::Message);
         return nullptr;
     }
     return &found->second;

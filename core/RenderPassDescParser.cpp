@@ -139,7 +139,7 @@ RenderFlag Configuration::ParseRenderFlag(const std::string& flagWord)
 {
     RenderFlag bits = RenderFlag::NoFlags;
     if (!FindBits(kRenderFlags, flagWord, bits))
-        Debug::LogError("Could not parse RenderFlag " + flagWord + " in a RenderCallFlags config complex type.", 1);
+        Debug::LogError("Could not parse RenderFlag " + flagWord + " in a RenderCallFlags config complex type.", LogLevel::Warning);
     return bits;
 }
 
@@ -148,7 +148,7 @@ ShaderType Configuration::ParseShaderType(const std::string& flagWord)
     ShaderType bits = ShaderType::VertexShader;
     if (!FindBits(kShaderTypes, flagWord, bits))
     {
-        Debug::LogError("Could not parse ShaderType " + flagWord + " in a ShaderInit config complex type.", 1);
+        Debug::LogError("Could not parse ShaderType " + flagWord + " in a ShaderInit config complex type.", LogLevel::Warning);
         return ShaderType::VertexShader;
     }
     return bits;
@@ -158,7 +158,7 @@ RenderPassBucket Configuration::ParseRenderPassBucket(const std::string& flagWor
 {
     RenderPassBucket bits = RenderPassBucket::NoAutoRender;
     if (!FindBits(kBuckets, flagWord, bits))
-        Debug::LogError("Could not parse RenderPassBucket " + flagWord + " in a RenderPassInit config complex type.", 1);
+        Debug::LogError("Could not parse RenderPassBucket " + flagWord + " in a RenderPassInit config complex type.", LogLevel::Warning);
     return bits;
 }
 
@@ -260,7 +260,7 @@ void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block, const st
         if (fromMacroSet)
             Debug::LogError("Could not parse Element " + firstWord +
                                 " of RenderPassInit in a Macro set (too few arguments) with name " + key,
-                            1);
+                            LogLevel::Warning);
         else
             block.LogTooFew(ConfigBlockParser::ToLower(firstWord));
         return;
@@ -275,7 +275,7 @@ void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block, const st
                                 " of RenderPassInit in a Macro set (too few arguments) with "
                                 "RenderPassInit name " +
                                 key,
-                            1);
+                            LogLevel::Warning);
         else
             block.LogTooFew(ConfigBlockParser::ToLower(firstWord));
         return;
@@ -321,11 +321,11 @@ void RenderPassDescParser::AddMacroLine(const ConfigBlockParser& block, const st
                             " of RenderPassInit in a Macro set (not a valid type) with "
                             "RenderPassInit name " +
                             key,
-                        1);
+                        LogLevel::Warning);
     else
         Debug::LogError("Could not parse type " + type +
                             " of RenderPassInit in macro definition (not a valid type) with name " + key,
-                        1);
+                        LogLevel::Warning);
 }
 
 bool RenderPassDescParser::ParseRenderPassInit(const std::string& section, const std::string& name,

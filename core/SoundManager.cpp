@@ -22,7 +22,7 @@ namespace
 {
 void LogSoundError(const std::string& message, FMOD_RESULT result)
 {
-    Debug::LogError(message + FMOD_ErrorString(result), 0);
+    Debug::LogError(message + FMOD_ErrorString(result), LogLevel::Message);
 }
 
 FMOD_VECTOR ToVector(const DirectX::XMFLOAT3& v)
@@ -57,7 +57,7 @@ void SoundManager::Start(std::unique_ptr<FMOD::AudioOutput> output)
     result = m_impl->system->getNumDrivers(&drivers);
     if (result != FMOD_OK || drivers == 0)
     {
-        Debug::LogError("No sound drivers found.", 0);
+        Debug::LogError("No sound drivers found.", LogLevel::Message);
         return;
     }
 

@@ -25,7 +25,7 @@ void CheckStartupSettings()
     if (!(fixedStep > 0.0f))
         Debug::LogError("\"Time.FixedDeltaTime\" must be greater than 0 (it is " + std::to_string(fixedStep) +
                             "); the fixed-step loop could never end.",
-                        2);
+                        LogLevel::Error);
 }
 }   // namespace
 
@@ -46,7 +46,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         {
             char code[16];
             snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(com));
-            Debug::LogError(std::string("CoInitializeEx failed with HRESULT ") + code + "; start-up stops.", 2);
+            Debug::LogError(std::string("CoInitializeEx failed with HRESULT ") + code + "; start-up stops.", LogLevel::Error);
         }
         else
         {

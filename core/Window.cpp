@@ -121,7 +121,7 @@ void Window::Create()
     windowClass.lpszClassName = m_className.c_str();
     if (!RegisterClassExW(&windowClass))
     {
-        Debug::LogError("Failed to create Window Class", 2);
+        Debug::LogError("Failed to create Window Class", LogLevel::Error);
         return;
     }
     m_classRegistered = true;
@@ -130,7 +130,7 @@ void Window::Create()
     m_handle = CreateWindowExW(0, m_className.c_str(), m_title.c_str(), m_style, m_position.x, m_position.y, m_size.x,
                                m_size.y, nullptr, nullptr, m_instance, nullptr);
     if (!m_handle)
-        Debug::LogLastError("CreateWindow failed.", 2);
+        Debug::LogLastError("CreateWindow failed.", LogLevel::Error);
 
     UpdateSize();
     UpdateDpiScale();
@@ -480,7 +480,7 @@ void Window::ConfigureGestures()
         {GID_PRESSANDTAP, GC_PRESSANDTAP, 0},
     };
     if (!SetGestureConfig(m_handle, 0, 5, configs, sizeof(GESTURECONFIG)))
-        Debug::LogLastError("Gesture Config failed with:", 0);
+        Debug::LogLastError("Gesture Config failed with:", LogLevel::Message);
 }
 
 void Window::SetInputHandler(MessageHandler handler)

@@ -35,7 +35,7 @@ CameraBobbing::CameraBobbing(ComponentOwner<Camera>* camera, const float* speedS
     // The phase is divided by the period.
     if (!(this->period > 0.0f))
     {
-        Debug::LogError("CameraBobbing: the period must be greater than 0; using 0.5.", 2);
+        Debug::LogError("CameraBobbing: the period must be greater than 0; using 0.5.", LogLevel::Error);
         this->period = kDefaultPeriod;
     }
 }

@@ -1,20 +1,24 @@
 #pragma once
-// Spawns the waves of enemies around the player. The waves arrive with the enemies; until then
-// the component only holds the minimap it hands to them.
+// The spawner the game uses: each enemy is ranged with the probability "Enemy.RangePercentage",
+// else melee; both target the player.
+#include "game/Spawner.h"
 
-#include "scene/Component.h"
-
-class GameObject;
 class Minimap;
+class Player;
 
-class EnemySpawner : public Component<GameObject>
+class EnemySpawner : public Spawner
 {
 public:
-    EnemySpawner(ComponentOwner<GameObject>* owner, Minimap* minimap);
+    // The minimap is kept for the enemies (they are not shown on it yet).
+    EnemySpawner(ComponentOwner<GameObject>* owner, Player* target, Minimap* minimap);
 
-    // Reads the spawn settings again; every round starts from them.
-    void LoadSettings() {}
+    float GetRangePercentage() const { return rangePercentage; }
+
+protected:
+    EnemyBase* SpawnEnemy(const DirectX::XMFLOAT3& position) override;
 
 private:
+    Player* target = nullptr;
     Minimap* minimap = nullptr;
+    float rangePercentage = 0.1f;
 };

@@ -16,6 +16,7 @@
 #include "scene/FirstPersonCamera.h"
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
+#include "scene/OculusFPController.h"
 #include "world/Firmament.h"
 #include "world/Moon.h"
 #include "world/ReflectionObject.h"
@@ -68,8 +69,11 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.
     minimap = new Minimap();
     const XMFLOAT4 background = Configuration::GetFloat4("Camera.BackgroundColor", XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f));
     GetCamera()->SetClearColor(background.x, background.y, background.z, background.w);
-    // The head-mounted-display controller and the linear depth buffer join the camera here once
-    // they exist.
+    // Worn as a head-mounted display when asked for; without a headset the controller only reports
+    // it and the view stays on the window.
+    if (Configuration::GetBool("Oculus.Enable", false))
+        GetCamera()->AddComponent<OculusFPController>();
+    // The linear depth buffer joins the camera here once it exists.
 }
 
 GameScene::~GameScene()
@@ -82,7 +86,7 @@ void GameScene::Load(GameObjectManager* manager)
 {
     // The sky (with moon and stars) and the sun's light come first; the camera's post-processing
     // is added after them by the part that builds it.
-    CreateSky(manager, GetCamera());
+    Firmament* sky = CreateSky(manager, GetCamera());
 
     WavefrontGeometryManager::Instance()->LoadAll();
 
@@ -92,7 +96,8 @@ void GameScene::Load(GameObjectManager* manager)
     // The registry of lit materials deletes the floor material at exit; the manager keeps a copy.
     Reflective* floorMaterial = new Reflective();
     MaterialManager::Instance()->Add(L"FloorMaterial", *floorMaterial);
-    floorMaterial->SetShadowMap(nullptr);
+    // The sun casts the floor's shadows.
+    floorMaterial->SetShadowMap(sky->GetSun());
     floorMaterial->BindResources();
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
@@ -104,7 +109,7 @@ void GameScene::Load(GameObjectManager* manager)
     Player* newPlayer =
         manager->AddObject<Player>(GetCamera(), hudLayer, minimap, XMFLOAT3(0.0f, 0.5f * playerHeight, 0.0f));
     minimap->SetPlayer(hudLayer, newPlayer);
-    newPlayer->AddComponent<EnemySpawner>(minimap);
+    newPlayer->AddComponent<EnemySpawner>(newPlayer, minimap);
     player = newPlayer;
 }
 

@@ -167,12 +167,12 @@ void Player::ReadSettings()
     // The round-end slow motion divides by the delay.
     if (!(roundEndDelay > 0.0f))
     {
-        Debug::LogError("Player.GameOverAfterTime must be greater than 0; using 2 seconds.", 2);
+        Debug::LogError("Player.GameOverAfterTime must be greater than 0; using 2 seconds.", LogLevel::Error);
         roundEndDelay = kDefaultRoundEndDelay;
     }
     if (!(slowFactor >= 0.0f))
     {
-        Debug::LogError("Player.GameOverSlowFactor must not be negative; using 0.2.", 2);
+        Debug::LogError("Player.GameOverSlowFactor must not be negative; using 0.2.", LogLevel::Error);
         slowFactor = 0.2f;
     }
 }

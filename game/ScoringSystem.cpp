@@ -1,5 +1,6 @@
 #include "game/ScoringSystem.h"
 
+#include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/MyTime.h"
@@ -13,6 +14,7 @@ ScoringSystem::ScoringSystem(ComponentOwner<GameObject>* owner, float initialPoo
     const std::string version = Configuration::GetString("Global.Version", "");
     versionId.assign(version.begin(), version.end());
     versionId += Configuration::GetWString("Global.Difficulty", std::wstring());
+    requests = HighscoreRequests::Create(Application::GetHTTPManager(), versionId);
 }
 
 void ScoringSystem::FixedUpdate()
@@ -51,24 +53,16 @@ std::string ScoringSystem::FormatWatch(float value)
 
 void ScoringSystem::SubmitScore(const std::wstring& name)
 {
-    if (submitting.load() != 0 || retrieving.load() != 0)
-        return;
     // The score is the round's game time: scaled seconds since the round's time reset.
-    ownEntry.name = name;
-    ownEntry.score = MyTime::Instance()->GetTotalScaledTime();
-    // The post to the high-score service and its reply belong to the HTTP client; until it is
-    // wired here no request goes out and no flag is raised.
+    requests->SubmitScore(name, MyTime::Instance()->GetTotalScaledTime());
 }
 
 void ScoringSystem::RequestHighscores()
 {
-    // The list request belongs to the HTTP client; without it the list stays as it is.
+    requests->RequestHighscores();
 }
 
 bool ScoringSystem::ResetRequestFlags()
 {
-    submitting.exchange(0);
-    const bool wasRetrieving = retrieving.exchange(0) != 0;
-    failed.exchange(0);
-    return wasRetrieving;
+    return requests->ResetRequestFlags();
 }

@@ -3,21 +3,15 @@
 // hits and skills drain, the player's own submitted result, the list from the high-score service
 // and the three request flags that the service's replies change from pool threads.
 
+#include "game/HighscoreRequests.h"
 #include "scene/Component.h"
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class GameObject;
-
-// One row of the high-score list: a name and a time in seconds.
-struct HighscoreEntry
-{
-    std::wstring name;
-    float score = 0.0f;
-};
 
 class ScoringSystem : public Component<GameObject>
 {
@@ -43,25 +37,28 @@ public:
     // The watch text for the pool: "ZorvatPool: " and the pool with six decimals.
     static std::string FormatWatch(float pool);
 
-    // High scores. A win submits the round's time under the name; a loss asks for the list only.
+    // High scores, through the application's HTTP client. A win posts the round's time (scaled game
+    // time since the last time reset) under the name and, on status 200, fetches the list; a loss
+    // fetches the list only. Replies arrive on the client's worker threads.
     void SubmitScore(const std::wstring& name);
     void RequestHighscores();
-    // Clears submitting, retrieving and failed; returns the old retrieving flag.
+    // Clears submitting, retrieving and failed and ignores every reply still on its way; returns
+    // the old retrieving flag.
     bool ResetRequestFlags();
-    bool HasRequestFailed() const { return failed.load() != 0; }
-    bool IsIdle() const { return submitting.load() == 0 && retrieving.load() == 0; }
+    bool HasRequestFailed() const { return requests->HasRequestFailed(); }
+    bool IsIdle() const { return requests->IsIdle(); }
+    bool IsSubmitting() const { return requests->IsSubmitting(); }
+    bool IsRetrieving() const { return requests->IsRetrieving(); }
 
-    const std::vector<HighscoreEntry>& GetEntries() const { return entries; }
-    const HighscoreEntry& GetOwnEntry() const { return ownEntry; }
+    // A copy of the list; complete once IsIdle.
+    std::vector<HighscoreEntry> GetEntries() const { return requests->GetEntries(); }
+    HighscoreEntry GetOwnEntry() const { return requests->GetOwnEntry(); }
     const std::wstring& GetVersionId() const { return versionId; }
 
 private:
-    std::atomic<uint8_t> submitting{0};
-    std::atomic<uint8_t> retrieving{0};
-    std::atomic<uint8_t> failed{0};
-    HighscoreEntry ownEntry;
-    std::vector<HighscoreEntry> entries;
     std::wstring versionId;
+    // Shared with the replies in flight, so a late reply never touches a deleted player.
+    std::shared_ptr<HighscoreRequests> requests;
     float initialPool = 0.0f;
     float pool = 0.0f;
 };

@@ -5,7 +5,7 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 
-bool DeviceError::Check(HRESULT result, const char* place, int level)
+bool DeviceError::Check(HRESULT result, const char* place, LogLevel level)
 {
     if (SUCCEEDED(result))
         return true;

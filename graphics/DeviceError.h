@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Debug.h"
+
 #include <string>
 
 #include <windows.h>
@@ -11,7 +13,7 @@ class DeviceError
 {
 public:
     // True when the call succeeded; otherwise logs the line at the level and returns false.
-    static bool Check(HRESULT result, const char* place, int level);
+    static bool Check(HRESULT result, const char* place, LogLevel level);
     // The system's text for the HRESULT, followed by its value, e.g. "... (0x887A0001)".
     static std::string Text(HRESULT result);
 };

@@ -29,7 +29,7 @@ void ReadOutputs(AdapterInfo& info, std::vector<IDXGIOutput*>& outputReleases, b
         HRESULT hr = outputInfo.output->GetDisplayModeList1(kModeFormat, DXGI_ENUM_MODES_INTERLACED, &count, nullptr);
         if (FAILED(hr))
         {
-            DeviceError::Check(hr, "994", 0);
+            DeviceError::Check(hr, "994", LogLevel::Message);
             count = 0;
         }
         if (count == 0)
@@ -42,7 +42,7 @@ void ReadOutputs(AdapterInfo& info, std::vector<IDXGIOutput*>& outputReleases, b
         hr = outputInfo.output->GetDisplayModeList1(kModeFormat, DXGI_ENUM_MODES_INTERLACED, &count,
                                                     outputInfo.modes.data());
         if (FAILED(hr))
-            DeviceError::Check(hr, "1000", 0);
+            DeviceError::Check(hr, "1000", LogLevel::Message);
         else
             outputInfo.modes.resize(count);
         info.outputs.push_back(outputInfo);
@@ -69,7 +69,7 @@ std::vector<AdapterInfo> DisplayAdapters::Enumerate(IDXGIFactory1* factory,
         adapterReleases.push_back(info.adapter);
     }
     if (!anyFound)
-        Debug::LogError("Can't find any display with specified format", 0);
+        Debug::LogError("Can't find any display with specified format", LogLevel::Message);
     return adapters;
 }
 
@@ -134,12 +134,12 @@ bool DisplayAdapters::Choose(const std::vector<AdapterInfo>& adapters, const std
         const int outputId = Configuration::GetInt("Screen.OutputId", 0);
         if (static_cast<unsigned>(adapterId) >= adapters.size())
         {
-            Debug::LogError("[Forced Adapter] Could not find adapter with id: " + std::to_string(adapterId), 2);
+            Debug::LogError("[Forced Adapter] Could not find adapter with id: " + std::to_string(adapterId), LogLevel::Error);
             return false;
         }
         if (static_cast<unsigned>(outputId) >= outputs.size() || !match(*outputs[outputId], mode))
         {
-            Debug::LogError("[Forced Adapter] Could not find output with id: " + std::to_string(outputId), 2);
+            Debug::LogError("[Forced Adapter] Could not find output with id: " + std::to_string(outputId), LogLevel::Error);
             return false;
         }
         return take(adapterId, outputId, mode);

@@ -60,7 +60,7 @@ ID3D11Resource** FileTextureStore::LoadDDS(const std::wstring& path, ID3D11Shade
                                             D3D11_BIND_SHADER_RESOURCE, 0, 0, false, &texture, view, nullptr);
     if (FAILED(hr))
     {
-        Debug::LogError("Failed to Create DDSTexture from File.", 0);
+        Debug::LogError("Failed to Create DDSTexture from File.", LogLevel::Message);
         view = nullptr;
         return nullptr;
     }
@@ -80,7 +80,7 @@ ID3D11Resource** FileTextureStore::LoadWIC(const std::wstring& path, ID3D11Shade
                                                            D3D11_BIND_SHADER_RESOURCE, 0, 0, false, &texture, view);
     if (FAILED(hr))
     {
-        Debug::LogError("Failed to Create WICTexture from File.", 0);
+        Debug::LogError("Failed to Create WICTexture from File.", LogLevel::Message);
         view = nullptr;
         return nullptr;
     }
@@ -103,7 +103,7 @@ ID3D11Resource** FileTextureStore::LoadTGA(const std::wstring& path, ID3D11Shade
         pixels = image.GetImage(0, 0, 0);
     if (!pixels || !m_device)
     {
-        Debug::LogError("Failed to Create TGATexture from File.", 0);
+        Debug::LogError("Failed to Create TGATexture from File.", LogLevel::Message);
         return nullptr;
     }
 
@@ -131,7 +131,7 @@ ID3D11Resource** FileTextureStore::LoadTGA(const std::wstring& path, ID3D11Shade
     if (!*texture || FAILED(m_device->CreateShaderResourceView(*texture, &viewDesc, cell)))
     {
         *cell = nullptr;
-        Debug::LogError("Failed to Create TGATexture from File.", 0);
+        Debug::LogError("Failed to Create TGATexture from File.", LogLevel::Message);
         return nullptr;
     }
     view = cell;

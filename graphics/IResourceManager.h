@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 
@@ -23,6 +24,10 @@ public:
     // Stores a copy under the name unless the name is taken; returns the stored entry (the
     // existing one when the name was taken).
     T* Add(const std::wstring& name, const T& resource) { return &m_resources.emplace(name, resource).first->second; }
+
+    // Erases the name's entry (pointers to it become invalid); false when the name is not stored.
+    bool Remove(const std::wstring& name) { return m_resources.erase(name) != 0; }
+    size_t GetCount() const { return m_resources.size(); }
 
 protected:
     // Stores a new resource under a name that is not stored yet and returns the stored entry.

@@ -25,3 +25,23 @@ void MaterialManager::ReleaseDeviceObjects()
     for (auto& entry : s_live->m_resources)
         entry.second.ClearSamplers();
 }
+
+void MaterialManager::Remove(const std::wstring& name)
+{
+    m_resources.erase(name);
+}
+
+Material* CloneMaterial(const std::wstring& name, const Material& source)
+{
+    Material* clone = MaterialManager::Instance()->Get(name);
+    for (uint32_t stage : {Material::VertexStage, Material::HullStage, Material::DomainStage, Material::GeometryStage,
+                           Material::PixelStage})
+    {
+        clone->SetTextures(stage, source.GetTextures(stage));
+        clone->SetSamplers(stage, source.GetSamplers(stage));
+    }
+    clone->SetColor(source.GetColor());
+    const DirectX::XMFLOAT3& shading = source.GetShadingParameters();
+    clone->SetShadingParameters(shading.x, shading.y, shading.z);
+    return clone;
+}

@@ -19,9 +19,18 @@ public:
     // them. Nothing when no manager exists.
     static void ReleaseDeviceObjects();
 
+    // Erases the material of the name; pointers to it are invalid afterwards.
+    void Remove(const std::wstring& name);
+    // Number of stored materials.
+    size_t GetCount() const { return m_resources.size(); }
+
 protected:
     Material* CreateResource(const std::wstring& name) override;
 
 private:
     static MaterialManager* s_live;
 };
+
+// Gets (or makes) the material of the name in the MaterialManager and copies the source's texture
+// and sampler lists of all five stages, its colour and its shading constants into it.
+Material* CloneMaterial(const std::wstring& name, const Material& source);

@@ -183,7 +183,7 @@ ID3D11Buffer** PipelineObjectCache::InsertBuffer(uint64_t key, BufferDesc entry,
     if (hr != S_OK)
     {
         *slot = nullptr;
-        Debug::LogError("Create Buffer Failed", 1);
+        Debug::LogError("Create Buffer Failed", LogLevel::Warning);
     }
     return slot;
 }
@@ -238,7 +238,7 @@ ID3D11Buffer** PipelineObjectCache::CreateConstantBuffer(const std::wstring& nam
     if (hr != S_OK)
     {
         *slot = nullptr;
-        Debug::LogError("Create Constant Buffer Failed", 1);
+        Debug::LogError("Create Constant Buffer Failed", LogLevel::Warning);
     }
     m_constantBufferSlots.push_back(slot);
     if (*slot)
@@ -252,6 +252,6 @@ ID3D11Buffer** PipelineObjectCache::FindConstantBuffer(const std::wstring& name,
     if (found != m_constantBuffers.end())
         return &found->second;
     if (logMiss)
-        Debug::LogError(L"Could not find the constant buffer with name: " + name, 0);
+        Debug::LogError(L"Could not find the constant buffer with name: " + name, LogLevel::Message);
     return nullptr;
 }

@@ -233,10 +233,16 @@ RenderPass* RenderPassManager::GetRenderPass(const std::wstring& name) const
     auto found = m_passesByName.find(name);
     if (found == m_passesByName.end())
     {
-        Debug::LogError(L"No render pass registered with the name " + name, 1);
+        Debug::LogError(L"No render pass registered with the name " + name, LogLevel::Warning);
         return nullptr;
     }
     return found->second;
+}
+
+RenderPass* RenderPassManager::FindRenderPass(const std::wstring& name) const
+{
+    auto found = m_passesByName.find(name);
+    return found == m_passesByName.end() ? nullptr : found->second;
 }
 
 const std::vector<RenderPassManager::BucketEntry>& RenderPassManager::GetBucket(uint32_t bucket) const
@@ -430,20 +436,20 @@ void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* ligh
     const XMMATRIX view = camera->GetViewMatrix();
     const XMMATRIX projection = camera->GetProjectionMatrix();
     const XMMATRIX viewProjection = XMMatrixMultiply(view, projection);
-    StoreTransposed(data->viewProjection, viewProjection);
-    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, viewProjection));
-    StoreTransposed(data->view, view);
-    StoreTransposed(data->projection, projection);
+    StoreTransposed(data->ViewProjection, viewProjection);
+    StoreTransposed(data->InverseViewProjection, XMMatrixInverse(nullptr, viewProjection));
+    StoreTransposed(data->View, view);
+    StoreTransposed(data->Projection, projection);
     if (lightMatrix)
-        data->lightOrientation = *lightMatrix;
+        data->LightOrientation = *lightMatrix;
     // Eye 0's view, unmirrored, without translation: screen positions to view directions.
     XMMATRIX rotationOnly = camera->GetViewMatrix(0);
     rotationOnly.r[3] = XMVectorSet(0.0f, 0.0f, 0.0f, XMVectorGetW(rotationOnly.r[3]));
-    StoreTransposed(data->inverseRotationOnlyViewProjection,
+    StoreTransposed(data->InverseRotationViewProjection,
                     XMMatrixInverse(nullptr, XMMatrixMultiply(rotationOnly, projection)));
-    data->cameraPosition = position;
-    data->cameraRight = camera->GetRight();
-    data->cameraUp = camera->GetUp();
+    data->CameraPosition = position;
+    data->CameraRight = camera->GetRight();
+    data->CameraUp = camera->GetUp();
     m_device->UnmapConstantBuffer(buffer);
 }
 
@@ -472,9 +478,9 @@ void RenderPassManager::UpdateShadowMatrixBuffer(const XMFLOAT3& cameraPosition,
         return;
     std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
     const XMMATRIX matrix = XMLoadFloat4x4(&cascadeMatrix);
-    StoreTransposed(data->viewProjection, matrix);
-    StoreTransposed(data->inverseViewProjection, XMMatrixInverse(nullptr, matrix));
-    data->cameraPosition = cameraPosition;
+    StoreTransposed(data->ViewProjection, matrix);
+    StoreTransposed(data->InverseViewProjection, XMMatrixInverse(nullptr, matrix));
+    data->CameraPosition = cameraPosition;
     m_device->UnmapConstantBuffer(buffer);
 }
 
@@ -505,7 +511,7 @@ void RenderPassManager::SetUpParticleRendering(Camera* camera)
     RenderPass* merge = GetRenderPass(L"ParticleSystemMerge");
     if (!particles || !merge || !camera)
     {
-        Debug::LogError("Particle rendering is not set up: its render passes are missing", 1);
+        Debug::LogError("Particle rendering is not set up: its render passes are missing", LogLevel::Warning);
         return;
     }
     const D3D11_TEXTURE2D_DESC desc =

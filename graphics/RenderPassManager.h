@@ -54,6 +54,8 @@ public:
                             const RenderCallFlags& flags);
     // The pass registered first under the name; null with a level-1 message when there is none.
     RenderPass* GetRenderPass(const std::wstring& name) const;
+    // As GetRenderPass, but a missing name is the caller's to report: null without a message.
+    RenderPass* FindRenderPass(const std::wstring& name) const;
 
     // Frame worker: empties the draw lists of bucketed passes with autoassign, then feeds them.
     void ClearAutoAssignedLists();

@@ -32,7 +32,7 @@ bool TextRenderer::Init()
     if (FAILED(hr))
     {
         m_d2dFactory = nullptr;
-        Debug::LogError("Failed to create 2D Factory", 2);
+        Debug::LogError("Failed to create 2D Factory", LogLevel::Error);
         return false;
     }
     hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
@@ -40,7 +40,7 @@ bool TextRenderer::Init()
     if (FAILED(hr))
     {
         m_writeFactory = nullptr;
-        Debug::LogError("Failed to create Write Factory", 2);
+        Debug::LogError("Failed to create Write Factory", LogLevel::Error);
         return false;
     }
     m_fontContext = std::make_unique<ResourceFontContext>();
@@ -82,7 +82,7 @@ void TextRenderer::CreateLayerRenderTarget(uint64_t layerId, const Texture& laye
     IDXGISurface1* surface = nullptr;
     if (!resource || FAILED(resource->QueryInterface(__uuidof(IDXGISurface1), reinterpret_cast<void**>(&surface))))
     {
-        Debug::LogError("Failed to get DXGI Surface from render Target", 2);
+        Debug::LogError("Failed to get DXGI Surface from render Target", LogLevel::Error);
         return;
     }
 
@@ -94,7 +94,7 @@ void TextRenderer::CreateLayerRenderTarget(uint64_t layerId, const Texture& laye
     surface->Release();
     if (FAILED(hr) || !target)
     {
-        Debug::LogError("Failed to create 2D Render target from dxgi surface.", 2);
+        Debug::LogError("Failed to create 2D Render target from dxgi surface.", LogLevel::Error);
         return;
     }
     m_layerTargets[layerId] = target;
@@ -181,7 +181,7 @@ bool TextRenderer::CreateTextFormat(const TextFormat& format)
         L"", &created);
     if (FAILED(hr) || !created)
     {
-        Debug::LogError("Failed to create Text Format", 0);
+        Debug::LogError("Failed to create Text Format", LogLevel::Message);
         return false;
     }
     created->SetTextAlignment(static_cast<DWRITE_TEXT_ALIGNMENT>(format.textAlignment));

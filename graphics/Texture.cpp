@@ -152,7 +152,7 @@ Texture* Texture::CreateReadableDepth(D3DClass& device, UINT width, UINT height,
     ID3D11Resource** resource = device.CreateTexture2D(desc);
     if (!resource)
     {
-        Debug::LogError(L"Could not create the depth target " + name, 1);
+        Debug::LogError(L"Could not create the depth target " + name, LogLevel::Warning);
         return nullptr;
     }
     D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc{};
@@ -194,7 +194,7 @@ Texture* Texture::Load(const std::wstring& textureName)
         else if (extension == L"vol")
         {
             if (FAILED(LoadVolume(path)))
-                Debug::LogError(L"Error while loading volumen texture from " + path, 1);
+                Debug::LogError(L"Error while loading volumen texture from " + path, LogLevel::Warning);
         }
         else if (extension == L"tga")
         {
@@ -216,7 +216,7 @@ Texture* Texture::Load(const std::wstring& textureName)
     }
     else
     {
-        Debug::LogError(L"Error while loading texture from " + path, 1);
+        Debug::LogError(L"Error while loading texture from " + path, LogLevel::Warning);
     }
     return Register(name, *this);
 }
@@ -229,9 +229,9 @@ HRESULT Texture::LoadVolume(const std::wstring& path)
     if (!file.ReadFile(path, reason, opened))
     {
         if (!opened)
-            Debug::LogError(L"Could not open volume texture file. (" + path + L")", 1);
+            Debug::LogError(L"Could not open volume texture file. (" + path + L")", LogLevel::Warning);
         else
-            Debug::LogError(L"Invalid volume texture file (" + StringToWString(reason) + L"). (" + path + L")", 1);
+            Debug::LogError(L"Invalid volume texture file (" + StringToWString(reason) + L"). (" + path + L")", LogLevel::Warning);
         return E_FAIL;
     }
 
@@ -341,12 +341,12 @@ HRESULT Texture::SaveToDDS(ID3D11Resource** source, const std::wstring& fileName
                      : E_INVALIDARG;
     if (FAILED(hr))
     {
-        Debug::LogError(L"Could not capture image, which should later be saved to: " + fileName, 0);
+        Debug::LogError(L"Could not capture image, which should later be saved to: " + fileName, LogLevel::Message);
         return hr;
     }
     hr = DirectX::SaveToDDSFile(captured, DirectX::DDS_FLAGS_NONE, fileName.c_str());
     if (FAILED(hr))
-        Debug::LogError(L"Could not save image to dds file: " + fileName, 0);
+        Debug::LogError(L"Could not save image to dds file: " + fileName, LogLevel::Message);
     return hr;
 }
 
@@ -420,13 +420,13 @@ void Texture::Resize(UINT width, UINT height)
 
     if (!Holds(resource))
     {
-        Debug::LogError("No Texture resource which could be used.", 1);
+        Debug::LogError("No Texture resource which could be used.", LogLevel::Warning);
         return;
     }
     D3D11_TEXTURE2D_DESC current{};
     if (!ReadTexture2DDesc(resource, current))
     {
-        Debug::LogError("Can't handle resize for this resource type.", 1);
+        Debug::LogError("Can't handle resize for this resource type.", LogLevel::Warning);
         return;
     }
     // File textures keep no description of their own; the resource has it.

@@ -61,7 +61,7 @@ GeometryEntry WavefrontGeometryManager::GetGeometry(const std::wstring& name)
     auto found = m_geometries.find(name);
     if (found != m_geometries.end())
         return found->second;
-    Debug::LogError(L"Can't find geometry named " + name, 0);
+    Debug::LogError(L"Can't find geometry named " + name, LogLevel::Message);
     GeometryEntry placeholder{DirectX::XMFLOAT3(0.0f, 0.0f, 0.0f), new SphereGeometry(kPlaceholderSphereLevel)};
     m_geometries.emplace(name, placeholder);
     return placeholder;

@@ -154,7 +154,7 @@ void BuildShapes(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::sha
 {
     if (sources.empty())
     {
-        Debug::LogError("Wavefront file " + sourceName + " holds no shape with triangles", 1);
+        Debug::LogError("Wavefront file " + sourceName + " holds no shape with triangles", LogLevel::Warning);
         return;
     }
     shapes.reserve(sources.size());
@@ -166,7 +166,7 @@ void BuildShapes(const tinyobj::attrib_t& attrib, const std::vector<tinyobj::sha
         if (BuildShape(attrib, source, shape, reason))
             shapes.push_back(std::move(shape));
         else
-            Debug::LogError("Wavefront shape \"" + source.name + "\" in " + sourceName + " left out: " + reason, 1);
+            Debug::LogError("Wavefront shape \"" + source.name + "\" in " + sourceName + " left out: " + reason, LogLevel::Warning);
     }
 }
 
@@ -190,7 +190,7 @@ bool WavefrontOBJReader::ReadFile(const std::string& path, std::vector<Wavefront
     LogLoaderText(warning, error);
     if (!loaded)
     {
-        Debug::LogError("Could not read Wavefront file " + path, 1);
+        Debug::LogError("Could not read Wavefront file " + path, LogLevel::Warning);
         return false;
     }
     BuildShapes(attrib, sources, path, shapes);
@@ -209,7 +209,7 @@ bool WavefrontOBJReader::ReadStream(std::istream& stream, const std::string& sou
     LogLoaderText(warning, error);
     if (!loaded)
     {
-        Debug::LogError("Could not read Wavefront file " + sourceName, 1);
+        Debug::LogError("Could not read Wavefront file " + sourceName, LogLevel::Warning);
         return false;
     }
     BuildShapes(attrib, sources, sourceName, shapes);

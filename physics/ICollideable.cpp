@@ -77,7 +77,7 @@ void ICollideable::AttachToOwner(ComponentOwner<GameObject>* owner)
     // Owners are game objects, which are nodes; the cast finds the node part of the full object.
     ownerNode = dynamic_cast<Transformation*>(owner);
     if (owner && !ownerNode)
-        Debug::LogError("ICollideable: the owner is not a scene node; the collider does not follow it", 1);
+        Debug::LogError("ICollideable: the owner is not a scene node; the collider does not follow it", LogLevel::Warning);
     if (ownerNode)
         ownerNode->AddChild(static_cast<Transformation*>(this));
     BindAppearanceKey();

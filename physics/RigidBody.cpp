@@ -53,7 +53,7 @@ Transformation* NodeOf(ComponentOwner<GameObject>* owner)
     // Owners are game objects, which are nodes; the cast finds the node part of the full object.
     Transformation* node = dynamic_cast<Transformation*>(owner);
     if (owner && !node)
-        Debug::LogError("RigidBody: the owner is not a scene node; the body cannot move it", 1);
+        Debug::LogError("RigidBody: the owner is not a scene node; the body cannot move it", LogLevel::Warning);
     return node;
 }
 }   // namespace

@@ -61,6 +61,12 @@ Camera::Camera() : Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f))
               Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
+Camera::Camera(WithoutTargets) : Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f))
+{
+    Construct(Configuration::GetFloat("Camera.FOV", 0.0f), Configuration::GetFloat("Camera.NearPlane", 0.0f),
+              Configuration::GetFloat("Camera.FarPlane", 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), false);
+}
+
 Camera::Camera(const Camera& other)
     : Transformation(other), ComponentOwner<Camera>(), projection(other.projection),
       reversedProjection(other.reversedProjection), forward(other.forward), up(other.up), right(other.right),
@@ -92,7 +98,8 @@ Camera::~Camera()
     ReleaseComponents();
 }
 
-void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, const XMFLOAT4& color)
+void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, const XMFLOAT4& color,
+                       bool withTargets)
 {
     XMStoreFloat4x4(&viewMatrices[0], XMMatrixIdentity());
     XMStoreFloat4x4(&viewMatrices[1], XMMatrixIdentity());
@@ -107,7 +114,8 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
 
     int windowWidth = 1;
     int windowHeight = 1;
-    if (Window* window = Application::GetWindow())
+    Window* window = withTargets ? Application::GetWindow() : nullptr;
+    if (window)
     {
         windowWidth = window->GetResolutionWidth();
         windowHeight = window->GetResolutionHeight();
@@ -126,6 +134,8 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
     // Starting from a size of 0 x 0 makes the first Resize do its whole work, projection included;
     // starting at the window size would take its same-size early exit and leave no projection.
     Resize(windowWidth, windowHeight);
+    if (!withTargets)
+        return;
     CreateTargets(static_cast<int>(width), static_cast<int>(height));
     RegisterWindowCallback();
 }
@@ -183,7 +193,7 @@ void Camera::Resize(int newWidth, int newHeight)
         return;
     if (newWidth < 1 || newHeight < 1)
     {
-        Debug::LogError("Screen has invalid width or height. Use 1 instead.", 0);
+        Debug::LogError("Screen has invalid width or height. Use 1 instead.", LogLevel::Message);
         if (newWidth < 1)
             newWidth = 1;
         if (newHeight < 1)
@@ -332,13 +342,13 @@ void Camera::UploadAttributes()
     const XMMATRIX reversed = GetReversedProjection();
 
     CameraAttributesBuffer attributes{};
-    attributes.inverseViewProjectionReversed = StoredTransposed(XMMatrixInverse(nullptr, view * reversed));
-    attributes.reversedProjection = StoredTransposed(reversed);
-    attributes.projection = StoredTransposed(standard);
-    attributes.inverseViewProjection = StoredTransposed(XMMatrixInverse(nullptr, view * standard));
+    attributes.CameraInverseViewProjectionReversed = StoredTransposed(XMMatrixInverse(nullptr, view * reversed));
+    attributes.CameraReversedProjection = StoredTransposed(reversed);
+    attributes.CameraProjection = StoredTransposed(standard);
+    attributes.CameraInverseViewProjection = StoredTransposed(XMMatrixInverse(nullptr, view * standard));
     const XMFLOAT3 position = GetWorldPosition();
-    attributes.worldPosition = XMFLOAT4(position.x, position.y, position.z, 0.0f);
-    attributes.farPlane = farPlane * kFarPlaneShaderFactor;
+    attributes.CameraWorldPosition = XMFLOAT4(position.x, position.y, position.z, 0.0f);
+    attributes.CameraFarPlane = farPlane * kFarPlaneShaderFactor;
 
     if (void* data = d3d->MapConstantBuffer(attributesBuffer, D3D11_MAP_WRITE_DISCARD))
     {

@@ -10,6 +10,7 @@
 #include "scene/Viewport.h"
 
 #include "platform/math/XMath.h"
+#include "shaders/CameraAttributes.hlsli"
 
 #include <array>
 #include <cstddef>
@@ -21,24 +22,6 @@ class OculusHMDSession;
 class Texture;
 struct ID3D11Buffer;
 
-// "CameraAttributes": written by every camera's PreRender; the last camera to run defines it.
-struct alignas(16) CameraAttributesBuffer
-{
-    DirectX::XMFLOAT4X4 inverseViewProjectionReversed;   // inverse(V * Pr), transposed
-    DirectX::XMFLOAT4X4 reversedProjection;              // Pr, transposed
-    DirectX::XMFLOAT4X4 projection;                      // P, transposed
-    DirectX::XMFLOAT4X4 inverseViewProjection;           // inverse(V * P), transposed
-    DirectX::XMFLOAT4 worldPosition;                     // x, y, z, 0
-    float farPlane;                                      // far * 0.999999
-    float padding[3];
-};
-static_assert(sizeof(CameraAttributesBuffer) == 288, "CameraAttributes is 288 bytes");
-static_assert(offsetof(CameraAttributesBuffer, reversedProjection) == 64, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, projection) == 128, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, inverseViewProjection) == 192, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, worldPosition) == 256, "CameraAttributes layout");
-static_assert(offsetof(CameraAttributesBuffer, farPlane) == 272, "CameraAttributes layout");
-
 class Camera : public Transformation, public ComponentOwner<Camera>
 {
 public:
@@ -49,6 +32,12 @@ public:
            const DirectX::XMFLOAT4& clearColor);
     // At the origin with "Camera.FOV", "Camera.NearPlane", "Camera.FarPlane" and a black clear colour.
     Camera();
+    // The same settings, but 1 x 1 with no targets of its own and deaf to window resizes: a
+    // placeholder handed to passes that draw into targets of their own (a light's shadow cascades).
+    struct WithoutTargets
+    {
+    };
+    explicit Camera(WithoutTargets);
     // Copies placement, matrices, targets and settings; components are not copied (each belongs to
     // one owner). The copy follows window resizes on its own.
     Camera(const Camera& other);
@@ -156,7 +145,8 @@ public:
     static const wchar_t* const kAttributesBufferName;
 
 private:
-    void Construct(float fieldOfViewDegrees, float nearDistance, float farDistance, const DirectX::XMFLOAT4& color);
+    void Construct(float fieldOfViewDegrees, float nearDistance, float farDistance, const DirectX::XMFLOAT4& color,
+                   bool withTargets = true);
     void CreateTargets(int targetWidth, int targetHeight);
     void RegisterWindowCallback();
     void WithdrawWindowCallback();

@@ -96,7 +96,7 @@ public:
     {
         C* match = GetComponent<C>();
         if (!match)
-            Debug::LogError(std::string("Component of type ") + typeid(C).name() + " not found", 2);
+            Debug::LogError(std::string("Component of type ") + typeid(C).name() + " not found", LogLevel::Error);
         return match;
     }
 

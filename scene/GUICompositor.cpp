@@ -96,7 +96,7 @@ void GUICompositor::Render(Camera* camera)
             if (reportedLayers.insert(id).second)
                 Debug::LogError("Drawing the text of GUI layer " + std::to_string(id) +
                                     " failed; its target is made again. " + DeviceError::Text(drawn),
-                                1);
+                                LogLevel::Warning);
             // A lost Direct2D target reports the failure here; the next frame gets a fresh one.
             device->RecreateLayerRenderTarget(id, *texture);
         }

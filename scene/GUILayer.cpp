@@ -45,7 +45,7 @@ GUILayer::GUILayer(Camera* camera, float initialScale, float second)
     Texture* eyeTarget = camera ? camera->GetCurrentRenderTarget() : nullptr;
     if (!device || !device->GetDevice() || !eyeTarget)
     {
-        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", 1);
+        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", LogLevel::Warning);
         return;
     }
 
@@ -148,17 +148,16 @@ GUIElementConstants GUILayer::BuildElementConstants(const Camera* camera, const 
     GUIElementConstants constants{};
     const float width = camera ? camera->GetWidth() : 1.0f;
     const float height = camera ? camera->GetHeight() : 1.0f;
-    constants.cameraWidth = width;
-    constants.cameraHeight = height;
+    constants.TargetSize = DirectX::XMFLOAT2(width, height);
     if (element->placement == GUIElement::kPixels)
-        constants.position = DirectX::XMFLOAT2(element->position.x / width, element->position.y / height);
+        constants.ElementPosition = DirectX::XMFLOAT2(element->position.x / width, element->position.y / height);
     else
-        constants.position = element->position;
-    constants.size = DirectX::XMFLOAT2(element->size.x * scale, element->size.y * scale);
-    constants.flags = 0;
-    constants.alpha = element->alpha;
-    constants.color = element->color;
-    constants.one = 1.0f;
+        constants.ElementPosition = element->position;
+    constants.ElementSize = DirectX::XMFLOAT2(element->size.x * scale, element->size.y * scale);
+    constants.ElementFlags = 0;
+    constants.ElementAlpha = element->alpha;
+    constants.ElementColor = element->color;
+    constants.ElementOne = 1.0f;
     return constants;
 }
 
@@ -179,6 +178,6 @@ void GUILayer::UploadElementConstants(const Camera* camera, const GUIElement* el
         return;
     // The last 12 bytes are not written.
     const GUIElementConstants constants = BuildElementConstants(camera, element, scale);
-    std::memcpy(data, &constants, offsetof(GUIElementConstants, unused));
+    std::memcpy(data, &constants, offsetof(GUIElementConstants, ElementPadding));
     device->UnmapConstantBuffer(buffer);
 }

@@ -9,6 +9,7 @@
 #include "scene/UniqueId.h"
 
 #include "platform/math/XMath.h"
+#include "shaders/GUIElementBuffer.hlsli"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,28 +21,6 @@ class GUIElement;
 class RenderPass;
 class Texture;
 struct ID3D11Buffer;
-
-// "GUIElementBuffer": the placement of one element, written before its quad is drawn. Positions are
-// fractions of the camera target (x from the left, y from the bottom), sizes are pixels.
-struct alignas(16) GUIElementConstants
-{
-    float cameraWidth;    // pixels
-    float cameraHeight;   // pixels
-    DirectX::XMFLOAT2 position;
-    DirectX::XMFLOAT2 size;   // pixels, times the layer scale
-    int32_t flags;            // always 0
-    float alpha;
-    DirectX::XMFLOAT4 color;
-    float one;   // always 1
-    float unused[3];
-};
-static_assert(sizeof(GUIElementConstants) == 64, "GUIElementBuffer is 64 bytes");
-static_assert(offsetof(GUIElementConstants, position) == 8, "GUIElementBuffer layout");
-static_assert(offsetof(GUIElementConstants, size) == 16, "GUIElementBuffer layout");
-static_assert(offsetof(GUIElementConstants, flags) == 24, "GUIElementBuffer layout");
-static_assert(offsetof(GUIElementConstants, alpha) == 28, "GUIElementBuffer layout");
-static_assert(offsetof(GUIElementConstants, color) == 32, "GUIElementBuffer layout");
-static_assert(offsetof(GUIElementConstants, one) == 48, "GUIElementBuffer layout");
 
 class GUILayer : public CameraComponent, public UniqueId<GUILayer>
 {

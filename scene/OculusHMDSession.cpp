@@ -37,7 +37,7 @@ void OculusHMDSession::InitializeRuntime()
 void OculusHMDSession::Shutdown()
 {
     if (openSessionCount.load() > 0)
-        Debug::LogError(std::string("Error: Not all Rift were disconnected correctly."), 0);
+        Debug::LogError(std::string("Error: Not all Rift were disconnected correctly."), LogLevel::Message);
     ovr_Shutdown();
 }
 
@@ -125,17 +125,17 @@ void OculusHMDSession::CreateEyeTextures(D3DClass* device)
         auto record = std::make_unique<EyeSwapTextureSet>();
         const ovrSizei size = eyeTextureSizes[eye];
         if (!device || !CreateEyeSwapTextureSet(*device, *record, size))
-            Debug::LogError(std::string("Failed to create eye texture."), 2);
+            Debug::LogError(std::string("Failed to create eye texture."), LogLevel::Error);
         eyeViewports[eye] = ovrRecti{{0, 0}, size};
         if (!record->swapSet)
-            Debug::LogError(std::string("Failed to create texture."), 2);
+            Debug::LogError(std::string("Failed to create texture."), LogLevel::Error);
         eyeSwapTextureSets[eye] = std::move(record);
     }
 
     if (device)
         CreateMirrorTexture(*device);
     else
-        Debug::LogError(std::string("Failed to create mirror texture."), 1);
+        Debug::LogError(std::string("Failed to create mirror texture."), LogLevel::Warning);
     eyeTexturesMade = true;
 }
 
@@ -200,7 +200,7 @@ void OculusHMDSession::CreateMirrorTexture(D3DClass& device)
     ovrTexture* mirror = nullptr;
     if (!OVR_SUCCESS(ovr_CreateMirrorTextureD3D11(session, device.GetDevice(), &backBufferDesc, 0, &mirror)) || !mirror)
     {
-        Debug::LogError(std::string("Failed to create mirror texture."), 1);
+        Debug::LogError(std::string("Failed to create mirror texture."), LogLevel::Warning);
         return;
     }
     mirrorTexture = mirror;
@@ -219,7 +219,7 @@ void OculusHMDSession::CreateMirrorTexture(D3DClass& device)
     if (stored->resource != record.resource)
     {
         // Another open session shows its mirror under the name; this one keeps no record.
-        Debug::LogError(std::string("OculusMirrorTexture is held by another session; this mirror is not shown."), 1);
+        Debug::LogError(std::string("OculusMirrorTexture is held by another session; this mirror is not shown."), LogLevel::Warning);
         record.Release(false);
         return;
     }

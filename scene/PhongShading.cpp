@@ -1,13 +1,26 @@
 #include "scene/PhongShading.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/Application.h"
+#include "core/Configuration.h"
 #include "graphics/D3DClass.h"
+#include "graphics/MaterialManager.h"
 #include "graphics/SamplerDescription.h"
+#include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
+#include "scene/ILight.h"
 
 namespace
 {
 constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
+// The most slices a light's shadow-map array has.
+constexpr int kMaxShadowSlices = 8;
+const wchar_t* const kFullLightMapName = L"FullLightMap";
+
+// The process-wide blank shadow map, once made.
+Texture* g_fullLightMap = nullptr;
 
 std::vector<Material*>& Registry()
 {
@@ -70,7 +83,7 @@ void PhongShading::BindTextures()
     SetTextures(kAllStages, {});
     SetSamplers(kAllStages, {});
     SetTexture(diffuseMap, 0);
-    SetTexture(shadowMap, 1);
+    SetTexture(shadowMap ? shadowMap : GetFullLightMap(), 1);
     SetTexture(normalMap, 2);
     SetTexture(specularMap, 3);
     D3DClass* device = Application::GetD3DClass();
@@ -91,6 +104,48 @@ void PhongShading::SetNormalMap(Texture* texture)
 {
     normalMap = texture;
     BindTextures();
+}
+
+void PhongShading::SetShadowMap(ILight* light)
+{
+    shadowMap = light ? light->GetShadowMap() : nullptr;
+    BindTextures();
+}
+
+Texture* PhongShading::GetFullLightMap()
+{
+    if (g_fullLightMap)
+        return g_fullLightMap;
+    D3DClass* device = Application::GetD3DClass();
+    if (!device || !device->GetDevice())
+        return nullptr;
+    const int resolution = std::max(Configuration::GetInt("ShadowMap.Resolution", 0), 0);
+    const int cascades = std::clamp(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0, kMaxShadowSlices);
+    const bool use32Bit = Configuration::GetBool("ShadowMap.Use32Bit", false);
+
+    const D3D11_TEXTURE2D_DESC desc =
+        Texture2DDesc(UINT(resolution), UINT(resolution), use32Bit ? DXGI_FORMAT_R32_TYPELESS : DXGI_FORMAT_R16_TYPELESS,
+                      D3D11_BIND_SHADER_RESOURCE, UINT(cascades));
+
+    // Zero depth everywhere, one record per slice.
+    const UINT rowPitch = (use32Bit ? 4u : 2u) * desc.Width;
+    const UINT slicePitch = rowPitch * desc.Height;
+    std::vector<uint8_t> zeros(slicePitch);
+    std::vector<D3D11_SUBRESOURCE_DATA> slices(desc.ArraySize,
+                                               D3D11_SUBRESOURCE_DATA{zeros.data(), rowPitch, slicePitch});
+    ID3D11Resource** resource = device->CreateTexture2D(desc, slices.empty() ? nullptr : slices.data());
+    if (!resource || !*resource)
+        return nullptr;
+
+    D3D11_SHADER_RESOURCE_VIEW_DESC view{};
+    view.Format = use32Bit ? DXGI_FORMAT_R32_FLOAT : DXGI_FORMAT_R16_UNORM;
+    view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2DARRAY;
+    view.Texture2DArray.MostDetailedMip = 0;
+    view.Texture2DArray.MipLevels = 1;
+    view.Texture2DArray.FirstArraySlice = 0;
+    view.Texture2DArray.ArraySize = desc.ArraySize;
+    g_fullLightMap = Texture::CreateFromResourceWithViewDesc(resource, kFullLightMapName, view);
+    return g_fullLightMap;
 }
 
 void PhongShading::RegisterMaterial(Material* material)
@@ -126,4 +181,11 @@ void PhongShading::DeleteRegisteredMaterials()
 const std::vector<Material*>& PhongShading::GetRegistry()
 {
     return Registry();
+}
+
+PhongShading* CreatePhongMaterial(const std::wstring& name)
+{
+    auto* material = new PhongShading(TextureManager::Instance()->Get(L"defaultWhite.dds"));
+    MaterialManager::Instance()->Add(name, *material);
+    return material;
 }

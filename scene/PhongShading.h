@@ -5,8 +5,10 @@
 
 #include "graphics/Material.h"
 
+#include <string>
 #include <vector>
 
+class ILight;
 class Texture;
 
 class PhongShading : public Material
@@ -22,6 +24,9 @@ public:
     void BindTextures();
     void SetDiffuseMap(Texture* texture);
     void SetNormalMap(Texture* texture);
+    // Takes the light's shadow-map array for slot 1; a null light (or one without a map) goes back
+    // to the shared "FullLightMap".
+    void SetShadowMap(ILight* light);
 
     Texture* GetDiffuseMap() const { return diffuseMap; }
     Texture* GetNormalMap() const { return normalMap; }
@@ -41,10 +46,23 @@ public:
     static D3D11_SAMPLER_DESC ShadowSampler();
     static D3D11_SAMPLER_DESC ShadowComparisonSampler();
 
+    // The blank shadow map of every lit material without a light, shared by PhongShading and the
+    // reflective floor: a zeroed texture array shaped like a light's ("ShadowMap.Resolution",
+    // "ShadowMap.ShadowCascades" up to 8, "ShadowMap.Use32Bit"), which in reversed depth shadows
+    // nothing. Made at the first call and kept by the TextureManager as "FullLightMap"; null when
+    // the device refuses it (a size of 0 when the keys are missing), with the device's error logged.
+    static Texture* GetFullLightMap();
+
 private:
     Texture* diffuseMap = nullptr;
     Texture* normalMap = nullptr;
     Texture* specularMap = nullptr;
-    // Null without a light's shadow-map array: the shader then reads depth 0, i.e. fully lit.
+    // Null without a light's shadow-map array: slot 1 then holds "FullLightMap" (fully lit).
     Texture* shadowMap = nullptr;
 };
+
+// A new PhongShading with "defaultWhite.dds", also added to the MaterialManager under the name (the
+// manager keeps a plain copy of its own). The returned material belongs to the registry, which
+// deletes it at exit unless it was deleted before; the manager's copy is a separate object, so
+// each is deleted exactly once.
+PhongShading* CreatePhongMaterial(const std::wstring& name);

@@ -177,18 +177,16 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
                 static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
         {
             const XMFLOAT3 shading = withMaterial->GetShadingParameters();
-            data->shading[0] = shading.x;
-            data->shading[1] = shading.y;
-            data->shading[2] = shading.z;
+            data->Shading = shading;
             d3d->UnmapConstantBuffer(materialBuffer);
         }
         color = withMaterial->GetColor();
     }
 
     ObjectConstantsBuffer constants;
-    XMStoreFloat4x4(&constants.worldTransposed, XMMatrixTranspose(GetWorldMatrix()));
-    XMStoreFloat4x4(&constants.inverseWorld, GetInverseWorldMatrix());
-    constants.color = color;
+    XMStoreFloat4x4(&constants.World, XMMatrixTranspose(GetWorldMatrix()));
+    XMStoreFloat4x4(&constants.InverseWorldRows, GetInverseWorldMatrix());
+    constants.ObjectColor = color;
 
     ID3D11Buffer** objectBuffer = SlotsFor(d3d).object;
     if (void* data = d3d->MapConstantBuffer(objectBuffer, D3D11_MAP_WRITE_DISCARD))

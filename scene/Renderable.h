@@ -7,6 +7,9 @@
 #include "scene/Transformation.h"
 
 #include "platform/math/XMath.h"
+#include "shaders/GOMaterialBuffer.hlsli"
+#include "shaders/GOMatrixBuffer.hlsli"
+#include "shaders/GOObjectBuffer.hlsli"
 
 #include <atomic>
 #include <cstddef>
@@ -20,49 +23,6 @@ class BufferContainer;
 class Camera;
 class Geometry;
 class Material;
-
-// "GOObjectBuffer": per-object constants uploaded before each draw.
-struct alignas(16) ObjectConstantsBuffer
-{
-    DirectX::XMFLOAT4X4 worldTransposed;   // world matrix, transposed for column-major shaders
-    DirectX::XMFLOAT4X4 inverseWorld;      // inverse world matrix, row after row, not transposed
-    DirectX::XMFLOAT4 color;               // the material's colour, white without material
-};
-static_assert(sizeof(ObjectConstantsBuffer) == 144, "GOObjectBuffer is 144 bytes");
-static_assert(offsetof(ObjectConstantsBuffer, inverseWorld) == 64, "GOObjectBuffer layout");
-static_assert(offsetof(ObjectConstantsBuffer, color) == 128, "GOObjectBuffer layout");
-
-// "GOMaterialBuffer": the material's three shading constants; the last float is never written.
-struct alignas(16) MaterialConstantsBuffer
-{
-    float shading[3];
-    float unused;
-};
-static_assert(sizeof(MaterialConstantsBuffer) == 16, "GOMaterialBuffer is 16 bytes");
-
-// "GOMatrixBuffer": the camera (or shadow cascade) matrices, written once per eye by the render-pass
-// scheduler. All matrices but the light orientation are stored transposed.
-struct alignas(16) MatrixBuffer
-{
-    DirectX::XMFLOAT4X4 viewProjection;
-    DirectX::XMFLOAT4X4 inverseViewProjection;
-    DirectX::XMFLOAT4X4 view;
-    DirectX::XMFLOAT4X4 projection;
-    DirectX::XMFLOAT4X4 lightOrientation;
-    DirectX::XMFLOAT4X4 inverseRotationOnlyViewProjection;
-    DirectX::XMFLOAT3 cameraPosition;
-    float padding0;
-    DirectX::XMFLOAT3 cameraRight;
-    float padding1;
-    DirectX::XMFLOAT3 cameraUp;
-    float padding2;
-};
-static_assert(sizeof(MatrixBuffer) == 432, "GOMatrixBuffer is 432 bytes");
-static_assert(offsetof(MatrixBuffer, lightOrientation) == 256, "GOMatrixBuffer layout");
-static_assert(offsetof(MatrixBuffer, inverseRotationOnlyViewProjection) == 320, "GOMatrixBuffer layout");
-static_assert(offsetof(MatrixBuffer, cameraPosition) == 384, "GOMatrixBuffer layout");
-static_assert(offsetof(MatrixBuffer, cameraRight) == 400, "GOMatrixBuffer layout");
-static_assert(offsetof(MatrixBuffer, cameraUp) == 416, "GOMatrixBuffer layout");
 
 class Renderable : public Transformation
 {

@@ -1,27 +1,18 @@
 // Constant buffers of ordinary objects ("GOBuf": vertex and pixel stages, registers in container
 // order) and the engine's mesh vertex.
+#include "GOMaterialBuffer.hlsli"
+#include "GOObjectBuffer.hlsli"
 #include "MatrixBuffer.hlsli"
 
-cbuffer GOObjectBuffer : register(b1)
-{
-    float4x4 World;
-    float4x4 InverseWorldRows;           // stored without transposing
-    float4 ObjectColor;
-};
-
-cbuffer GOMaterialBuffer : register(b2)
-{
-    float3 Shading;                      // diffuse weight, ambient weight, specular power
-};
-
 // A surface of the given colour lit by the light with the Phong terms of the material constants:
-// ambient plus diffuse light, and a quarter-strength white highlight. n and toEye are unit vectors.
-float3 PhongLit(float3 albedo, float3 n, float3 toEye)
+// ambient plus diffuse light, and a quarter-strength white highlight. n and toEye are unit vectors;
+// lit is 1 where the light reaches the surface and 0 in shadow (ambient stays).
+float3 PhongLit(float3 albedo, float3 n, float3 toEye, float lit)
 {
     float3 toLight = DirectionToLight();
     float diffuse = saturate(dot(n, toLight));
     float specular = diffuse > 0.0f ? pow(saturate(dot(reflect(-toLight, n), toEye)), max(Shading.z, 1.0f)) : 0.0f;
-    return albedo * (Shading.y + Shading.x * diffuse) + specular * 0.25f;
+    return albedo * (Shading.y + Shading.x * diffuse * lit) + specular * 0.25f * lit;
 }
 
 // The 56-byte mesh vertex, fields in buffer order.

@@ -1,25 +1,11 @@
-// "GOMatrixBuffer": camera (or shadow cascade) matrices, register 0 of every container that holds it.
-// Matrices are written transposed by the engine, so the default column-major packing reads them as
-// the engine's row-vector matrices.
+// "GOMatrixBuffer" (GOMatrixBuffer.hlsli) and what the shaders derive from it.
 
-cbuffer GOMatrixBuffer : register(b0)
-{
-    float4x4 ViewProjection;
-    float4x4 InverseViewProjection;
-    float4x4 View;
-    float4x4 Projection;
-    float4x4 LightOrientation;          // engine rows r, u, f (untransposed: columns here)
-    float4x4 InverseRotationViewProjection;
-    float3 CameraPosition;
-    float3 CameraRight;
-    float3 CameraUp;
-};
+#include "GOMatrixBuffer.hlsli"
 
-// Direction towards the light; straight down-light from above when no light is set.
+// Direction towards the light; straight down-light from above when no light is set. The rows
+// r, u, f arrive as columns (the engine stores this matrix untransposed), so f is the third column.
 float3 DirectionToLight()
 {
-    // The orientation is stored untransposed, so column-major packing turns the engine's row f
-    // (the direction the light travels) into the third column here.
-    float3 travel = float3(LightOrientation[0][2], LightOrientation[1][2], LightOrientation[2][2]);
+    float3 travel = float3(LightOrientation._m02, LightOrientation._m12, LightOrientation._m22);
     return dot(travel, travel) > 0.0f ? -normalize(travel) : normalize(float3(0.3f, 1.0f, -0.4f));
 }

@@ -1,19 +1,10 @@
 #ifndef PARTICLE_RENDERING_HLSLI
 #define PARTICLE_RENDERING_HLSLI
-// "ParticleSystemRenderingCB": how one particle system is drawn (b1 after "GOMatrixBuffer").
+// What every particle drawing stage reads: "GOMatrixBuffer" (b0), "ParticleSystemRenderingCB" (b1)
+// and the particle records.
 #include "MatrixBuffer.hlsli"
+#include "ParticleSystemRenderingCB.hlsli"
 #include "Particles.hlsli"
-
-cbuffer ParticleSystemRenderingCB : register(b1)
-{
-    float4x4 SystemWorld;       // the system's world matrix when it is attached, else identity
-    float4 ParticleColor;
-    float StartSize;            // half the quad's edge at the start of a life, world units
-    float EndSize;              // and at its end
-    uint FadeOut;               // 1: alpha falls to 0 over a life
-    float Brightness;           // colour scale - 1
-    float RenderDuration;       // seconds
-};
 
 // The particle records copied after the update, read by every drawing stage from t0.
 StructuredBuffer<Particle> RenderParticles : register(t0);

@@ -1,6 +1,7 @@
-// Reflection surfaces (the floor): the diffuse texture in the object colour, lit like the other
-// objects. Alpha is the share of the reflection that shows: more at grazing angles (Schlick).
+// Reflection surfaces (the floor): the diffuse texture in the object colour, lit and shadowed like
+// the other objects. Alpha is the share of the reflection that shows: more at grazing angles (Schlick).
 #include "Common.hlsli"
+#include "Shadows.hlsli"
 
 Texture2D Diffuse : register(t0);
 SamplerState DiffuseSampler : register(s0);
@@ -14,7 +15,7 @@ float4 main(float4 position : SV_Position, float3 worldPosition : POSITION, floa
     float3 n = normalize(normal);
     float3 toEye = normalize(CameraPosition - worldPosition);
     float3 albedo = Diffuse.Sample(DiffuseSampler, texCoord).rgb * ObjectColor.rgb;
-    float3 colour = PhongLit(albedo, n, toEye);
+    float3 colour = PhongLit(albedo, n, toEye, ShadowFactor(worldPosition, n));
     float grazing = 1.0f - saturate(dot(n, toEye));
     float reflectivity = kBaseReflectivity + (1.0f - kBaseReflectivity) * pow(grazing, 5.0f);
     return float4(colour, reflectivity);

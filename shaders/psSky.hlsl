@@ -1,7 +1,7 @@
 // The plain sky without atmospheric scattering: a gradient from horizon to zenith whose colours
 // follow the sun's height, with a warm glow around the sun while it is near the horizon.
 #include "SkyRay.hlsli"
-#include "SunLightBuffer.hlsli"
+#include "GOSunLightBuffer.hlsli"
 
 static const float3 kDayZenith = float3(0.16f, 0.36f, 0.78f);
 static const float3 kDayHorizon = float3(0.62f, 0.76f, 0.93f);

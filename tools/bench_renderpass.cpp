@@ -75,8 +75,8 @@ int main()
     if (auto* data = static_cast<MatrixBuffer*>(device->MapConstantBuffer(matrices, D3D11_MAP_WRITE_DISCARD)))
     {
         *data = MatrixBuffer{};
-        XMStoreFloat4x4(&data->viewProjection, XMMatrixTranspose(viewProjection));
-        data->cameraPosition = eye;
+        XMStoreFloat4x4(&data->ViewProjection, XMMatrixTranspose(viewProjection));
+        data->CameraPosition = eye;
         device->UnmapConstantBuffer(matrices);
     }
 

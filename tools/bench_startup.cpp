@@ -3,6 +3,10 @@
 // been presented, then runs a fixed number of frames and prints the median and 99th-percentile
 // CPU frame time. Needs a real window (Xvfb under Wine).
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
+// [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
+// in the first frame.
+// [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
+// the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
 
 #include <windows.h>
 
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/Application.h"
@@ -19,11 +24,17 @@
 #include "game/GameScene.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
+#include "scene/GameObjectManager.h"
+#include "world/Firmament.h"
+#include "world/ParticleSystem.h"
+#include "world/Stars.h"
+#include "world/Sun.h"
 
 namespace
 {
 constexpr int kDefaultFrames = 300;
 constexpr int kWarmUpFrames = 10;
+constexpr uint32_t kParticlesPerSystem = 1000;
 
 double Seconds()
 {
@@ -43,13 +54,21 @@ double Seconds()
 class FrameProbe : public CameraComponent
 {
 public:
-    FrameProbe(ComponentOwner<Camera>* camera, int frames) : CameraComponent(camera), wanted(frames)
+    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems, bool hideSky)
+        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems), hideSky(hideSky)
     {
         starts.reserve(static_cast<size_t>(frames) + kWarmUpFrames + 2);
     }
 
-    void OnCameraPreRender(Camera*) override
+    void OnCameraPreRender(Camera* camera) override
     {
+        if (starts.empty())
+        {
+            starMapMilliseconds = StarMapMilliseconds();
+            AddParticleSystems(camera);
+            if (hideSky)
+                HideSky();
+        }
         starts.push_back(Seconds());
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
             Application::Instance()->Quit();
@@ -57,6 +76,63 @@ public:
 
     std::vector<double> starts;
     int wanted;
+    int particleSystems;
+    bool hideSky;
+    double starMapMilliseconds = 0.0;
+
+private:
+    // How long the stars' cube took to paint; 0 without stars.
+    static double StarMapMilliseconds()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return 0.0;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Stars* stars = dynamic_cast<Stars*>(object))
+                    return stars->GetGenerationMilliseconds();
+        return 0.0;
+    }
+
+    // The sky strip and the sun's two quads stop being drawn; the sun keeps lighting the scene.
+    static void HideSky()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Firmament* sky = dynamic_cast<Firmament*>(object))
+                {
+                    sky->SetVisible(false);
+                    if (Sun* sun = sky->GetSun())
+                    {
+                        sun->SetVisible(false);
+                        if (sun->GetBillboard())
+                            sun->GetBillboard()->SetVisible(false);
+                    }
+                }
+    }
+
+    // A row of looping emitters 6 units ahead of the camera, rising and swirling a little.
+    void AddParticleSystems(Camera* camera)
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects || !camera)
+            return;
+        const DirectX::XMFLOAT3 eye = camera->GetWorldPosition();
+        for (int i = 0; i < particleSystems; ++i)
+        {
+            Transformation node;
+            node.SetPosition(eye.x - 3.0f + 6.0f * (float(i) + 0.5f) / float(particleSystems), eye.y - 0.5f,
+                             eye.z + 6.0f);
+            node.SetScale(0.5f, 0.1f, 0.5f);
+            ParticleSystem* system = objects->AddObject<ParticleSystem>(kParticlesPerSystem, node);
+            system->emissionVelocity = DirectX::XMFLOAT3(0.0f, 1.0f, 0.0f);
+            system->SetSpread(0.3f);
+            system->SetDuration(1.5f);
+        }
+    }
 };
 
 double Percentile(std::vector<double> values, double fraction)
@@ -70,7 +146,18 @@ double Percentile(std::vector<double> values, double fraction)
 int main(int argc, char** argv)
 {
     const double begin = Seconds();
-    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultFrames;
+    int frames = kDefaultFrames;
+    int particleSystems = 0;
+    bool hideSky = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
+            particleSystems = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--no-sky") == 0)
+            hideSky = true;
+        else
+            frames = std::max(1, std::atoi(argv[i]));
+    }
 
     Configuration::Load();
     if (Debug::GetErrorCount() > 0 || FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
@@ -78,6 +165,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: start-up failed\n");
         return 1;
     }
+    if (hideSky)
+        Configuration::SetBool("Stars.Enable", false);
     Application* app = Application::Instance();
     app->Init();
     if (Debug::GetErrorCount() > 0)
@@ -86,7 +175,7 @@ int main(int argc, char** argv)
         return 1;
     }
     GameScene* scene = new GameScene();
-    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames);
+    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, hideSky);
     app->SetScene(scene);
     app->LoadScene();
     app->Run();
@@ -106,6 +195,8 @@ int main(int argc, char** argv)
         frameMs.push_back((starts[i] - starts[i - 1]) * 1000.0);
 
     std::printf("start-up to first frame: %.1f ms\n", (starts[1] - begin) * 1000.0);
+    std::printf("particle systems: %d of %u particles\n", particleSystems, kParticlesPerSystem);
+    std::printf("sky: %s (star map painted in %.1f ms)\n", hideSky ? "off" : "on", probe->starMapMilliseconds);
     std::printf("frames measured: %zu (after %d warm-up frames)\n", frameMs.size(), kWarmUpFrames);
     std::printf("CPU frame time median: %.2f ms\n", Percentile(frameMs, 0.5));
     std::printf("CPU frame time 99th percentile: %.2f ms\n", Percentile(frameMs, 0.99));

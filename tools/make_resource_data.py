@@ -113,6 +113,96 @@ def vol_bytes(width, height, depth, bytes_per_voxel=8, data_size=None, truncate=
     return out[:len(out) - truncate] if truncate else out
 
 
+# ---------------------------------------------------------------- particle sprites and noise volume
+
+def particle_sprite(kind):
+    """Texel function of a 32 x 32 particle sprite; white sprites take the system's colour."""
+    def texel(x, y, level):
+        size = 32 >> level
+        u = (x + 0.5) / size * 2.0 - 1.0
+        v = (y + 0.5) / size * 2.0 - 1.0
+        r = math.sqrt(u * u + v * v)
+        if kind == "default":
+            # A soft disc: full alpha at the centre, none beyond the edge.
+            a = max(0.0, 1.0 - r) ** 1.5
+            return (255, 255, 255, int(round(255 * min(1.0, a * 1.6))))
+        if kind == "whirl":
+            # A small lit sphere, brighter towards its upper left.
+            if r >= 1.0:
+                return (0, 0, 0, 0)
+            z = math.sqrt(1.0 - r * r)
+            light = max(0.0, (-u * 0.4 - v * 0.4 + z * 0.8))
+            c = int(round(255 * min(1.0, 0.35 + 0.65 * light)))
+            return (c, c, 255, int(round(255 * min(1.0, z * 1.5))))
+        if kind == "blood":
+            # A ragged mist: the disc broken by a few ripples.
+            ripple = 0.75 + 0.25 * math.sin(6.0 * math.atan2(v, u)) * math.cos(9.0 * r)
+            a = max(0.0, 1.0 - r / max(ripple, 0.1)) ** 1.2
+            return (255, 255, 255, int(round(255 * min(1.0, a))))
+        # "flower": five coloured petals around a yellow centre.
+        angle = math.atan2(v, u)
+        petal = 0.55 + 0.45 * abs(math.cos(2.5 * angle))
+        if r < 0.25:
+            return (255, 220, 40, 255)
+        if r < petal:
+            hue = (angle / (2.0 * math.pi) + 0.5) * 6.0
+            clamp = lambda t: max(0.0, min(1.0, t))
+            rgb = (clamp(abs(hue - 3.0) - 1.0), clamp(2.0 - abs(hue - 2.0)), clamp(2.0 - abs(hue - 4.0)))
+            return tuple(int(round(255 * c)) for c in rgb) + (255,)
+        return (0, 0, 0, 0)
+    return texel
+
+
+def noise_volume(edge, seed=1):
+    """A tileable smooth value-noise volume of R16G16B16A16 floats in [0, 1] (four independent
+    channels), with its full mip chain; in the engine's vol format."""
+    cells = 4
+    state = [seed]
+
+    def rand():
+        x = state[0]
+        x ^= (x << 13) & 0xFFFFFFFF
+        x ^= x >> 17
+        x ^= (x << 5) & 0xFFFFFFFF
+        state[0] = x
+        return x / 4294967296.0
+
+    lattice = [[[[rand() for _ in range(4)] for _ in range(cells)] for _ in range(cells)] for _ in range(cells)]
+
+    def smooth(t):
+        return t * t * (3.0 - 2.0 * t)
+
+    def sample(x, y, z):
+        fx, fy, fz = x * cells / edge, y * cells / edge, z * cells / edge
+        ix, iy, iz = int(fx), int(fy), int(fz)
+        tx, ty, tz = smooth(fx - ix), smooth(fy - iy), smooth(fz - iz)
+        out = []
+        for c in range(4):
+            def at(dx, dy, dz):
+                return lattice[(iz + dz) % cells][(iy + dy) % cells][(ix + dx) % cells][c]
+            x00 = at(0, 0, 0) + (at(1, 0, 0) - at(0, 0, 0)) * tx
+            x10 = at(0, 1, 0) + (at(1, 1, 0) - at(0, 1, 0)) * tx
+            x01 = at(0, 0, 1) + (at(1, 0, 1) - at(0, 0, 1)) * tx
+            x11 = at(0, 1, 1) + (at(1, 1, 1) - at(0, 1, 1)) * tx
+            y0 = x00 + (x10 - x00) * ty
+            y1 = x01 + (x11 - x01) * ty
+            out.append(y0 + (y1 - y0) * tz)
+        return out
+
+    level = [[[sample(x + 0.5, y + 0.5, z + 0.5) for x in range(edge)] for y in range(edge)] for z in range(edge)]
+    data = b""
+    size = edge
+    while True:
+        data += b"".join(struct.pack("<4e", *level[z][y][x]) for z in range(size) for y in range(size) for x in range(size))
+        if size == 1:
+            break
+        half = size // 2
+        level = [[[[sum(level[2 * z + dz][2 * y + dy][2 * x + dx][c] for dz in (0, 1) for dy in (0, 1) for dx in (0, 1)) / 8.0
+                    for c in range(4)] for x in range(half)] for y in range(half)] for z in range(half)]
+        size = half
+    return struct.pack("<5i", edge, edge, edge, 8, len(data)) + data
+
+
 # ---------------------------------------------------------------- meshes
 
 class ObjWriter:
@@ -362,6 +452,12 @@ def main():
     # The base material's texture: a grey checker board.
     checker = lambda x, y, level: (200, 200, 200, 255) if ((x // 8) + (y // 8)) % 2 == 0 else (90, 90, 90, 255)
     write(os.path.join(TEXTURES, "tex1.dds"), dds_bytes(64, 64, mip_chain(64, 64, checker)))
+
+    # Particle sprites (white ones take the system's colour) and the noise volume of the particle update.
+    for name, kind in (("ParticleDefault.dds", "default"), ("ParticleWhirlSphere.dds", "whirl"),
+                       ("ParticleBloodMist.dds", "blood"), ("ParticleRainbowFlower.dds", "flower")):
+        write(os.path.join(TEXTURES, name), dds_bytes(32, 32, mip_chain(32, 32, particle_sprite(kind))))
+    write(os.path.join(TEXTURES, "NoiseVol0.vol"), noise_volume(16))
 
     write(os.path.join(MESHES, "StickFigure.obj"), stick_figure())
     write(os.path.join(MESHES, "Katana.obj"), katana())

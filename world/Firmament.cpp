@@ -98,14 +98,15 @@ Firmament::Firmament(Camera* camera, float sunDistance, float g)
     ReadLensFlareSettings();
     CreateSkyPass();
     CreateSunPass();
-    m_sun = AddComponent<Sun>(sunDistance);
+    m_sun = AddComponent<Sun>(sunDistance, camera);
 
     m_scatteringEnabled = Configuration::GetBool("ALS.Enable", false);
     if (!m_scatteringEnabled)
         return;
     ReadScatteringSettings(m_sun);
     CreateScatteringBuffers();
-    Debug::LogError("Firmament: the light-scattering passes are not part of this build; the plain sky is drawn", 1);
+    Debug::LogError("Firmament: the light-scattering passes are not part of this build; the plain sky is drawn",
+                    LogLevel::Warning);
 }
 
 void Firmament::ReadLensFlareSettings()
@@ -131,7 +132,7 @@ void Firmament::CreateSkyPass()
     {
         Debug::LogError(std::string("Firmament: no render-pass description \"") + kSkyPassKey +
                             "\"; the sky keeps the camera's clear colour",
-                        1);
+                        LogLevel::Warning);
         return;
     }
     scheduler->CreateRenderPass(Configuration::GetComplexType<RenderPassInit>(kSkyPassKey, RenderPassInit()));
@@ -185,19 +186,19 @@ void Firmament::ReadScatteringSettings(Sun* light)
 LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters& p)
 {
     LightScatteringSkyParams sky;
-    std::memset(&sky, 0, sizeof(sky));
+    std::memset(static_cast<void*>(&sky), 0, sizeof(sky));
     const float g = p.phaseFunctionG;
     const XMFLOAT3 mie = Scaled(XMFLOAT3(1.0f, 1.0f, 1.0f), p.aerosolDensityScale * kMieScatteringPerDensity);
     const XMFLOAT3 mieExtinction = Scaled(mie, p.aerosolAbsorptionScale + 1.0f);
-    sky.rayleighScattering = kRayleighScattering;
-    sky.mieScattering = mie;
-    sky.rayleighExtinction = kRayleighScattering;
-    sky.mieExtinction = mieExtinction;
-    sky.phaseTerms = XMFLOAT4(3.0f * (1.0f - g * g) / (2.0f * (2.0f + g * g)), 1.0f + g * g, -2.0f * g, 1.0f);
-    sky.angularMieScattering = Scaled(mie, 1.0f / kFourPi);
-    sky.angularRayleighScattering = kAngularRayleighScattering;
-    sky.totalExtinction = Sum(kRayleighScattering, mieExtinction);
-    sky.g = g;
+    sky.RayleighScattering = kRayleighScattering;
+    sky.MieScattering = mie;
+    sky.RayleighExtinction = kRayleighScattering;
+    sky.MieExtinction = mieExtinction;
+    sky.PhaseTerms = XMFLOAT4(3.0f * (1.0f - g * g) / (2.0f * (2.0f + g * g)), 1.0f + g * g, -2.0f * g, 1.0f);
+    sky.AngularMieScattering = Scaled(mie, 1.0f / kFourPi);
+    sky.AngularRayleighScattering = kAngularRayleighScattering;
+    sky.TotalExtinction = Sum(kRayleighScattering, mieExtinction);
+    sky.PhaseFunctionG = g;
     return sky;
 }
 
@@ -209,8 +210,8 @@ void Firmament::CreateScatteringBuffers()
     m_scatteringContainer = BufferContainerManager::Instance()->Get(L"cbLightScatteringContainer");
     m_effectParams = device->CreateConstantBuffer(L"LightScatteringEffectParams",
                                                   DynamicConstantBuffer(sizeof(LightScatteringEffectParams)));
-    m_lightAttributes = device->CreateConstantBuffer(L"LightScatteringLightAttrb",
-                                                     DynamicConstantBuffer(kLightScatteringLightAttributeBytes));
+    m_lightAttributes =
+        device->CreateConstantBuffer(L"LightScatteringLightAttrb", DynamicConstantBuffer(sizeof(LightAttributes)));
     m_skyParams = device->CreateConstantBuffer(L"LightScatteringSkyParams",
                                                DynamicConstantBuffer(sizeof(LightScatteringSkyParams)));
     m_miscDynamic = device->CreateConstantBuffer(L"LightScatterinMiscDynamic",
@@ -271,8 +272,26 @@ void Firmament::Update()
 void Firmament::PostRender()
 {
     if (m_scatteringEnabled)
+    {
         WriteEffectParams();
+        WriteLightAttributes();
+    }
     GameObject::PostRender();
+}
+
+void Firmament::WriteLightAttributes()
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device || !m_lightAttributes || !m_sun || !m_camera)
+        return;
+    LightAttributes attributes;
+    std::memset(static_cast<void*>(&attributes), 0, sizeof(attributes));
+    m_sun->FillLightAttributes(attributes, *m_camera, m_parameters.scatteringScale);
+    if (void* data = device->MapConstantBuffer(m_lightAttributes, D3D11_MAP_WRITE_DISCARD))
+    {
+        std::memcpy(data, &attributes, sizeof(attributes));
+        device->UnmapConstantBuffer(m_lightAttributes);
+    }
 }
 
 void Firmament::WriteEffectParams()
@@ -281,27 +300,25 @@ void Firmament::WriteEffectParams()
     if (!device || !m_effectParams)
         return;
     LightScatteringEffectParams params;
-    std::memset(&params, 0, sizeof(params));
+    std::memset(static_cast<void*>(&params), 0, sizeof(params));
     GameObjectManager* objects = Application::GetGameObjectManager();
     if (Camera* main = objects ? objects->GetMainCamera() : nullptr)
     {
-        params.screenWidth = float(main->GetWidth());
-        params.screenHeight = float(main->GetHeight());
+        params.ScatteringScreenSize = XMFLOAT2(float(main->GetWidth()), float(main->GetHeight()));
     }
     const ScatteringParameters& p = m_parameters;
     const float inverseResolution = p.shadowMapResolution > 0 ? 1.0f / float(p.shadowMapResolution) : 0.0f;
-    params.inverseShadowMapResolution[0] = inverseResolution;
-    params.inverseShadowMapResolution[1] = inverseResolution;
-    params.refinementThreshold = p.refinementThreshold;
-    params.firstCascadeToRayMarch = float(p.firstCascadeToRayMarch);
-    params.exposure = p.exposure;
-    params.cascadeCount = float(p.cascadeCount);
-    params.maxSamplesInSlice = uint32_t(p.maxSamplesInSlice);
-    params.epipoleSamplingDensityFactor = int32_t(p.epipoleSamplingDensityFactor);
-    params.shadowMapResolution = uint32_t(p.shadowMapResolution);
-    params.minMaxShadowMapResolution = uint32_t(p.minMaxShadowMapResolution);
-    params.skyVisible = IsVisible() ? 1u : 0u;
-    params.correctScatteringAtDepthBreaks = p.correctScatteringAtDepthBreaks ? 1u : 0u;
+    params.InverseShadowMapResolution = XMFLOAT2(inverseResolution, inverseResolution);
+    params.RefinementThreshold = p.refinementThreshold;
+    params.FirstCascadeToRayMarch = float(p.firstCascadeToRayMarch);
+    params.ScatteringExposure = p.exposure;
+    params.ScatteringCascadeCount = float(p.cascadeCount);
+    params.MaxSamplesInSlice = uint32_t(p.maxSamplesInSlice);
+    params.EpipoleSamplingDensityFactor = int32_t(p.epipoleSamplingDensityFactor);
+    params.ScatteringShadowMapResolution = uint32_t(p.shadowMapResolution);
+    params.MinMaxShadowMapResolution = uint32_t(p.minMaxShadowMapResolution);
+    params.SkyVisible = IsVisible() ? 1u : 0u;
+    params.CorrectScatteringAtDepthBreaks = p.correctScatteringAtDepthBreaks ? 1u : 0u;
     if (void* data = device->MapConstantBuffer(m_effectParams, D3D11_MAP_WRITE_DISCARD))
     {
         std::memcpy(data, &params, sizeof(params));

@@ -67,6 +67,8 @@ private:
     void CreateSunPass();
     void CreateScatteringBuffers();
     void WriteEffectParams();
+    // The sun's light-attribute block for the camera's current eye, at the scattering scale.
+    void WriteLightAttributes();
 
     ScatteringParameters m_parameters;
     float m_g;

@@ -60,13 +60,13 @@ void ReflectionObject::CreateTextures(Camera* camera)
     if (!shape)
     {
         Debug::LogError("ReflectionObject: no main camera target; the reflection takes the main render target's size",
-                        1);
+                        LogLevel::Warning);
         D3DClass* device = Application::GetD3DClass();
         shape = device ? device->GetMainRenderTarget() : nullptr;
     }
     if (!shape)
     {
-        Debug::LogError("ReflectionObject: no render target to take the reflection's size from", 2);
+        Debug::LogError("ReflectionObject: no render target to take the reflection's size from", LogLevel::Error);
         return;
     }
     const D3D11_TEXTURE2D_DESC desc = shape->GetDesc();
@@ -88,7 +88,7 @@ void ReflectionObject::JoinScheduler()
     RenderPassManager* scheduler = Application::GetRenderPassManager();
     if (!scheduler)
     {
-        Debug::LogError("ReflectionObject: no render-pass scheduler; the reflection is not drawn", 2);
+        Debug::LogError("ReflectionObject: no render-pass scheduler; the reflection is not drawn", LogLevel::Error);
         return;
     }
     if (g_passOwner != scheduler)

@@ -35,10 +35,8 @@ public:
     Texture* GetThirdTexture() const { return m_third; }
     Texture* GetShadowMap() const { return m_shadowMap; }
 
-    // The placeholder shadow map shared by every Reflective: a zeroed texture array shaped like a
-    // light's ("ShadowMap.Resolution", "ShadowMap.ShadowCascades", "ShadowMap.Use32Bit"), made at
-    // the first call and kept by the TextureManager. Null when the device refuses it (a size of 0
-    // when the keys are missing), with the device's error logged.
+    // The placeholder shadow map, one object shared with every PhongShading
+    // (PhongShading::GetFullLightMap).
     static Texture* GetFullLightMap();
 
 private:

@@ -59,7 +59,7 @@ float StarFieldGenerator::SizeScaleForWidth(int width)
     {
         Debug::LogError("Stars: \"Window.Width\" is " + std::to_string(width) + "; the star sizes take a width of " +
                             std::to_string(kFallbackWindowWidth),
-                        2);
+                        LogLevel::Error);
         width = kFallbackWindowWidth;
     }
     return kReferenceFaceTexels / float(width) * kStarSizeFactor;

@@ -1,6 +1,8 @@
 #include "world/Stars.h"
 
 #include <array>
+#include <chrono>
+#include <string>
 
 #include "core/Application.h"
 #include "core/Configuration.h"
@@ -79,7 +81,7 @@ void Stars::CreateSkyPass()
     RenderPassManager* scheduler = Application::GetRenderPassManager();
     if (!scheduler)
     {
-        Debug::LogError("Stars: no render-pass scheduler; the stars are not drawn", 2);
+        Debug::LogError("Stars: no render-pass scheduler; the stars are not drawn", LogLevel::Error);
         return;
     }
     m_skyPass = scheduler->CreateRenderPass(description);
@@ -93,7 +95,10 @@ void Stars::CreateStarTexture()
     Random::Seed(kStream);
     StarFieldGenerator generator(m_faceSize, m_starDensity, m_sizeScale);
     Debug::Log("Start creating 3D star noise");
+    const auto start = std::chrono::steady_clock::now();
     std::array<StarFieldGenerator::Face, StarFieldGenerator::kFaceCount> faces = generator.GenerateCube(kStream);
+    m_generationMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
     D3DClass* device = Application::GetD3DClass();
     if (device)
@@ -124,7 +129,7 @@ void Stars::CreateStarTexture()
         material->SetTexture(m_starTexture, kTextureSlot);
         material->AddSampler(device->GetSamplerState(StarSamplerDesc()));
     }
-    Debug::Log("Finished creating star noise.");
+    Debug::Log("Finished creating star noise in " + std::to_string(int(m_generationMilliseconds + 0.5)) + " ms.");
 }
 
 void Stars::Update()

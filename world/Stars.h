@@ -33,6 +33,8 @@ public:
     Texture* GetStarTexture() const { return m_starTexture; }
     RenderPass* GetSkyPass() const { return m_skyPass; }
     float GetSizeScale() const { return m_sizeScale; }
+    // Wall-clock time the six faces took to paint, milliseconds.
+    double GetGenerationMilliseconds() const { return m_generationMilliseconds; }
 
 private:
     void CreateSkyPass();
@@ -45,4 +47,5 @@ private:
     DirectX::XMFLOAT3 m_starDustColour;
     float m_sizeScale;
     float m_nightFactor = 1.0f;
+    double m_generationMilliseconds = 0.0;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 #include "core/Application.h"
 #include "core/Configuration.h"
@@ -14,6 +13,7 @@
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
 #include "graphics/TextureManager.h"
+#include "scene/Camera.h"
 #include "scene/GameObject.h"
 #include "world/SkyPath.h"
 
@@ -21,7 +21,6 @@ using namespace DirectX;
 
 namespace
 {
-const wchar_t* const kBufferName = L"GOSunLightBuffer";
 const wchar_t* const kMaterialName = L"Sun";
 const wchar_t* const kTextureName = L"SunYello.dds";
 const std::vector<std::wstring> kPassNames{L"SunRenderPass"};
@@ -40,8 +39,7 @@ constexpr float kBelowHorizon = -0.02f;
 // The first cascade the light's fitting anchors at the camera, within the cascades it has.
 int ClampedFirstCascade()
 {
-    const int cascades =
-        std::clamp(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0, SunLightBuffer::kMaxCascades);
+    const int cascades = std::clamp(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0, int(kMaxShadowCascades));
     return std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0, std::max(cascades - 1, 0));
 }
 
@@ -59,34 +57,19 @@ D3D11_SAMPLER_DESC SkyQuadSamplerDesc()
     return desc;
 }
 
-// Creates the buffer once per device and appends it behind the per-object buffers of "GOBuf".
-void CreateLightBuffer()
-{
-    D3DClass* device = Application::GetD3DClass();
-    if (!device || device->FindConstantBuffer(kBufferName, false))
-        return;
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = sizeof(SunLightBuffer);
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    ID3D11Buffer** buffer = device->CreateConstantBuffer(kBufferName, desc);
-    BufferContainerManager::Instance()->Get(L"GOBuf")->AddConstantBuffer(Renderable::kSharedBufferStages, buffer);
-}
-
 XMFLOAT3 Lerp(const XMFLOAT3& a, const XMFLOAT3& b, float t)
 {
     return XMFLOAT3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
 }
 }   // namespace
 
-Sun::Sun(ComponentOwner<GameObject>* owner, float distance)
+Sun::Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera)
     : Renderable(MaterialManager::Instance()->Get(kMaterialName), new QuadGeometry(),
                  BufferContainerManager::Instance()->Get(L"GOBuf"), kPassNames),
       CascadeLightSource(distance, uint32_t(std::max(Configuration::GetInt("ShadowMap.Resolution", 0), 0)),
                          uint32_t(std::max(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0)),
                          ClampedFirstCascade(), XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f)),
-      Component<GameObject>(owner), m_angularSpeed(SkyPath::kAngularSpeed),
+      Component<GameObject>(owner), m_camera(camera), m_angularSpeed(SkyPath::kAngularSpeed),
       m_ambientNight(Configuration::GetFloat3("Sun.LightColor.AmbientNight", XMFLOAT3(0.045f, 0.025f, 0.045f))),
       m_ambientDay(Configuration::GetFloat3("Sun.LightColor.AmbientDay", XMFLOAT3(0.085f, 0.15f, 0.125f))),
       m_dayColour(Configuration::GetFloat3("Sun.LightColor.Day", XMFLOAT3(1.0f, 1.0f, 1.0f))),
@@ -105,7 +88,7 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance)
         if (D3DClass* device = Application::GetD3DClass())
             material->AddSampler(device->GetSamplerState(SkyQuadSamplerDesc()));
     }
-    CreateLightBuffer();
+    SunLightBuffer::Attach();
 
     m_rotationAxis = SkyPath::RotationAxis(m_latitude);
     m_tiltOffset =
@@ -135,7 +118,7 @@ void Sun::Start()
 void Sun::Update()
 {
     const ClockTime& clock = MyTime::Instance()->clock;
-    m_direction = DirectionAt(clock, m_latitude, m_timeOfYear);
+    SetDirection(DirectionAt(clock, m_latitude, m_timeOfYear));
 
     const float delta = float(MyTime::Instance()->deltaTime);
     m_roll[0] -= kRollSpeed * delta;
@@ -149,32 +132,13 @@ void Sun::Update()
     const XMFLOAT2 angles = SkyPath::AnglesOf(m_directionToSun);
     m_azimuth = angles.x;
     m_elevation = angles.y;
-    m_position = XMFLOAT3(m_directionToSun.x * m_billboardDistance, m_directionToSun.y * m_billboardDistance,
-                          m_directionToSun.z * m_billboardDistance);
+    CascadeLightSource::SetPosition(XMFLOAT3(m_directionToSun.x * m_billboardDistance,
+                                             m_directionToSun.y * m_billboardDistance,
+                                             m_directionToSun.z * m_billboardDistance));
+    SetDirectionToLight(XMFLOAT4(m_directionToSun.x, m_directionToSun.y, m_directionToSun.z, 0.0f));
 
     UpdateColours();
     PlaceQuads();
-    UpdateOrientation();
-}
-
-void Sun::UpdateOrientation()
-{
-    // Rows r, u, f of the world-to-light rotation: the lit shaders take the light's direction from f.
-    XMVECTOR f = XMLoadFloat3(&m_direction);
-    if (XMVectorGetX(XMVector3LengthSq(f)) == 0.0f)
-        return;
-    XMVECTOR u = XMVector3Cross(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), f);
-    // Travelling along x the cross product vanishes: y serves as the reference axis instead.
-    if (XMVectorGetX(XMVector3LengthSq(u)) < 1e-12f)
-        u = XMVector3Cross(XMVectorSet(0.0f, 1.0f, 0.0f, 0.0f), f);
-    u = XMVector3Normalize(u);
-    const XMVECTOR r = XMVector3Normalize(XMVector3Cross(f, u));
-    XMMATRIX rows;
-    rows.r[0] = XMVectorSetW(r, 0.0f);
-    rows.r[1] = XMVectorSetW(u, 0.0f);
-    rows.r[2] = XMVectorSetW(XMVector3Normalize(f), 0.0f);
-    rows.r[3] = XMVectorSet(0.0f, 0.0f, 0.0f, 1.0f);
-    XMStoreFloat4x4(&m_orientation, rows);
 }
 
 void Sun::UpdateColours()
@@ -215,51 +179,17 @@ void Sun::PreRender()
     if (m_billboard)
         m_billboard->UpdateWorldMatrix();
     ComponentOwner<ILight>::PreRender();
-    UploadLightBuffer();
-}
-
-void Sun::FillLightBuffer(SunLightBuffer& buffer) const
-{
-    std::memset(&buffer, 0, sizeof(buffer));
-    buffer.direction = m_direction;
+    // The cascades follow the camera's current eye (the camera's own PreRender comes first).
+    if (m_camera)
+        UpdateCascades(*m_camera);
     const XMFLOAT4& colour = GetColor();
-    buffer.lightColour = XMFLOAT3(colour.x, colour.y, colour.z);
-    buffer.ambientColour = XMFLOAT3(m_ambientColour.x, m_ambientColour.y, m_ambientColour.z);
-    const int count = std::min(int(m_cascades.size()), SunLightBuffer::kMaxCascades);
-    for (int i = 0; i < count; ++i)
-    {
-        const ShadowCascade& cascade = m_cascades[size_t(i)];
-        buffer.cascadeSplits[i] = cascade.split;
-        buffer.cascadeRanges[3 * i] = XMFLOAT4(cascade.scale.x, cascade.scale.y, cascade.scale.z, 0.0f);
-        buffer.cascadeRanges[3 * i + 1] = XMFLOAT4(cascade.bias.x, cascade.bias.y, cascade.bias.z, 0.0f);
-        buffer.cascadeRanges[3 * i + 2] = XMFLOAT4(cascade.startDistance, cascade.endDistance, 0.0f, 0.0f);
-    }
-    buffer.cascadeCount = float(count);
+    SunLightBuffer::Upload(*this, XMFLOAT3(colour.x, colour.y, colour.z),
+                           XMFLOAT3(m_ambientColour.x, m_ambientColour.y, m_ambientColour.z));
 }
 
-void Sun::UploadLightBuffer()
+void Sun::FillLightBuffer(SunLightConstants& buffer) const
 {
-    D3DClass* device = Application::GetD3DClass();
-    if (!device)
-        return;
-    ID3D11Buffer** slot = device->FindConstantBuffer(kBufferName);
-    SunLightBuffer constants;
-    FillLightBuffer(constants);
-    if (void* data = device->MapConstantBuffer(slot, D3D11_MAP_WRITE_DISCARD))
-    {
-        std::memcpy(data, &constants, sizeof(constants));
-        device->UnmapConstantBuffer(slot);
-    }
-}
-
-XMVECTOR Sun::GetPositionVector() const
-{
-    return XMVectorSet(-m_direction.x * m_billboardDistance, -m_direction.y * m_billboardDistance,
-                       -m_direction.z * m_billboardDistance, 0.0f);
-}
-
-XMFLOAT3 Sun::GetPosition() const
-{
-    return XMFLOAT3(-m_direction.x * m_billboardDistance, -m_direction.y * m_billboardDistance,
-                    -m_direction.z * m_billboardDistance);
+    const XMFLOAT4& colour = GetColor();
+    SunLightBuffer::Fill(buffer, *this, XMFLOAT3(colour.x, colour.y, colour.z),
+                         XMFLOAT3(m_ambientColour.x, m_ambientColour.y, m_ambientColour.z));
 }

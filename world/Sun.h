@@ -8,20 +8,23 @@
 #include "scene/Renderable.h"
 #include "world/SunLightBuffer.h"
 
+class Camera;
 class GameObject;
 struct ClockTime;
 
 // The world's one light and its visible disc. Every frame it turns its direction with the in-game
 // clock, the latitude ("World.Latitude") and the time of year ("World.TimeOfYear"), derives light
 // and ambient colours from its height, and places two counter-rotating quads (its own and a
-// billboard) where it stands in the sky; per eye it refits the shadow cascades and fills
-// "GOSunLightBuffer", which every renderable drawn with the shared container "GOBuf" receives.
+// billboard) where it stands in the sky; per eye it refits the shadow cascades to the camera
+// and fills "GOSunLightBuffer", which every renderable drawn with the shared container "GOBuf"
+// receives.
 // A component of the Firmament, whose lifecycle drives it.
 class Sun : public Renderable, public CascadeLightSource, public Component<GameObject>
 {
 public:
     // Creates "GOSunLightBuffer" (once per device) and appends it to "GOBuf"'s vertex and pixel lists.
-    Sun(ComponentOwner<GameObject>* owner, float distance);
+    // The cascades are fitted to the camera's current eye (none without a camera).
+    Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera);
     // Requests the billboard's deletion.
     ~Sun() override;
 
@@ -29,12 +32,10 @@ public:
     void PreRender() override;
     void Update() override;
 
-    // Minus the direction times the billboard distance (w = 0).
-    DirectX::XMVECTOR GetPositionVector() const override;
-    DirectX::XMFLOAT3 GetPosition() const override;
-
-    // The direction the light travels (straight down at noon at latitude 0).
-    const DirectX::XMFLOAT3& GetDirection() const { return m_direction; }
+    // The light's position is minus its direction times the billboard distance (w = 0); its
+    // direction (GetDirection) is the way it travels, straight down at noon at latitude 0.
+    using CascadeLightSource::GetPosition;
+    using CascadeLightSource::GetPositionVector;
     const DirectX::XMFLOAT3& GetDirectionToSun() const { return m_directionToSun; }
     const DirectX::XMFLOAT4& GetAmbientColour() const { return m_ambientColour; }
     DirectX::XMFLOAT2 GetAngles() const { return DirectX::XMFLOAT2(m_azimuth, m_elevation); }
@@ -46,14 +47,13 @@ public:
     // subtracts it, any other value uses none), normalised.
     static DirectX::XMFLOAT3 DirectionAt(const ClockTime& clock, float latitudeDegrees, int timeOfYear);
     // Writes the buffer's 480 bytes for the current direction, colours and cascades.
-    void FillLightBuffer(SunLightBuffer& buffer) const;
+    void FillLightBuffer(SunLightConstants& buffer) const;
 
 private:
     void UpdateColours();
     void PlaceQuads();
-    void UpdateOrientation();
-    void UploadLightBuffer();
 
+    Camera* m_camera = nullptr;
     Renderable* m_billboard = nullptr;
     float m_roll[2] = {5.0f, 5.0f};
     float m_billboardDistance = 1000.0f;
@@ -65,7 +65,6 @@ private:
     float m_latitude = 0.0f;
     DirectX::XMFLOAT3 m_tiltOffset{};
     DirectX::XMFLOAT3 m_rotationAxis{};
-    DirectX::XMFLOAT3 m_direction{};
     DirectX::XMFLOAT3 m_directionToSun{};
     DirectX::XMFLOAT4 m_ambientColour{};
     DirectX::XMFLOAT3 m_ambientNight;

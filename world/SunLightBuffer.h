@@ -1,30 +1,29 @@
 #pragma once
-
-#include <cstddef>
+// "GOSunLightBuffer": the 480-byte constant buffer through which every object drawn with the shared
+// container "GOBuf" receives the world's light (register b3 of its vertex and pixel stages, behind
+// the per-object buffers). Its layout, SunLightConstants, is shared with the shaders in
+// shaders/GOSunLightBuffer.hlsli.
 
 #include "platform/math/XMath.h"
+#include "shaders/GOSunLightBuffer.hlsli"
 
-// "GOSunLightBuffer": the sun's constants, behind the per-object buffers of "GOBuf" (register b3 of
-// the vertex and pixel stages). Every byte not written is 0.
-struct alignas(16) SunLightBuffer
+class CascadeLightSource;
+struct ID3D11Buffer;
+
+namespace SunLightBuffer
 {
-    static constexpr int kMaxCascades = 8;
+extern const wchar_t* const kName;
 
-    DirectX::XMFLOAT3 direction;   // the way the light travels
-    float padding0;
-    DirectX::XMFLOAT3 lightColour;
-    float padding1;
-    DirectX::XMFLOAT3 ambientColour;
-    float padding2;
-    float cascadeSplits[kMaxCascades];
-    // Per cascade: scale (sx, sy, sz, 0), bias (tx, ty, tz, 0), (start, end, 0, 0).
-    DirectX::XMFLOAT4 cascadeRanges[kMaxCascades * 3];
-    float cascadeCount;
-    float padding3[3];
-};
-static_assert(sizeof(SunLightBuffer) == 480, "GOSunLightBuffer is 480 bytes");
-static_assert(offsetof(SunLightBuffer, lightColour) == 16, "GOSunLightBuffer layout");
-static_assert(offsetof(SunLightBuffer, ambientColour) == 32, "GOSunLightBuffer layout");
-static_assert(offsetof(SunLightBuffer, cascadeSplits) == 48, "GOSunLightBuffer layout");
-static_assert(offsetof(SunLightBuffer, cascadeRanges) == 80, "GOSunLightBuffer layout");
-static_assert(offsetof(SunLightBuffer, cascadeCount) == 464, "GOSunLightBuffer layout");
+// Creates "GOSunLightBuffer" and appends it to the vertex and pixel lists of "GOBuf", once per
+// device; later calls return the same buffer. Null (logged by the device layer) without a device.
+ID3D11Buffer** Attach();
+// Fills the record from the light (direction, cascade splits, ranges and count, at most eight
+// cascades) and the colours; every other byte is 0.
+void Fill(SunLightConstants& constants, const CascadeLightSource& light, const DirectX::XMFLOAT3& lightColour,
+          const DirectX::XMFLOAT3& ambientColour);
+// Cascade i's split as the record holds it (component i % 4 of element i / 4); 0 past the eighth.
+float Split(const SunLightConstants& constants, size_t index);
+// Maps "GOSunLightBuffer" with discard and writes the filled record; nothing when it is missing.
+void Upload(const CascadeLightSource& light, const DirectX::XMFLOAT3& lightColour,
+            const DirectX::XMFLOAT3& ambientColour);
+}   // namespace SunLightBuffer

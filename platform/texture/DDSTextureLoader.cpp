@@ -286,7 +286,7 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(fileName, bytes))
     {
-        Debug::LogError(L"DDS file could not be read: " + path, 0);
+        Debug::LogError(L"DDS file could not be read: " + path, LogLevel::Message);
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     }
     DDSTextureInfo info;
@@ -294,7 +294,7 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     if (FAILED(ParseDDS(bytes.data(), bytes.size(), info, reason)) ||
         (maxSize > 0 && std::max({info.width, info.height, info.depth}) > maxSize))
     {
-        Debug::LogError(L"DDS file rejected (" + std::wstring(reason.begin(), reason.end()) + L"): " + path, 0);
+        Debug::LogError(L"DDS file rejected (" + std::wstring(reason.begin(), reason.end()) + L"): " + path, LogLevel::Message);
         return E_FAIL;
     }
 
@@ -335,7 +335,7 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
     if (FAILED(hr) || !*texture)
     {
         *texture = nullptr;
-        Debug::LogError(L"DDS texture refused by the device: " + path, 0);
+        Debug::LogError(L"DDS texture refused by the device: " + path, LogLevel::Message);
         return FAILED(hr) ? hr : E_FAIL;
     }
     if (textureView && (bindFlags & D3D11_BIND_SHADER_RESOURCE))
@@ -346,7 +346,7 @@ HRESULT CreateDDSTextureFromFileEx(ID3D11Device* device, ID3D11DeviceContext*, c
             (*texture)->Release();
             *texture = nullptr;
             *textureView = nullptr;
-            Debug::LogError(L"DDS texture view refused by the device: " + path, 0);
+            Debug::LogError(L"DDS texture view refused by the device: " + path, LogLevel::Message);
             return hr;
         }
     }

@@ -42,7 +42,7 @@ uint16_t Read16(const uint8_t* p)
 
 HRESULT Reject(const char* reason)
 {
-    Debug::LogError(std::string("TGA file rejected: ") + reason, 0);
+    Debug::LogError(std::string("TGA file rejected: ") + reason, LogLevel::Message);
     return E_FAIL;
 }
 
@@ -192,7 +192,7 @@ HRESULT LoadFromTGAFile(const wchar_t* path, TexMetadata* metadata, ScratchImage
     if (!ReadFileBytes(path, bytes))
     {
         image.Release();
-        Debug::LogError(std::wstring(L"TGA file could not be read: ") + (path ? path : L""), 0);
+        Debug::LogError(std::wstring(L"TGA file could not be read: ") + (path ? path : L""), LogLevel::Message);
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     }
     return LoadFromTGAMemory(bytes.data(), bytes.size(), metadata, image);

@@ -25,7 +25,7 @@ template <class T> struct ComRef
 
 HRESULT Reject(const std::wstring& path, const wchar_t* reason, HRESULT hr)
 {
-    Debug::LogError(std::wstring(L"Image file rejected (") + reason + L"): " + path, 0);
+    Debug::LogError(std::wstring(L"Image file rejected (") + reason + L"): " + path, LogLevel::Message);
     return FAILED(hr) ? hr : E_FAIL;
 }
 }   // namespace

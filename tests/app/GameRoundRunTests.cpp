@@ -67,12 +67,19 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     // Enter alone keeps the prompt: the typed name is what counts, so type one first.
     EXPECT_FALSE(LogHas(game, "Round state: countdown"));
 
-    for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
+    // A window of a test running beside this one can take the focus, and the game reads no keys
+    // while its window is inactive: type the name again until the countdown starts.
+    bool counting = false;
+    for (int attempt = 0; attempt < kAttempts && !counting; ++attempt)
     {
-        game.PressKey(key);
-        Sleep(100);
+        for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
+        {
+            game.PressKey(key);
+            Sleep(100);
+        }
+        counting = WaitForLog(game, "Round state: countdown", 6);
     }
-    ASSERT_TRUE(WaitForLog(game, "Round state: countdown", 10)) << ConsoleLog(game);
+    ASSERT_TRUE(counting) << ConsoleLog(game);
     ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10)) << ConsoleLog(game);
 
     // The mouse: the game reads the cursor while its window is active and the cursor tracked,

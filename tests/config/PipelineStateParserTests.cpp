@@ -194,27 +194,19 @@ TEST_F(PipelineStates, WriteMaskWordReplacesTheWholeMask)
     }
 }
 
+// Expected values are the numbers Direct3D gives its enumerations (d3d11.h), not the parser's tables.
 TEST_F(PipelineStates, EveryComparisonStencilAndBlendWord)
 {
-    const std::pair<const char*, D3D11_COMPARISON_FUNC> comparisons[] = {
-        {"never", D3D11_COMPARISON_NEVER},
-        {"less", D3D11_COMPARISON_LESS},
-        {"equal", D3D11_COMPARISON_EQUAL},
-        {"less_equal", D3D11_COMPARISON_LESS_EQUAL},
-        {"greater", D3D11_COMPARISON_GREATER},
-        {"not_equal", D3D11_COMPARISON_NOT_EQUAL},
-        {"greater_equal", D3D11_COMPARISON_GREATER_EQUAL},
-        {"always", D3D11_COMPARISON_ALWAYS}};
+    const std::pair<const char*, int> comparisons[] = {{"never", 1},         {"less", 2},    {"equal", 3},
+                                                       {"less_equal", 4},    {"greater", 5}, {"not_equal", 6},
+                                                       {"greater_equal", 7}, {"always", 8}};
     for (const auto& [word, value] : comparisons)
         EXPECT_EQ(PipelineStateParser::ParseDepthStencilDesc("S", "D", {std::string("depthfunc ") + word}).DepthFunc,
                   value)
             << word;
 
-    const std::pair<const char*, D3D11_STENCIL_OP> ops[] = {
-        {"keep", D3D11_STENCIL_OP_KEEP},         {"zero", D3D11_STENCIL_OP_ZERO},
-        {"replace", D3D11_STENCIL_OP_REPLACE},   {"incr_sat", D3D11_STENCIL_OP_INCR_SAT},
-        {"decr_sat", D3D11_STENCIL_OP_DECR_SAT}, {"invert", D3D11_STENCIL_OP_INVERT},
-        {"incr", D3D11_STENCIL_OP_INCR},         {"decr", D3D11_STENCIL_OP_DECR}};
+    const std::pair<const char*, int> ops[] = {{"keep", 1},     {"zero", 2},   {"replace", 3}, {"incr_sat", 4},
+                                               {"decr_sat", 5}, {"invert", 6}, {"incr", 7},    {"decr", 8}};
     for (const auto& [word, value] : ops)
         EXPECT_EQ(PipelineStateParser::ParseDepthStencilDesc("S", "D", {std::string("backface.stencilpassop ") + word})
                       .BackFace.StencilPassOp,

@@ -56,9 +56,10 @@ TEST_F(DebugLog, LevelsCountWarningsAndErrors)
     {
         int level, warningDelta, errorDelta;
     };
+    // Values outside the named levels (a cast from a stored number) count as nothing.
     for (Case c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{2, 1, 1}, Case{7, 0, 0}, Case{-1, 0, 0}})
     {
-        Debug::LogError("level " + std::to_string(c.level), c.level);
+        Debug::LogError("level " + std::to_string(c.level), static_cast<LogLevel>(c.level));
         warnings += c.warningDelta;
         errors += c.errorDelta;
         EXPECT_EQ(Debug::GetWarningCount(), warnings) << "level " << c.level;
@@ -66,7 +67,7 @@ TEST_F(DebugLog, LevelsCountWarningsAndErrors)
     }
     // The last-error form counts its own level once.
     SetLastError(ERROR_FILE_NOT_FOUND);
-    Debug::LogLastError("opening something", 1);
+    Debug::LogLastError("opening something", LogLevel::Warning);
     EXPECT_EQ(Debug::GetWarningCount(), warnings + 1);
     EXPECT_EQ(Debug::GetErrorCount(), errors);
 }
@@ -74,7 +75,7 @@ TEST_F(DebugLog, LevelsCountWarningsAndErrors)
 TEST_F(DebugLog, SwitchOffWritesNoFilesButTimedFileLogsDo)
 {
     Debug::Log(std::string("console only"));
-    Debug::LogError("console only error", 0);
+    Debug::LogError("console only error", LogLevel::Message);
     EXPECT_FALSE(Exists("Logs"));
     Debug::AddTimedFileLog("frames", L"frame line");
     Debug::FlushTimedFileLogs();
@@ -96,7 +97,7 @@ TEST_F(DebugLog, LineFormatsAndClockPrefix)
 
     EnableLogFiles();
     Debug::Log(std::string("hello"));
-    Debug::LogError("broken thing", 1);
+    Debug::LogError("broken thing", LogLevel::Warning);
     time->clock = savedClock;
     time->currentTime = savedCurrent;
     time->startTime = savedStart;
@@ -116,7 +117,7 @@ TEST_F(DebugLog, FirstFreeNumberIsTakenAndGapsFilledFirst)
     std::ofstream(m_folder + "/Logs/errors_001.txt") << "old";
     EnableLogFiles();
     Debug::Log(std::string("third console file"));
-    Debug::LogError("gap is filled", 0);
+    Debug::LogError("gap is filled", LogLevel::Message);
     EXPECT_NE(ReadFile("Logs/console_002.txt").find("third console file"), std::string::npos);
     EXPECT_EQ(ReadFile("Logs/errors_000.txt"), " Error: gap is filled\r\n");
     EXPECT_EQ(ReadFile("Logs/errors_001.txt"), "old");
@@ -139,7 +140,7 @@ TEST_F(DebugLog, UncreatableLogFolderReportsOnceAndDropsLines)
     EnableLogFiles();
     Debug::Log(std::string("dropped"));
     Debug::Log(std::string("dropped too"));
-    Debug::LogError("error line", 0);
+    Debug::LogError("error line", LogLevel::Message);
     EXPECT_EQ(ReadFile("Logs"), "not a folder");
 }
 
@@ -172,7 +173,7 @@ TEST_F(DebugLog, ConcurrentLoggingKeepsEveryLineWhole)
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i)
             {
-                Debug::LogError("thread " + std::to_string(t) + " line " + std::to_string(i), 1);
+                Debug::LogError("thread " + std::to_string(t) + " line " + std::to_string(i), LogLevel::Warning);
                 Debug::SetWatch("w" + std::to_string(t), std::to_string(i));
             }
         });
@@ -193,7 +194,9 @@ TEST_F(DebugLog, ConcurrentLoggingKeepsEveryLineWhole)
 
 TEST_F(DebugLog, PauseAtExitNeverWaitsWithoutAnInteractiveConsole)
 {
-    Debug::LogError("a warning that would ask for a pause", 1);
-    Debug::PauseAtExit();   // returns: the test's output is not an interactive console
-    SUCCEED();
+    // Text was written and a warning counted: only the missing console keeps the process from waiting.
+    Debug::LogError("a warning that would ask for a pause", LogLevel::Warning);
+    ASSERT_GT(Debug::GetWarningCount(), 0);
+    EXPECT_FALSE(Debug::ShouldPauseAtExit()) << "the test's output is not an interactive console";
+    Debug::PauseAtExit();   // returns at once
 }

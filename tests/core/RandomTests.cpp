@@ -69,8 +69,20 @@ TEST(Random, FloatRangesIncludingTheRoundedEnds)
         ASSERT_GE(signedUnit, -1.0f);
         ASSERT_LE(signedUnit, 1.0f);
     }
-    // The 128 largest states round to exactly 1.0 in single precision.
-    EXPECT_EQ(static_cast<float>(0xFFFFFF80u) * 2.3283064e-10f, 1.0f);
+}
+
+// The 128 largest states round to exactly 1.0 in single precision, the next lower one does not. The
+// seeds were found by undoing seven xorshift steps from the states 0xFFFFFF80 and 0xFFFFFF7F.
+TEST(Random, LargestStatesDrawExactlyOne)
+{
+    Random::SeedWith("Top", 2879684117u);
+    Random::SeedWith("TopFloat", 2879684117u);
+    Random::SeedWith("TopSigned", 2879684117u);
+    Random::SeedWith("BelowTop", 1143168886u);
+    EXPECT_EQ(Random::NextUInt("Top"), 0xFFFFFF80u);
+    EXPECT_EQ(Random::NextFloat("TopFloat"), 1.0f);
+    EXPECT_EQ(Random::NextSignedFloat("TopSigned"), 1.0f);
+    EXPECT_LT(Random::NextFloat("BelowTop"), 1.0f);
 }
 
 TEST(Random, SixThreadsDrawEachStateExactlyOnce)

@@ -2,9 +2,12 @@
 
 #include "core/Application.h"
 #include "core/Configuration.h"
+#include "core/FrameWorker.h"
 #include "core/InputManager.h"
 #include "core/MyTime.h"
+#include "game/EnemySpawner.h"
 #include "game/GameScene.h"
+#include "physics/CollisionSystem.h"
 #include "game/Player.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
@@ -115,4 +118,64 @@ void StepFor(double seconds, double frame)
     const int frames = static_cast<int>(seconds / frame + 0.5);
     for (int i = 0; i < frames; ++i)
         Step(frame);
+}
+
+namespace
+{
+FrameWorker* g_worker = nullptr;
+float g_fixedAccumulator = 0.0f;
+}   // namespace
+
+GameObjectManager* GameTestManager()
+{
+    GameScene* scene = StartGameScene();
+    if (!scene)
+        return nullptr;
+    if (!g_worker)
+    {
+        g_worker = new FrameWorker();
+        Configuration::SetInt("Enemy.StartEnemies", 0);
+        Configuration::SetFloat("Enemy.InitialSpawnInterval", 1.0e9f);
+        if (EnemySpawner* spawner = scene->GetPlayer()->GetComponent<EnemySpawner>())
+            spawner->LoadSettings();
+    }
+    return Application::GetGameObjectManager();
+}
+
+void SetGameTimeScale(float scale)
+{
+    MyTime::Instance()->SetTimeScale(scale);
+}
+
+void RunGameFrames(int frames, float dt)
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager || !g_worker)
+        return;
+    MyTime* time = MyTime::Instance();
+    const float step = time->configuredFixedDeltaTime > 0.0f ? time->configuredFixedDeltaTime : 0.01f;
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        time->unscaledDeltaTime = dt;
+        time->deltaTime = dt * time->timeScale;
+        time->totalScaledTime += time->deltaTime;
+        g_worker->BeginFrame(nullptr);
+        manager->Update();
+        CollisionSystem::MergePending();
+        g_fixedAccumulator += static_cast<float>(time->deltaTime);
+        while (g_fixedAccumulator > step)
+        {
+            g_fixedAccumulator -= step;
+            manager->FixedUpdate();
+            CollisionSystem::Step(CollisionSystem::GetTerrainCollider(manager));
+        }
+        g_worker->BeginCleanup(manager);
+        manager->PreRender();
+        g_worker->EndFrame(manager);
+    }
+}
+
+void FlushFrameEnd()
+{
+    RunGameFrames(1, 0.0f);
 }

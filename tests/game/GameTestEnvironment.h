@@ -20,3 +20,15 @@ void EnterState(int state);
 void Step(double seconds);
 // Frames of `frame` seconds until `seconds` have passed.
 void StepFor(double seconds, double frame);
+
+// The full frame of the main loop for the combat tests, with a fixed frame time: the objects'
+// update, the collider merge, the fixed steps with the collision step, pre-render and the frame
+// worker's end-of-frame work (deletions of destroyed objects, starts of new ones). The scaled delta
+// and the fixed step follow the time scale. The first call loads the scene (StartGameScene) and
+// quiets the player's enemy spawner (no start waves, no interval waves).
+GameObjectManager* GameTestManager();
+void RunGameFrames(int frames, float dt);
+// Sets the time scale as the game does (the fixed step follows it).
+void SetGameTimeScale(float scale);
+// One empty frame: the frame-end work of the last frame is done.
+void FlushFrameEnd();

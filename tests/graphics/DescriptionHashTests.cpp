@@ -13,18 +13,33 @@ TEST(DescriptionHash, Fnv1aMatchesTheReferenceValues)
     EXPECT_EQ(DescriptionHash::Fnv1a("foobar", 6), 0x85944171f73967e8ull);
 }
 
-TEST(DescriptionHash, RasterizerKeyIsTheXorOfShiftedMemberHashes)
+// Keys worked out by hand (a few lines of Python over the FNV-1a definition) for descriptions the
+// engine uses: each member's bytes hashed, shifted by the member's place, and XORed.
+TEST(DescriptionHash, KeysOfKnownDescriptionsMatchHandComputedValues)
 {
-    const D3D11_RASTERIZER_DESC desc = SolidBackCulledRasterizer();
-    auto term = [](const void* bytes, size_t size, unsigned shift)
-    { return DescriptionHash::Fnv1a(bytes, size) << shift; };
-    const uint32_t fill = desc.FillMode, cull = desc.CullMode, zero = 0;
-    const uint8_t no = 0, yes = 1;
-    const float clamp = 0.0f;
-    const uint64_t expected = term(&fill, 4, 1) ^ term(&cull, 4, 2) ^ term(&no, 1, 3) ^ term(&zero, 4, 4) ^
-                              term(&clamp, 4, 5) ^ term(&clamp, 4, 6) ^ term(&yes, 1, 7) ^ term(&no, 1, 8) ^
-                              term(&no, 1, 9) ^ term(&no, 1, 10);
-    EXPECT_EQ(DescriptionHash::Hash(desc), expected);
+    // Solid fill, back faces culled, depth clipping on, everything else 0.
+    EXPECT_EQ(DescriptionHash::Hash(SolidBackCulledRasterizer()), 0xb195d3481a7eea5cull);
+
+    // Direct3D's default depth-stencil state: depth test less, writes on, stencil off.
+    D3D11_DEPTH_STENCIL_DESC depth{};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    depth.DepthFunc = D3D11_COMPARISON_LESS;
+    depth.StencilReadMask = 0xFF;
+    depth.StencilWriteMask = 0xFF;
+    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+    depth.BackFace = depth.FrontFace;
+    EXPECT_EQ(DescriptionHash::Hash(depth), 0x567935815b5fd8c0ull);
+
+    // The splash screen's sampler: trilinear, clamped, every other member 0.
+    D3D11_SAMPLER_DESC sampler{};
+    sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    EXPECT_EQ(DescriptionHash::Hash(sampler), 0x0146e46980fc7848ull);
+
+    D3D11_BUFFER_DESC buffer{};
+    buffer.ByteWidth = 64;
+    EXPECT_EQ(DescriptionHash::Hash(buffer), 0xf5baacc5d9951ca6ull);
 }
 
 TEST(DescriptionHash, NegativeZeroReadsAsZeroAndBoolsAsOneByte)
@@ -76,10 +91,10 @@ TEST(DescriptionHash, UniqueKeysDifferPerCounter)
 {
     D3D11_BUFFER_DESC desc{};
     desc.ByteWidth = 64;
-    EXPECT_NE(DescriptionHash::HashUnique(desc, 0), DescriptionHash::HashUnique(desc, 1));
-    const uint32_t zero = 0;
-    EXPECT_EQ(DescriptionHash::HashUnique(desc, 0),
-              (DescriptionHash::Fnv1a(&zero, 4) << 2) ^ (DescriptionHash::Hash(desc) << 1));
+    // Worked out by hand like the keys above: the description's key shifted by 1, XOR the
+    // counter's hash shifted by 2.
+    EXPECT_EQ(DescriptionHash::HashUnique(desc, 0), 0xdfe08075c4127698ull);
+    EXPECT_EQ(DescriptionHash::HashUnique(desc, 1), 0x5fde7056ad4b64dcull);
 }
 
 TEST(DescriptionHash, InputLayoutKeyDependsOnWhereTheSemanticNamesLive)

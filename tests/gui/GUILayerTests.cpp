@@ -19,16 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <d3d11shader.h>
-#include <d3dcompiler.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-const GUID kShaderReflectionId = {0x8d536ca1, 0x0cca, 0x4956, {0xa8, 0x37, 0x78, 0x69, 0x63, 0x75, 0x55, 0x84}};
-
 class GUILayers : public ::testing::Test
 {
 protected:
@@ -244,16 +239,16 @@ TEST_F(GUILayers, ElementConstantsFollowPlacementAndScale)
         image->placement = c.placement;
         image->position = c.position;
         const GUIElementConstants constants = GUILayer::BuildElementConstants(camera.get(), image, c.scale);
-        EXPECT_EQ(constants.cameraWidth, float(kTargetWidth));
-        EXPECT_EQ(constants.cameraHeight, float(kTargetHeight));
-        EXPECT_FLOAT_EQ(constants.position.x, c.expectedPosition.x);
-        EXPECT_FLOAT_EQ(constants.position.y, c.expectedPosition.y);
-        EXPECT_FLOAT_EQ(constants.size.x, c.expectedSize.x);
-        EXPECT_FLOAT_EQ(constants.size.y, c.expectedSize.y);
-        EXPECT_EQ(constants.flags, 0);
-        EXPECT_EQ(constants.alpha, 0.25f);
-        EXPECT_EQ(constants.color.z, 0.3f);
-        EXPECT_EQ(constants.one, 1.0f);
+        EXPECT_EQ(constants.TargetSize.x, float(kTargetWidth));
+        EXPECT_EQ(constants.TargetSize.y, float(kTargetHeight));
+        EXPECT_FLOAT_EQ(constants.ElementPosition.x, c.expectedPosition.x);
+        EXPECT_FLOAT_EQ(constants.ElementPosition.y, c.expectedPosition.y);
+        EXPECT_FLOAT_EQ(constants.ElementSize.x, c.expectedSize.x);
+        EXPECT_FLOAT_EQ(constants.ElementSize.y, c.expectedSize.y);
+        EXPECT_EQ(constants.ElementFlags, 0);
+        EXPECT_EQ(constants.ElementAlpha, 0.25f);
+        EXPECT_EQ(constants.ElementColor.z, 0.3f);
+        EXPECT_EQ(constants.ElementOne, 1.0f);
     }
 
     // The upload writes the same bytes into "GUIElementBuffer".
@@ -264,45 +259,4 @@ TEST_F(GUILayers, ElementConstantsFollowPlacementAndScale)
     ASSERT_EQ(bytes.size(), 64u);
     const GUIElementConstants expected = GUILayer::BuildElementConstants(camera.get(), image, 1.5f);
     EXPECT_EQ(std::memcmp(bytes.data(), &expected, 52), 0);
-}
-
-TEST_F(GUILayers, ElementBufferMatchesTheCompiledGUIShaders)
-{
-    struct Field
-    {
-        const char* name;
-        UINT offset;
-    };
-    const Field fields[] = {{"TargetSize", offsetof(GUIElementConstants, cameraWidth)},
-                            {"ElementPosition", offsetof(GUIElementConstants, position)},
-                            {"ElementSize", offsetof(GUIElementConstants, size)},
-                            {"ElementFlags", offsetof(GUIElementConstants, flags)},
-                            {"ElementAlpha", offsetof(GUIElementConstants, alpha)},
-                            {"ElementColor", offsetof(GUIElementConstants, color)},
-                            {"ElementOne", offsetof(GUIElementConstants, one)}};
-    const std::wstring folder = Configuration::GetWString("Pathes.ShaderCompiled", L"");
-    for (const wchar_t* shader : {L"vsGUIElement", L"psGUIElement"})
-    {
-        ID3DBlob* blob = nullptr;
-        ASSERT_EQ(D3DReadFileToBlob((folder + shader + L".cso").c_str(), &blob), S_OK);
-        ID3D11ShaderReflection* reflection = nullptr;
-        ASSERT_EQ(D3DReflect(blob->GetBufferPointer(), blob->GetBufferSize(), kShaderReflectionId,
-                             reinterpret_cast<void**>(&reflection)),
-                  S_OK);
-        ID3D11ShaderReflectionConstantBuffer* buffer = reflection->GetConstantBufferByName("GUIElementBuffer");
-        D3D11_SHADER_BUFFER_DESC bufferDesc{};
-        ASSERT_EQ(buffer->GetDesc(&bufferDesc), S_OK);
-        EXPECT_LE(bufferDesc.Size, sizeof(GUIElementConstants));
-        for (const Field& field : fields)
-        {
-            D3D11_SHADER_VARIABLE_DESC variable{};
-            ASSERT_EQ(buffer->GetVariableByName(field.name)->GetDesc(&variable), S_OK) << field.name;
-            EXPECT_EQ(variable.StartOffset, field.offset) << field.name;
-        }
-        D3D11_SHADER_INPUT_BIND_DESC binding{};
-        ASSERT_EQ(reflection->GetResourceBindingDescByName("GUIElementBuffer", &binding), S_OK);
-        EXPECT_EQ(binding.BindPoint, 0u);
-        reflection->Release();
-        blob->Release();
-    }
 }

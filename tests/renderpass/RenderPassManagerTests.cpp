@@ -153,10 +153,12 @@ TEST(RenderPassManager, CopyToBackbufferPresentsTheCameraTargetInPlaceOfTheBackB
     device->SetPixelShaderResource(eye, 0);
     manager->GetCopyToBackbufferPass()->Render(*device, nullptr,
                                                RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources);
+    // The back buffer is red, green, blue, alpha in memory: blue is the third byte of each texel.
+    D3D11_TEXTURE2D_DESC backBuffer{};
+    static_cast<ID3D11Texture2D*>(*device->GetMainRenderTarget()->resource)->GetDesc(&backBuffer);
+    ASSERT_EQ(backBuffer.Format, DXGI_FORMAT_R8G8B8A8_UNORM_SRGB);
     std::vector<uint32_t> texels = ReadRgba(*device, *device->GetMainRenderTarget());
     ASSERT_FALSE(texels.empty());
-    // Blue, whichever channel order the swap chain chose.
-    const uint32_t rgb = texels[texels.size() / 2] & 0x00ffffffu;
-    EXPECT_TRUE(rgb == 0x00ff0000u || rgb == 0x000000ffu) << std::hex << rgb;
+    EXPECT_EQ(texels[texels.size() / 2] & 0x00ffffffu, 0x00ff0000u) << std::hex << texels[texels.size() / 2];
 }
 }   // namespace

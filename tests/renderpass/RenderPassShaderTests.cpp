@@ -110,7 +110,7 @@ TEST(RenderPassStates, EarlierErrorsDoNotStopStateCreation)
 {
     ASSERT_NE(RenderPassTestDevice(), nullptr);
     UseShaderFolders(GameShaderFolder(), TestSourceFolder());
-    Debug::LogError("an unrelated error logged before", 2);
+    Debug::LogError("an unrelated error logged before", LogLevel::Error);
     ASSERT_GT(Debug::GetErrorCount(), 0);
     RenderPass pass;
     EXPECT_EQ(pass.Init(DescribePass(L"AfterError", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);

@@ -165,7 +165,7 @@ void WriteViewProjection(D3DClass& device, FXMMATRIX viewProjection, const XMFLO
     auto* data = static_cast<MatrixBuffer*>(device.MapConstantBuffer(buffer, D3D11_MAP_WRITE_DISCARD));
     ASSERT_NE(data, nullptr);
     std::memset(static_cast<void*>(data), 0, sizeof(MatrixBuffer));
-    XMStoreFloat4x4(&data->viewProjection, XMMatrixTranspose(viewProjection));
-    data->cameraPosition = eye;
+    XMStoreFloat4x4(&data->ViewProjection, XMMatrixTranspose(viewProjection));
+    data->CameraPosition = eye;
     device.UnmapConstantBuffer(buffer);
 }

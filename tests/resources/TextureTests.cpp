@@ -303,7 +303,7 @@ TEST_F(TextureTest, CreateWithDepthAndUnorderedAccess)
 
 TEST_F(TextureTest, WrappingKeepsTheResourceWhenOnlyEarlierErrorsExist)
 {
-    Debug::LogError("an unrelated earlier error", 2);
+    Debug::LogError("an unrelated earlier error", LogLevel::Error);
     D3D11_TEXTURE2D_DESC desc{};
     desc.Width = 4;
     desc.Height = 4;

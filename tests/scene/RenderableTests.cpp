@@ -134,10 +134,10 @@ TEST_F(RenderableTest, UploadWritesWorldTransposedInverseAndWhiteWithoutMaterial
     ObjectConstantsBuffer written;
     std::memcpy(&written, bytes.data(), sizeof(written));
     EXPECT_TRUE(
-        MatrixNear(XMLoadFloat4x4(&written.worldTransposed), XMMatrixTranspose(renderable.GetWorldMatrix()), 1e-5f));
-    EXPECT_TRUE(MatrixNear(XMLoadFloat4x4(&written.inverseWorld), renderable.GetInverseWorldMatrix(), 1e-5f));
-    EXPECT_FLOAT_EQ(written.color.x, 1.0f);
-    EXPECT_FLOAT_EQ(written.color.w, 1.0f);
+        MatrixNear(XMLoadFloat4x4(&written.World), XMMatrixTranspose(renderable.GetWorldMatrix()), 1e-5f));
+    EXPECT_TRUE(MatrixNear(XMLoadFloat4x4(&written.InverseWorldRows), renderable.GetInverseWorldMatrix(), 1e-5f));
+    EXPECT_FLOAT_EQ(written.ObjectColor.x, 1.0f);
+    EXPECT_FLOAT_EQ(written.ObjectColor.w, 1.0f);
     RemoveFromRenderableLists({&renderable});
 }
 

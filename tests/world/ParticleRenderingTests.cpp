@@ -128,10 +128,10 @@ TEST(ParticleRendering, AccumulatesCameraFacingQuadsAndTheMergeCompositesThem)
         material, geometry.get(), BufferContainerManager::Instance()->Get(L"ParticleSystemRenderingCBContainer"),
         std::vector<std::wstring>{L"ParticleSystemRender"});
     ParticleSystemRenderingConstants rendering{};
-    XMStoreFloat4x4(&rendering.systemWorld, XMMatrixIdentity());
-    rendering.color = XMFLOAT4(1.0f, 0.25f, 0.0f, 0.5f);
-    rendering.startSize = 0.3f;
-    rendering.endSize = 0.3f;
+    XMStoreFloat4x4(&rendering.SystemWorld, XMMatrixIdentity());
+    rendering.ParticleColor = XMFLOAT4(1.0f, 0.25f, 0.0f, 0.5f);
+    rendering.StartSize = 0.3f;
+    rendering.EndSize = 0.3f;
     particles->SetShaderConstantsOverride(
         [&device, &rendering](Transformation&, const Material*)
         {

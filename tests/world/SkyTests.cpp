@@ -93,14 +93,14 @@ bool Finite(const XMMATRIX& m)
     return true;
 }
 
-SunLightBuffer ReadSunBuffer()
+SunLightConstants ReadSunBuffer()
 {
     D3DClass* device = Application::GetD3DClass();
     ID3D11Buffer** slot = device->FindConstantBuffer(L"GOSunLightBuffer");
-    SunLightBuffer buffer{};
+    SunLightConstants buffer{};
     const std::vector<uint8_t> bytes = slot ? ReadBufferBytes(*device, *slot) : std::vector<uint8_t>{};
-    EXPECT_EQ(bytes.size(), sizeof(SunLightBuffer));
-    if (bytes.size() == sizeof(SunLightBuffer))
+    EXPECT_EQ(bytes.size(), sizeof(SunLightConstants));
+    if (bytes.size() == sizeof(SunLightConstants))
         std::memcpy(&buffer, bytes.data(), sizeof(buffer));
     return buffer;
 }
@@ -129,11 +129,22 @@ TEST(Sun, DirectionFollowsTheClockAndIsReadBackFromTheSunLightBuffer)
         SetClock(row.hour, row.minute, 0.0f);
         objects.sky->Update();
         objects.sky->PreRender();
-        const SunLightBuffer buffer = ReadSunBuffer();
-        EXPECT_NEAR(buffer.direction.x, row.direction.x, 1e-5f) << row.hour << ":" << row.minute;
-        EXPECT_NEAR(buffer.direction.y, row.direction.y, 1e-5f) << row.hour << ":" << row.minute;
-        EXPECT_NEAR(buffer.direction.z, row.direction.z, 1e-5f) << row.hour << ":" << row.minute;
-        EXPECT_EQ(buffer.cascadeCount, float(Configuration::GetInt("ShadowMap.ShadowCascades", 0)));
+        const SunLightConstants buffer = ReadSunBuffer();
+        EXPECT_NEAR(buffer.SunDirection.x, row.direction.x, 1e-5f) << row.hour << ":" << row.minute;
+        EXPECT_NEAR(buffer.SunDirection.y, row.direction.y, 1e-5f) << row.hour << ":" << row.minute;
+        EXPECT_NEAR(buffer.SunDirection.z, row.direction.z, 1e-5f) << row.hour << ":" << row.minute;
+        EXPECT_EQ(buffer.CascadeCount, float(Configuration::GetInt("ShadowMap.ShadowCascades", 0)));
+        // The cascades were fitted to the camera: the light's third orientation row is the direction
+        // it travels, and every cascade has a box and a split beyond the camera's near plane.
+        const XMFLOAT4X4& orientation = sun->GetLightOrientation();
+        EXPECT_NEAR(orientation.m[2][0], row.direction.x, 1e-5f) << row.hour << ":" << row.minute;
+        EXPECT_NEAR(orientation.m[2][1], row.direction.y, 1e-5f) << row.hour << ":" << row.minute;
+        EXPECT_NEAR(orientation.m[2][2], row.direction.z, 1e-5f) << row.hour << ":" << row.minute;
+        for (int i = 0; i < int(buffer.CascadeCount); ++i)
+        {
+            EXPECT_GT(buffer.Cascades[i].Scale.x, 0.0f) << "cascade " << i;
+            EXPECT_GT(SunLightBuffer::Split(buffer, size_t(i)), 0.1f) << "cascade " << i;
+        }
         // The light's position stands opposite the direction at the billboard distance.
         const XMFLOAT3 position = sun->GetPosition();
         EXPECT_NEAR(position.y, -1000.0f * row.direction.y, 1e-2f);
@@ -143,18 +154,18 @@ TEST(Sun, DirectionFollowsTheClockAndIsReadBackFromTheSunLightBuffer)
     SetClock(12, 12, 0.0f);
     objects.Frames();
     objects.sky->PreRender();
-    SunLightBuffer noon = ReadSunBuffer();
-    EXPECT_NEAR(noon.lightColour.x, 1.0f, 1e-5f);
-    EXPECT_NEAR(noon.lightColour.z, 1.0f, 1e-5f);
+    SunLightConstants noon = ReadSunBuffer();
+    EXPECT_NEAR(noon.SunLightColour.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(noon.SunLightColour.z, 1.0f, 1e-5f);
     EXPECT_EQ(sun->GetColor().w, 1.0f);
-    EXPECT_NEAR(noon.ambientColour.y, 0.15f, 1e-5f);
+    EXPECT_NEAR(noon.SunAmbientColour.y, 0.15f, 1e-5f);
     SetClock(0, 12, 0.0f);
     objects.Frames();
     objects.sky->PreRender();
-    SunLightBuffer midnight = ReadSunBuffer();
-    EXPECT_NEAR(midnight.lightColour.x, 0.045f, 1e-5f);
-    EXPECT_NEAR(midnight.lightColour.y, 0.025f, 1e-5f);
-    EXPECT_NEAR(midnight.ambientColour.z, 0.045f, 1e-5f);
+    SunLightConstants midnight = ReadSunBuffer();
+    EXPECT_NEAR(midnight.SunLightColour.x, 0.045f, 1e-5f);
+    EXPECT_NEAR(midnight.SunLightColour.y, 0.025f, 1e-5f);
+    EXPECT_NEAR(midnight.SunAmbientColour.z, 0.045f, 1e-5f);
     // Straight below: drawn facing straight down, azimuth 0 and elevation pi/2.
     EXPECT_EQ(sun->GetAngles().x, 0.0f);
     EXPECT_FLOAT_EQ(sun->GetAngles().y, 1.5707964f);
@@ -330,9 +341,12 @@ TEST(Firmament, ScatteringRecordClampsTheFirstCascadeAndTheMinMaxResolution)
     struct Row
     {
         int cascades, resolution, firstConfigured, firstExpected, minMaxExpected;
+        int cascadesExpected;
     };
-    for (const Row& row :
-         {Row{3, 512, 5, 2, 128}, Row{3, 1024, -4, 0, 256}, Row{1, 4096, 0, 0, 256}, Row{4, 512, 1, 1, 128}})
+    // Twelve cascades are more than the light holds: eight are kept, and the first ray-marched
+    // cascade stays within them.
+    for (const Row& row : {Row{3, 512, 5, 2, 128, 3}, Row{3, 1024, -4, 0, 256, 3}, Row{1, 4096, 0, 0, 256, 1},
+                           Row{4, 512, 1, 1, 128, 4}, Row{12, 512, 9, 7, 128, 8}})
     {
         Configuration::SetInt("ShadowMap.ShadowCascades", row.cascades);
         Configuration::SetInt("ShadowMap.Resolution", row.resolution);
@@ -340,7 +354,11 @@ TEST(Firmament, ScatteringRecordClampsTheFirstCascadeAndTheMinMaxResolution)
         SkyObjects objects(0.0f);
         const ScatteringParameters& p = objects.sky->GetScatteringParameters();
         EXPECT_TRUE(objects.sky->IsScatteringEnabled());
-        EXPECT_EQ(p.cascadeCount, row.cascades);
+        EXPECT_EQ(p.cascadeCount, row.cascadesExpected);
+        EXPECT_EQ(objects.sky->GetSun()->GetCascadeCount(), row.cascadesExpected);
+        EXPECT_EQ(objects.sky->GetSun()->GetFirstRayMarchedCascade(), row.firstExpected);
+        objects.sky->PreRender();
+        EXPECT_EQ(ReadSunBuffer().CascadeCount, float(row.cascadesExpected));
         EXPECT_EQ(p.shadowMapResolution, row.resolution);
         EXPECT_EQ(p.firstCascadeToRayMarch, row.firstExpected) << row.firstConfigured;
         EXPECT_EQ(p.minMaxShadowMapResolution, row.minMaxExpected) << row.resolution;
@@ -357,6 +375,65 @@ TEST(Firmament, ScatteringRecordClampsTheFirstCascadeAndTheMinMaxResolution)
     Configuration::SetInt("ALS.FirstCascadeToRayMarch", 2);
 }
 
+// Bytes of a named constant buffer, read back from the device.
+std::vector<uint8_t> ReadNamedBuffer(const wchar_t* name)
+{
+    D3DClass* device = Application::GetD3DClass();
+    ID3D11Buffer** slot = device->FindConstantBuffer(name, false);
+    return slot ? ReadBufferBytes(*device, *slot) : std::vector<uint8_t>{};
+}
+
+TEST(Firmament, ScatteringBuffersAreWrittenPerEyeFromTheRecordAndTheSun)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    SetWorld(0.0f, 2);
+    Configuration::SetBool("ALS.Enable", true);
+    Configuration::SetInt("ShadowMap.ShadowCascades", 3);
+    Configuration::SetInt("ShadowMap.Resolution", 512);
+    Configuration::SetInt("ALS.FirstCascadeToRayMarch", 1);
+    Configuration::SetFloat("ALS.ScatteringScale.Value", 0.5f);
+    Configuration::SetBool("ALS.CorrectScatteringAtDepthBreaks", true);
+    {
+        SkyObjects objects(0.0f);
+        SetClock(12, 12, 0.0f);
+        objects.Frames();
+        objects.sky->PreRender();
+        objects.sky->PostRender();
+
+        const std::vector<uint8_t> effectBytes = ReadNamedBuffer(L"LightScatteringEffectParams");
+        ASSERT_EQ(effectBytes.size(), sizeof(LightScatteringEffectParams));
+        LightScatteringEffectParams effect;
+        std::memcpy(static_cast<void*>(&effect), effectBytes.data(), sizeof(effect));
+        EXPECT_EQ(effect.InverseShadowMapResolution.x, 1.0f / 512.0f);
+        EXPECT_EQ(effect.InverseShadowMapResolution.y, 1.0f / 512.0f);
+        EXPECT_EQ(effect.FirstCascadeToRayMarch, 1.0f);
+        EXPECT_EQ(effect.ScatteringCascadeCount, 3.0f);
+        EXPECT_EQ(effect.MaxSamplesInSlice, 1024u);
+        EXPECT_EQ(effect.ScatteringShadowMapResolution, 512u);
+        EXPECT_EQ(effect.MinMaxShadowMapResolution, 128u);
+        EXPECT_EQ(effect.SkyVisible, 1u);
+        EXPECT_EQ(effect.CorrectScatteringAtDepthBreaks, 1u);
+
+        // At 12:12 the sun stands straight above; its noon colour (1, 1, 1, 1) x 0.5 x 12.5.
+        const std::vector<uint8_t> lightBytes = ReadNamedBuffer(L"LightScatteringLightAttrb");
+        ASSERT_EQ(lightBytes.size(), 1024u);
+        LightAttributes light;
+        std::memcpy(static_cast<void*>(&light), lightBytes.data(), sizeof(light));
+        EXPECT_NEAR(light.directionToLight.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(light.directionToLight.y, 1.0f, 1e-5f);
+        EXPECT_NEAR(light.directionToLight.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(light.colour.x, 6.25f, 1e-4f);
+        EXPECT_NEAR(light.colour.w, 6.25f, 1e-4f);
+        for (const float value : {light.screenPosition.x, light.screenPosition.y, light.screenPosition.w})
+            EXPECT_TRUE(std::isfinite(value));
+    }
+    Configuration::SetBool("ALS.Enable", false);
+    Configuration::SetBool("ALS.CorrectScatteringAtDepthBreaks", false);
+    Configuration::SetInt("ShadowMap.ShadowCascades", 4);
+    Configuration::SetInt("ShadowMap.Resolution", 2048);
+    Configuration::SetInt("ALS.FirstCascadeToRayMarch", 2);
+}
+
 TEST(Firmament, SkyConstantsFollowThePhaseFunctionAndTheAerosolScales)
 {
     ScatteringParameters p;
@@ -365,16 +442,16 @@ TEST(Firmament, SkyConstantsFollowThePhaseFunctionAndTheAerosolScales)
     p.aerosolAbsorptionScale = 0.1f;
     const LightScatteringSkyParams sky = Firmament::ComputeSkyParams(p);
     // g = 0.76: 3 (1 - 0.5776) / (2 x 2.5776) = 0.2458101; 1 + g^2 = 1.5776; -2 g = -1.52.
-    EXPECT_NEAR(sky.phaseTerms.x, 0.2458101f, 1e-6f);
-    EXPECT_NEAR(sky.phaseTerms.y, 1.5776f, 1e-6f);
-    EXPECT_NEAR(sky.phaseTerms.z, -1.52f, 1e-6f);
-    EXPECT_EQ(sky.phaseTerms.w, 1.0f);
-    EXPECT_NEAR(sky.mieScattering.x, 2e-5f, 1e-11f);
-    EXPECT_NEAR(sky.mieExtinction.y, 2.2e-5f, 1e-11f);
-    EXPECT_NEAR(sky.angularMieScattering.z, 2e-5f / 12.566371f, 1e-12f);
-    EXPECT_NEAR(sky.totalExtinction.x, 5.804543e-06f + 2.2e-5f, 1e-11f);
-    EXPECT_EQ(sky.rayleighExtinction.z, 3.311258e-05f);
-    EXPECT_EQ(sky.angularRayleighScattering.y, 8.094767e-07f);
-    EXPECT_EQ(sky.g, 0.76f);
+    EXPECT_NEAR(sky.PhaseTerms.x, 0.2458101f, 1e-6f);
+    EXPECT_NEAR(sky.PhaseTerms.y, 1.5776f, 1e-6f);
+    EXPECT_NEAR(sky.PhaseTerms.z, -1.52f, 1e-6f);
+    EXPECT_EQ(sky.PhaseTerms.w, 1.0f);
+    EXPECT_NEAR(sky.MieScattering.x, 2e-5f, 1e-11f);
+    EXPECT_NEAR(sky.MieExtinction.y, 2.2e-5f, 1e-11f);
+    EXPECT_NEAR(sky.AngularMieScattering.z, 2e-5f / 12.566371f, 1e-12f);
+    EXPECT_NEAR(sky.TotalExtinction.x, 5.804543e-06f + 2.2e-5f, 1e-11f);
+    EXPECT_EQ(sky.RayleighExtinction.z, 3.311258e-05f);
+    EXPECT_EQ(sky.AngularRayleighScattering.y, 8.094767e-07f);
+    EXPECT_EQ(sky.PhaseFunctionG, 0.76f);
 }
 }   // namespace

@@ -33,15 +33,17 @@ std::wstring GameTextureFolder()
     return StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Data/Textures/");
 }
 
-bool StartWorldTestApplication()
+bool StartWorldTestApplication(const std::function<void()>& adjust)
 {
     return StartTestApplication(
-        []
+        [&adjust]
         {
             UseShippedConfiguration(96, 64);
             Configuration::SetWString("Pathes.ShaderCompiled", GameShaderFolder());
             Configuration::SetWString("Pathes.ShaderHLSL", GameShaderFolder());
             Configuration::SetWString("Pathes.Texture", GameTextureFolder());
+            if (adjust)
+                adjust();
         },
         [] { return Application::GetRenderPassManager() != nullptr; });
 }

@@ -63,7 +63,7 @@ HRESULT ResourceFontContext::Initialize(IDWriteFactory* factory)
     }
     m_registrationResult = hr;
     if (FAILED(hr))
-        Debug::LogError("Could not register the font loaders with DirectWrite", 1);
+        Debug::LogError("Could not register the font loaders with DirectWrite", LogLevel::Warning);
 
     if (!m_collection && !g_loadedFontFiles.empty())
         hr = CreateFontCollection();
@@ -106,7 +106,7 @@ HRESULT ResourceFontContext::CreateFontCollection()
 {
     if (!g_dwriteFactory)
     {
-        Debug::LogError("No DirectWrite factory to build the font collection with", 1);
+        Debug::LogError("No DirectWrite factory to build the font collection with", LogLevel::Warning);
         return E_FAIL;
     }
     HRESULT hr = Initialize(g_dwriteFactory);
@@ -122,7 +122,7 @@ HRESULT ResourceFontContext::CreateFontCollection()
     if (FAILED(hr))
     {
         m_collection = nullptr;
-        Debug::LogError("Could not build the custom font collection", 1);
+        Debug::LogError("Could not build the custom font collection", LogLevel::Warning);
     }
     return hr;
 }

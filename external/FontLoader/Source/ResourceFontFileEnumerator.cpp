@@ -79,7 +79,7 @@ HRESULT STDMETHODCALLTYPE ResourceFontFileEnumerator::MoveNext(BOOL* hasCurrentF
         auto it = files.find(id);
         if (it == files.end())
         {
-            Debug::LogError("Unknown font file id " + std::to_string(id), 1);
+            Debug::LogError("Unknown font file id " + std::to_string(id), LogLevel::Warning);
             continue;
         }
         const HRESULT hr = m_factory->CreateFontFileReference(it->second.c_str(), nullptr, &m_currentFile);
@@ -89,7 +89,7 @@ HRESULT STDMETHODCALLTYPE ResourceFontFileEnumerator::MoveNext(BOOL* hasCurrentF
             return S_OK;
         }
         m_currentFile = nullptr;
-        Debug::LogError(L"Could not reference font file: " + it->second, 1);
+        Debug::LogError(L"Could not reference font file: " + it->second, LogLevel::Warning);
     }
     return S_OK;
 }

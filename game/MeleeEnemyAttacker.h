@@ -1,0 +1,30 @@
+#pragma once
+// The melee swing: the enemy faces the player and swings for the swing duration; at its end a
+// player still within the hit range (twice the range that starts a swing) is hit and the next swing
+// begins at once, otherwise the enemy walks again.
+#include "game/IEnemyAttacker.h"
+
+class Player;
+
+class MeleeEnemyAttacker : public IEnemyAttacker
+{
+public:
+    static constexpr int32_t kSwingAnimation = 3;
+
+    // Reads "Enemy.MeleeEnemyAttackSpeed" (swing duration) and "Enemy.MeleeEnemyRange".
+    MeleeEnemyAttacker(EnemyBase* enemy, Player* target);
+
+    void BeginAttack() override;
+    void UpdateAttack() override;
+    float GetAttackRange() override { return range; }
+
+    float GetSwingDuration() const { return swingDuration; }
+    float GetHitRange() const { return hitRange; }
+
+private:
+    Player* player = nullptr;
+    float timer = 0.0f;
+    float swingDuration = 0.75f;
+    float hitRange = 1.5f;
+    float range = 0.75f;
+};

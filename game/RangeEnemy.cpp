@@ -1,0 +1,31 @@
+#include "game/RangeEnemy.h"
+
+#include "core/Configuration.h"
+#include "game/EnemyDeath.h"
+#include "game/MeleeEnemyMover.h"
+#include "game/Player.h"
+#include "game/RangeEnemyAttacker.h"
+
+namespace
+{
+const DirectX::XMFLOAT4 kRangeColor(1.0f, 0.0f, 0.0f, 1.0f);
+}
+
+RangeEnemy::RangeEnemy(Player* target)
+    : EnemyBase(new RangeEnemyAttacker(this, target, Configuration::GetFloat("Enemy.RangeAttackCD", 1.0f),
+                                       Configuration::GetFloat("Enemy.RangeAttackRange", 20.0f),
+                                       Configuration::GetFloat("Enemy.RangeAttackRange", 15.0f)),
+                new MeleeEnemyMover(this, target, Configuration::GetFloat("Enemy.RangeMovementSpeed", 2.0f)),
+                kRangeColor),
+      target(target)
+{
+    meterGain = Configuration::GetFloat("Zorvat.GainPerRangeEnemy", 5.0f);
+}
+
+void RangeEnemy::Die()
+{
+    if (!EnemyDeath::Credit(*this, target, meterGain))
+        return;
+    EnemyBase::Die();
+    EnemyDeath::MaybeRespawn(*this, target);
+}

@@ -1,0 +1,344 @@
+// Cascaded shadows on the GPU: a cube above the reflective floor under a fixed light. The floor is
+// read back and compared with the cube's shadow as the light projects it onto the floor plane:
+// darker inside that outline, lit outside; with shadows off the whole floor is lit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/CubeGeometry.h"
+#include "graphics/D3DClass.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/QuadGeometry.h"
+#include "graphics/RenderPassManager.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureManager.h"
+#include "scene/Camera.h"
+#include "scene/CascadeLightSource.h"
+#include "scene/PhongShading.h"
+#include "scene/Renderable.h"
+#include "tests/support/GpuReadback.h"
+#include "tests/world/WorldTestEnvironment.h"
+#include "world/ReflectionObject.h"
+#include "world/Reflective.h"
+#include "world/SunLightBuffer.h"
+
+using namespace DirectX;
+
+namespace
+{
+// The floor: grey 0.5, weights 0.8 diffuse and 0.2 ambient, a highlight too narrow to show.
+constexpr float kFloorGrey = 0.5f;
+constexpr float kDiffuseWeight = 0.8f;
+constexpr float kAmbientWeight = 0.2f;
+const XMFLOAT3 kLightDirection(0.5f, -1.0f, 0.3f);
+// The cube's centre and half edge (the cube geometry spans -1 to 1).
+const XMFLOAT3 kCubeCentre(0.0f, 1.5f, 0.0f);
+constexpr float kCubeHalfEdge = 0.75f;
+constexpr uint32_t kShadowResolution = 512;
+
+// Signed distance in pixels from a convex polygon's outline (counter-clockwise or clockwise), positive inside.
+float DistanceInside(const std::vector<XMFLOAT2>& hull, float x, float y)
+{
+    float inside = 1e30f;
+    float area = 0.0f;
+    for (size_t i = 0; i < hull.size(); ++i)
+    {
+        const XMFLOAT2 a = hull[i], b = hull[(i + 1) % hull.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    const float orientation = area >= 0.0f ? 1.0f : -1.0f;
+    for (size_t i = 0; i < hull.size(); ++i)
+    {
+        const XMFLOAT2 a = hull[i], b = hull[(i + 1) % hull.size()];
+        const float ex = b.x - a.x, ey = b.y - a.y;
+        const float length = std::sqrt(ex * ex + ey * ey);
+        if (length == 0.0f)
+            continue;
+        inside = std::min(inside, orientation * (ex * (y - a.y) - ey * (x - a.x)) / length);
+    }
+    return inside;
+}
+
+std::vector<XMFLOAT2> ConvexHull(std::vector<XMFLOAT2> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const XMFLOAT2& a, const XMFLOAT2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](const XMFLOAT2& o, const XMFLOAT2& a, const XMFLOAT2& b)
+    { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<XMFLOAT2> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, t = k + 1; i > 0; --i)
+    {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+// Depth values of every slice of a 16-bit depth array, slice after slice.
+std::vector<uint16_t> ReadDepthSlices(D3DClass& device, const Texture& texture)
+{
+    D3D11_TEXTURE2D_DESC desc = texture.description;
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    ID3D11Texture2D* staging = nullptr;
+    std::vector<uint16_t> values;
+    if (FAILED(device.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
+        return values;
+    device.GetDeviceContext()->CopyResource(staging, *texture.resource);
+    for (UINT slice = 0; slice < desc.ArraySize; ++slice)
+    {
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        if (FAILED(device.GetDeviceContext()->Map(staging, slice, D3D11_MAP_READ, 0, &mapped)))
+            break;
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const auto* row =
+                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
+            values.insert(values.end(), row, row + desc.Width);
+        }
+        device.GetDeviceContext()->Unmap(staging, slice);
+    }
+    staging->Release();
+    return values;
+}
+
+class ShadowScene : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(StartWorldTestApplication());
+        device = Application::GetD3DClass();
+        scheduler = Application::GetRenderPassManager();
+        shadowsWereOn = Configuration::GetBool("Shadow.Enable", false);
+        configuredResolution = Configuration::GetInt("ShadowMap.Resolution", 0);
+        Configuration::SetBool("Shadow.Enable", true);
+        // The light's array takes its size from the configuration, its fitting from the argument.
+        Configuration::SetInt("ShadowMap.Resolution", int(kShadowResolution));
+
+        camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 7.0f, -7.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0, 0, 0, 1));
+        camera->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PI / 4, 0.0f, 0.0f));
+        camera->PreRender();
+        reflection = std::make_unique<ReflectionObject>(camera.get());
+        scheduler->SetReflectionsEnabled(false);
+
+        light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
+        ASSERT_NE(light->GetShadowMap(), nullptr);
+        Aim();
+        ASSERT_NE(SunLightBuffer::Attach(), nullptr);
+
+        cubeGeometry = std::make_unique<CubeGeometry>();
+        floorGeometry = std::make_unique<QuadGeometry>();
+        cubeMaterial = CreatePhongMaterial(L"ShadowCasterCube");
+        cubeMaterial->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
+        cubeMaterial->SetShadowMap(light.get());
+        cube = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
+                                            BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                            std::vector<std::wstring>{L"DefaultRenderPass"});
+        cube->SetPosition(kCubeCentre.x, kCubeCentre.y, kCubeCentre.z);
+        cube->SetScale(kCubeHalfEdge);
+
+        floorMaterial = std::make_unique<Reflective>();
+        floorMaterial->SetColor(kFloorGrey, kFloorGrey, kFloorGrey, 1.0f);
+        floorMaterial->SetShadingParameters(kDiffuseWeight, kAmbientWeight, 400.0f);
+        floorMaterial->SetShadowMap(light.get());
+        floor = std::make_unique<Renderable>(floorMaterial.get(), floorGeometry.get(),
+                                             BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                             std::vector<std::wstring>{});
+        floor->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PIDIV2, 0.0f, 0.0f));
+        floor->SetScale(30.0f);
+        reflection->AddSurface(floor.get());
+
+        scheduler->ClearAutoAssignedLists();
+        scheduler->AutoAssign(cube.get());
+        scheduler->AutoAssign(floor.get());
+    }
+
+    void TearDown() override
+    {
+        RemoveFromRenderableLists({reflection.get(), cube.get(), floor.get()});
+        floor.reset();
+        cube.reset();
+        reflection.reset();
+        if (scheduler)
+        {
+            scheduler->ClearAutoAssignedLists();
+            scheduler->SetReflectionsEnabled(true);
+        }
+        Configuration::SetBool("Shadow.Enable", shadowsWereOn);
+        Configuration::SetInt("ShadowMap.Resolution", configuredResolution);
+    }
+
+    void Aim()
+    {
+        XMFLOAT3 d;
+        XMStoreFloat3(&d, XMVector3Normalize(XMLoadFloat3(&kLightDirection)));
+        light->SetDirection(d);
+        light->SetDirectionToLight(XMFLOAT4(-d.x, -d.y, -d.z, 0.0f));
+    }
+
+    // One eye of a frame in the main loop's order, the light refitted first as its owner would.
+    void RenderFrame()
+    {
+        camera->PreRender();
+        light->UpdateCascades(*camera);
+        SunLightBuffer::Upload(*light, XMFLOAT3(1, 1, 1), XMFLOAT3(0, 0, 0));
+        scheduler->ClearCameraTarget(camera.get());
+        scheduler->RenderShadowmaps({light.get()}, camera.get());
+        scheduler->UpdateMatrixBufferWithLight(camera.get(), light.get());
+        scheduler->PreRender(camera.get());
+        scheduler->Render(camera.get(), {light.get()});
+        scheduler->RenderReflectiveFloor(camera.get());
+    }
+
+    XMFLOAT2 ScreenOf(XMFLOAT3 point) const
+    {
+        const XMVECTOR clip = XMVector3TransformCoord(XMLoadFloat3(&point), camera->GetViewProjection());
+        return XMFLOAT2((XMVectorGetX(clip) * 0.5f + 0.5f) * camera->GetWidth(),
+                        (0.5f - XMVectorGetY(clip) * 0.5f) * camera->GetHeight());
+    }
+
+    // The cube's outline on screen, and its shadow's: each corner moved along the light onto y = 0.
+    void Outlines(std::vector<XMFLOAT2>& cubeOutline, std::vector<XMFLOAT2>& shadowOutline) const
+    {
+        const XMVECTOR d = XMVector3Normalize(XMLoadFloat3(&kLightDirection));
+        std::vector<XMFLOAT2> cubePoints, shadowPoints;
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const XMFLOAT3 c(kCubeCentre.x + ((corner & 1) ? kCubeHalfEdge : -kCubeHalfEdge),
+                             kCubeCentre.y + ((corner & 2) ? kCubeHalfEdge : -kCubeHalfEdge),
+                             kCubeCentre.z + ((corner & 4) ? kCubeHalfEdge : -kCubeHalfEdge));
+            cubePoints.push_back(ScreenOf(c));
+            const float t = c.y / -XMVectorGetY(d);
+            shadowPoints.push_back(ScreenOf(XMFLOAT3(c.x + XMVectorGetX(d) * t, 0.0f, c.z + XMVectorGetZ(d) * t)));
+        }
+        cubeOutline = ConvexHull(cubePoints);
+        shadowOutline = ConvexHull(shadowPoints);
+    }
+
+    D3DClass* device = nullptr;
+    RenderPassManager* scheduler = nullptr;
+    bool shadowsWereOn = false;
+    int configuredResolution = 0;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<ReflectionObject> reflection;
+    std::unique_ptr<CascadeLightSource> light;
+    std::unique_ptr<CubeGeometry> cubeGeometry;
+    std::unique_ptr<QuadGeometry> floorGeometry;
+    PhongShading* cubeMaterial = nullptr;
+    std::unique_ptr<Renderable> cube;
+    std::unique_ptr<Reflective> floorMaterial;
+    std::unique_ptr<Renderable> floor;
+};
+
+struct FloorCounts
+{
+    int shadowPixels = 0;
+    int litPixels = 0;
+};
+
+TEST_F(ShadowScene, TheCubeShadowsTheFloorWhereTheLightPutsItAndNotWithShadowsOff)
+{
+    // The floor faces up: lit, it shows 0.5 x (0.2 + 0.8 x n.l); in shadow only the ambient 0.5 x 0.2.
+    const float nDotL = -XMVectorGetY(XMVector3Normalize(XMLoadFloat3(&kLightDirection)));
+    const float lit = kFloorGrey * (kAmbientWeight + kDiffuseWeight * nDotL);
+    const float shadowed = kFloorGrey * kAmbientWeight;
+    ASSERT_GT(lit - shadowed, 0.2f);
+
+    std::vector<XMFLOAT2> cubeOutline, shadowOutline;
+    Outlines(cubeOutline, shadowOutline);
+    const int width = int(camera->GetWidth());
+    const int height = int(camera->GetHeight());
+
+    // Pixels more than 1.5 pixels from every edge decide; the cube itself is left out.
+    auto check = [&](bool shadowsOn) -> FloorCounts
+    {
+        FloorCounts counts;
+        const std::vector<XMFLOAT4> image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const float px = x + 0.5f, py = y + 0.5f;
+                if (DistanceInside(cubeOutline, px, py) > -1.5f)
+                    continue;
+                const float inShadow = DistanceInside(shadowOutline, px, py);
+                if (std::fabs(inShadow) < 1.5f)
+                    continue;
+                const XMFLOAT4 c = image[size_t(y) * size_t(width) + size_t(x)];
+                const float expected = (inShadow > 0.0f && shadowsOn) ? shadowed : lit;
+                EXPECT_NEAR(c.x, expected, 0.03f) << "pixel " << x << ", " << y << (inShadow > 0 ? " in" : " outside")
+                                                  << " the shadow, shadows " << (shadowsOn ? "on" : "off");
+                EXPECT_NEAR(c.y, c.x, 0.01f);
+                ++(inShadow > 0.0f ? counts.shadowPixels : counts.litPixels);
+            }
+        return counts;
+    };
+
+    // Two frames: the second draws with the maps redrawn, not left over from the first.
+    RenderFrame();
+    RenderFrame();
+    // The cube is in the cascades' maps, nearer the light than the cleared 0.
+    const std::vector<uint16_t> depth = ReadDepthSlices(*device, *light->GetShadowMap());
+    ASSERT_EQ(depth.size(), 4 * size_t(kShadowResolution) * kShadowResolution);
+    EXPECT_GT(*std::max_element(depth.begin(), depth.end()), 0u);
+    const FloorCounts on = check(true);
+    EXPECT_GE(on.shadowPixels, 8);
+    EXPECT_GE(on.litPixels, 500);
+
+    // Shadows off: the shadow phase draws nothing, and a light's new map shadows nothing.
+    Configuration::SetBool("Shadow.Enable", false);
+    light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
+    Aim();
+    floorMaterial->SetShadowMap(light.get());
+    cubeMaterial->SetShadowMap(light.get());
+    RenderFrame();
+    const FloorCounts off = check(false);
+    EXPECT_EQ(off.shadowPixels, on.shadowPixels);
+}
+
+TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplacesIt)
+{
+    PhongShading* first = CreatePhongMaterial(L"ShadowlessFirst");
+    PhongShading* second = CreatePhongMaterial(L"ShadowlessSecond");
+    Texture* blank = TextureManager::Instance()->Get(L"FullLightMap");
+    ASSERT_TRUE(blank->IsValid());
+    EXPECT_EQ(first->GetTextures(Material::PixelStage)[1], blank);
+    EXPECT_EQ(second->GetTextures(Material::PixelStage)[1], blank);
+    // The reflective floor uses the very same object.
+    EXPECT_EQ(Reflective::GetFullLightMap(), blank);
+    EXPECT_EQ(PhongShading::GetFullLightMap(), blank);
+    EXPECT_EQ(blank->GetDesc().ArraySize, UINT(Configuration::GetInt("ShadowMap.ShadowCascades", 0)));
+    ASSERT_EQ(first->GetSamplers(Material::PixelStage).size(), 3u);
+
+    first->SetShadowMap(light.get());
+    EXPECT_EQ(first->GetTextures(Material::PixelStage)[1], light->GetShadowMap());
+    EXPECT_EQ(first->GetShadowMap(), light->GetShadowMap());
+    first->SetShadowMap(nullptr);
+    EXPECT_EQ(first->GetTextures(Material::PixelStage)[1], blank);
+
+    // The registry holds the material once; the manager keeps a copy of its own under the name.
+    const std::vector<Material*>& registry = PhongShading::GetRegistry();
+    EXPECT_EQ(std::count(registry.begin(), registry.end(), first), 1);
+    EXPECT_NE(MaterialManager::Instance()->Get(L"ShadowlessFirst"), first);
+    delete second;
+    EXPECT_EQ(std::count(registry.begin(), registry.end(), second), 0);
+}
+}   // namespace
