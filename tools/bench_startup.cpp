@@ -5,6 +5,8 @@
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
+// [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
+// the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
 // [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
 // the camera, in front of it, placed from a fixed seed in the first frame; game time then runs (the
 // spawner kept quiet), so they walk up to the player and attack as in a round. N may be 0.
@@ -23,8 +25,8 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
-#include "core/Random.h"
 #include "core/MyTime.h"
+#include "core/Random.h"
 #include "game/EnemySpawner.h"
 #include "game/GameScene.h"
 #include "game/MeleeEnemy.h"
@@ -33,7 +35,10 @@
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
+#include "world/Firmament.h"
 #include "world/ParticleSystem.h"
+#include "world/Stars.h"
+#include "world/Sun.h"
 
 namespace
 {
@@ -60,8 +65,8 @@ double Seconds()
 class FrameProbe : public CameraComponent
 {
 public:
-    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems, int enemies)
-        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems), enemies(enemies)
+    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems, int enemies, bool hideSky)
+        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems), enemies(enemies), hideSky(hideSky)
     {
         starts.reserve(static_cast<size_t>(frames) + kWarmUpFrames + 2);
     }
@@ -70,8 +75,11 @@ public:
     {
         if (starts.empty())
         {
+            starMapMilliseconds = StarMapMilliseconds();
             AddParticleSystems(camera);
             AddEnemies(camera);
+            if (hideSky)
+                HideSky();
         }
         starts.push_back(Seconds());
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
@@ -82,8 +90,43 @@ public:
     int wanted;
     int particleSystems;
     int enemies;
+    bool hideSky;
+    double starMapMilliseconds = 0.0;
 
 private:
+    // How long the stars' cube took to paint; 0 without stars.
+    static double StarMapMilliseconds()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return 0.0;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Stars* stars = dynamic_cast<Stars*>(object))
+                    return stars->GetGenerationMilliseconds();
+        return 0.0;
+    }
+
+    // The sky strip and the sun's two quads stop being drawn; the sun keeps lighting the scene.
+    static void HideSky()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Firmament* sky = dynamic_cast<Firmament*>(object))
+                {
+                    sky->SetVisible(false);
+                    if (Sun* sun = sky->GetSun())
+                    {
+                        sun->SetVisible(false);
+                        if (sun->GetBillboard())
+                            sun->GetBillboard()->SetVisible(false);
+                    }
+                }
+    }
+
     // Enemies standing in the half ring ahead of the camera (+z), facing nowhere in particular.
     void AddEnemies(Camera* camera)
     {
@@ -145,11 +188,14 @@ int main(int argc, char** argv)
     const double begin = Seconds();
     int frames = kDefaultFrames;
     int particleSystems = 0;
+    bool hideSky = false;
     int enemies = -1;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--no-sky") == 0)
+            hideSky = true;
         else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
             enemies = std::max(0, std::atoi(argv[++i]));
         else
@@ -162,6 +208,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: start-up failed\n");
         return 1;
     }
+    if (hideSky)
+        Configuration::SetBool("Stars.Enable", false);
     Application* app = Application::Instance();
     app->Init();
     if (Debug::GetErrorCount() > 0)
@@ -170,7 +218,7 @@ int main(int argc, char** argv)
         return 1;
     }
     GameScene* scene = new GameScene();
-    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies);
+    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
     app->SetScene(scene);
     app->LoadScene();
     app->Run();
@@ -191,6 +239,7 @@ int main(int argc, char** argv)
 
     std::printf("start-up to first frame: %.1f ms\n", (starts[1] - begin) * 1000.0);
     std::printf("particle systems: %d of %u particles\n", particleSystems, kParticlesPerSystem);
+    std::printf("sky: %s (star map painted in %.1f ms)\n", hideSky ? "off" : "on", probe->starMapMilliseconds);
     if (enemies >= 0)
         std::printf("enemies: %d (game time running)\n", enemies);
     std::printf("frames measured: %zu (after %d warm-up frames)\n", frameMs.size(), kWarmUpFrames);
