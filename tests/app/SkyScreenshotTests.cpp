@@ -111,6 +111,26 @@ Frame ShotAt(const std::string& name, int hour, int minute)
         loaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
     }
     EXPECT_TRUE(loaded) << name << ": the scene did not load\n" << game.ReadOutput();
+    // The name prompt covers the view: a typed name and Enter start the countdown, and the round
+    // shows the sky behind the HUD. A window of a test running beside this one can take the focus,
+    // so the name is typed again until the round plays.
+    bool playing = false;
+    for (int attempt = 0; attempt < kLoadAttempts && !playing; ++attempt)
+    {
+        for (UINT key : {UINT('S'), UINT('K'), UINT('Y'), UINT(VK_RETURN)})
+        {
+            game.PressKey(key);
+            Sleep(100);
+        }
+        for (int wait = 0; wait < 10 && !playing; ++wait)
+        {
+            Sleep(kAttemptMs);
+            const std::vector<std::string> logs = game.FindLogFiles("console");
+            playing = !logs.empty() &&
+                      GameProcess::ReadFile(logs[0]).find("Round state: playing") != std::string::npos;
+        }
+    }
+    EXPECT_TRUE(playing) << name << ": the round did not start\n" << game.ReadOutput();
     // The capture reads the screen where the window is: tests running beside this one open windows
     // of their own, so this one is kept above them. The window may still show the splash image for
     // a moment after loading: the later capture counts.

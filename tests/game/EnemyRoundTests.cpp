@@ -221,9 +221,10 @@ TEST_F(EnemyRoundTest, AHundredSpawnsAndDeathsLeaveEveryCountWhereItWas)
         FlushFrameEnd();
     }
 
-    // A first round fills what is made once per process (meshes, sprite textures, sounds, the
-    // shared sphere buffers, list capacities) and settles the heap.
+    // Two rounds fill what is made once per process (meshes, sprite textures, sounds, the shared
+    // sphere buffers, list capacities, the driver's buffer pools) and settle the heap.
     float gain = 0.0f;
+    PlayRound(gain);
     PlayRound(gain);
 
     const Census before = Take(manager);
