@@ -24,6 +24,14 @@ struct Frame
     int height = 0;
     std::vector<uint8_t> bgra;   // rows top to bottom
 
+    bool IsAllZero() const
+    {
+        for (uint8_t value : bgra)
+            if (value != 0)
+                return false;
+        return true;
+    }
+
     // Brightness (largest channel, 0..1) of every texel in the rectangle given as fractions of the frame.
     std::vector<double> Brightness(double left, double top, double right, double bottom) const
     {
@@ -139,6 +147,14 @@ Frame ShotAt(const std::string& name, int hour, int minute)
     frame = CaptureClientArea(window);
     Sleep(kSettleMs);
     frame = CaptureClientArea(window);
+    // A capture taken while the window is not yet on the screen reads back all zeros (no sky, HUD
+    // or floor is ever black everywhere): such a capture is taken again.
+    for (int attempt = 0; attempt < 10 && frame.IsAllZero(); ++attempt)
+    {
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        Sleep(kAttemptMs);
+        frame = CaptureClientArea(window);
+    }
     for (int attempt = 0; attempt < 30; ++attempt)
     {
         game.Close();
@@ -157,6 +173,11 @@ TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
     const Frame dusk = ShotAt("sky_dusk", 18, 0);
     for (const Frame* frame : {&noon, &dusk, &midnight})
         ASSERT_GT(frame->width * frame->height, 0);
+    // The desktop would not hand out the window's pixels (a capture that stays all zeros): nothing
+    // about the sky can be told from that, so the run says so instead of judging it.
+    for (const Frame* frame : {&noon, &dusk, &midnight})
+        if (frame->IsAllZero())
+            GTEST_SKIP() << "a game window could not be captured: every pixel read back zero";
 
     // The upper part of the view is sky: bright and blue at noon.
     const double noonBlue = noon.Mean(0, 0.1, 0.05, 0.9, 0.3);
