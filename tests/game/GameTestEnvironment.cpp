@@ -147,32 +147,60 @@ void SetGameTimeScale(float scale)
     MyTime::Instance()->SetTimeScale(scale);
 }
 
+namespace
+{
+// One frame of the main loop; the clock gives the frame's deltas (and the input is read) between
+// the frame's start and the objects' update.
+template <class Clock> void RunFrame(GameObjectManager* manager, Clock clock)
+{
+    MyTime* time = MyTime::Instance();
+    const float step = time->configuredFixedDeltaTime > 0.0f ? time->configuredFixedDeltaTime : 0.01f;
+    g_worker->BeginFrame(nullptr);
+    clock(time);
+    manager->Update();
+    CollisionSystem::MergePending();
+    g_fixedAccumulator += static_cast<float>(time->deltaTime);
+    while (g_fixedAccumulator > step)
+    {
+        g_fixedAccumulator -= step;
+        manager->FixedUpdate();
+        CollisionSystem::Step(CollisionSystem::GetTerrainCollider(manager));
+    }
+    g_worker->BeginCleanup(manager);
+    manager->PreRender();
+    g_worker->EndFrame(manager);
+}
+}   // namespace
+
 void RunGameFrames(int frames, float dt)
 {
     GameObjectManager* manager = Application::GetGameObjectManager();
     if (!manager || !g_worker)
         return;
-    MyTime* time = MyTime::Instance();
-    const float step = time->configuredFixedDeltaTime > 0.0f ? time->configuredFixedDeltaTime : 0.01f;
     for (int frame = 0; frame < frames; ++frame)
-    {
-        time->unscaledDeltaTime = dt;
-        time->deltaTime = dt * time->timeScale;
-        time->totalScaledTime += time->deltaTime;
-        g_worker->BeginFrame(nullptr);
-        manager->Update();
-        CollisionSystem::MergePending();
-        g_fixedAccumulator += static_cast<float>(time->deltaTime);
-        while (g_fixedAccumulator > step)
-        {
-            g_fixedAccumulator -= step;
-            manager->FixedUpdate();
-            CollisionSystem::Step(CollisionSystem::GetTerrainCollider(manager));
-        }
-        g_worker->BeginCleanup(manager);
-        manager->PreRender();
-        g_worker->EndFrame(manager);
-    }
+        RunFrame(manager,
+                 [dt](MyTime* time)
+                 {
+                     time->unscaledDeltaTime = dt;
+                     time->deltaTime = dt * time->timeScale;
+                     time->totalScaledTime += time->deltaTime;
+                 });
+}
+
+void PlayGameFrames(int frames, double dt)
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager || !g_worker)
+        return;
+    for (int frame = 0; frame < frames; ++frame)
+        RunFrame(manager,
+                 [dt](MyTime* time)
+                 {
+                     now += dt;
+                     time->OverrideNow(now);
+                     time->Update();
+                     Application::GetInputManager()->Update();
+                 });
 }
 
 void FlushFrameEnd()

@@ -28,6 +28,10 @@ void StepFor(double seconds, double frame);
 // quiets the player's enemy spawner (no start waves, no interval waves).
 GameObjectManager* GameTestManager();
 void RunGameFrames(int frames, float dt);
+// The same frames with the engine clock itself moved on by dt (elapsed time, scaled and unscaled
+// deltas as the clock computes them) and the input manager updated, as in the running game: the
+// countdown, the round's end delay and the state changes they bring all happen.
+void PlayGameFrames(int frames, double dt);
 // Sets the time scale as the game does (the fixed step follows it).
 void SetGameTimeScale(float scale);
 // One empty frame: the frame-end work of the last frame is done.

@@ -21,6 +21,7 @@
 #include "game/Player.h"
 #include "game/PlayerWeapons.h"
 #include "game/Projectile.h"
+#include "game/RangeEnemy.h"
 #include "game/ScoringSystem.h"
 #include "game/WhirlAttack.h"
 #include "scene/GameObjectManager.h"
@@ -498,5 +499,46 @@ TEST_F(PlayerSkillTest, ASwordSwingKillsAnEnemyInReachAndFillsTheMeter)
     EXPECT_FALSE(outOfReach->IsDead());
     EXPECT_NEAR(player->GetPoints(), poolBefore + 3.0f - frames * kFrame, 1e-3f);
     weapons->ReleaseSword();
+}
+// The right button throws a shuriken along the view from 0.8 above the player's origin; 5 units
+// ahead it meets the enemy's torso (a torso hit kills) some 0.25 s later, after a drop of about
+// 0.3. The kill credits the kind's gain (melee 3, ranged 5) once; the throw costs 2.
+TEST_F(PlayerSkillTest, AThrownShurikenKillsTheEnemyAheadAndAddsItsKindsGain)
+{
+    struct Case
+    {
+        const char* kind;
+        float gain;
+    };
+    const Case cases[] = {{"melee", 3.0f}, {"ranged", 5.0f}};
+    InputManager* input = Application::GetInputManager();
+    for (const Case& c : cases)
+    {
+        EnterState(GameScene::kStatePlaying);
+        RunGameFrames(1, 0.0f);
+        SetPool(50.0f);
+        const std::string kind = c.kind;
+        EnemyBase* enemy = kind == "melee" ? static_cast<EnemyBase*>(SpawnAt<MeleeEnemy>(0.0f, 5.0f))
+                                           : static_cast<EnemyBase*>(SpawnAt<RangeEnemy>(0.0f, 5.0f));
+        const float before = player->GetPoints();
+        input->OnKeyDown(EngineKey::MouseRight);
+        RunGameFrames(1, kFrame);
+        input->OnKeyUp(EngineKey::MouseRight);
+        EXPECT_EQ(CountPlayerShurikens(), 1) << c.kind;
+        int frames = 1;
+        while (enemy->GetState() != EnemyBase::kStateDead && frames < 32)
+        {
+            RunGameFrames(1, kFrame);
+            ++frames;
+        }
+        EXPECT_EQ(enemy->GetState(), EnemyBase::kStateDead) << c.kind;
+        // 0.25 s of flight is eight frames; the shuriken's own length and the torso's depth make
+        // it a frame or two either way.
+        EXPECT_GE(frames, 6) << c.kind;
+        EXPECT_LE(frames, 10) << c.kind;
+        // The shuriken flies on through the falling figure: the kill is credited once.
+        RunGameFrames(16, kFrame);
+        EXPECT_NEAR(player->GetPoints(), before - 2.0f + c.gain - (frames + 16) * kFrame, 1e-3f) << c.kind;
+    }
 }
 }   // namespace
