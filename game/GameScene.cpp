@@ -18,6 +18,10 @@
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "scene/OculusFPController.h"
+#include "world/HDRToneMapBloom.h"
+#include "world/LensFlareComponent.h"
+#include "world/LinearDepthBuffer.h"
+#include "world/MotionBlur.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 #include "world/TerrainFloor.h"
@@ -33,6 +37,8 @@ constexpr float kFloorShading[3] = {0.4f, 0.8f, 6.0f};
 constexpr float kDefaultPlayerHeight = 2.0f;
 // Share of the player's height at which the camera stands before the player takes it.
 constexpr float kCameraHeightShare = 0.9f;
+// Texels to either side of the bloom's two blur passes.
+constexpr int32_t kBloomBlurSize = 2;
 }   // namespace
 
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
@@ -47,7 +53,15 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.
     // it and the view stays on the window.
     if (Configuration::GetBool("Oculus.Enable", false))
         GetCamera()->AddComponent<OculusFPController>();
-    // The linear depth buffer joins the camera here once it exists.
+    GetCamera()->AddComponent<LinearDepthBuffer>();
+}
+
+void GameScene::AddPostProcessing()
+{
+    Camera* camera = GetCamera();
+    camera->AddComponent<MotionBlur>();
+    camera->AddComponent<LensFlareComponent>(XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f));
+    camera->AddComponent<HDRToneMapBloom>(kBloomBlurSize);
 }
 
 GameScene::~GameScene()
@@ -60,6 +74,7 @@ void GameScene::Load(GameObjectManager* manager)
 {
     // The sky (with moon and stars), the sun's light and the camera's post-processing are added
     // here, in that order, by the parts that build them.
+    AddPostProcessing();
 
     WavefrontGeometryManager::Instance()->LoadAll();
 

@@ -5,6 +5,8 @@
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
+// [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr) is
+// taken off after the scene has loaded, to measure what it costs; may be repeated.
 
 #include <windows.h>
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/Application.h"
@@ -23,6 +26,10 @@
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
+#include "world/HDRToneMapBloom.h"
+#include "world/LensFlareComponent.h"
+#include "world/LinearDepthBuffer.h"
+#include "world/MotionBlur.h"
 #include "world/ParticleSystem.h"
 
 namespace
@@ -96,6 +103,28 @@ double Percentile(std::vector<double> values, double fraction)
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * (values.size() - 1) + 0.5));
     return values[index];
 }
+// Takes the named post-process off the camera; false when the camera has none of that kind.
+template <class T> bool Remove(Camera* camera)
+{
+    T* component = camera->GetComponent<T>();
+    if (!component)
+        return false;
+    camera->RemoveComponent(component);
+    return true;
+}
+
+bool RemovePostProcess(Camera* camera, const std::string& effect)
+{
+    if (effect == "lineardepth")
+        return Remove<LinearDepthBuffer>(camera);
+    if (effect == "motionblur")
+        return Remove<MotionBlur>(camera);
+    if (effect == "lensflares")
+        return Remove<LensFlareComponent>(camera);
+    if (effect == "hdr")
+        return Remove<HDRToneMapBloom>(camera);
+    return false;
+}
 }   // namespace
 
 int main(int argc, char** argv)
@@ -103,10 +132,13 @@ int main(int argc, char** argv)
     const double begin = Seconds();
     int frames = kDefaultFrames;
     int particleSystems = 0;
+    std::vector<std::string> without;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--without") == 0 && i + 1 < argc)
+            without.push_back(argv[++i]);
         else
             frames = std::max(1, std::atoi(argv[i]));
     }
@@ -128,6 +160,15 @@ int main(int argc, char** argv)
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems);
     app->SetScene(scene);
     app->LoadScene();
+    for (const std::string& effect : without)
+    {
+        if (!RemovePostProcess(scene->GetCamera(), effect))
+        {
+            std::fprintf(stderr, "bench_startup: no post-process %s on the camera\n", effect.c_str());
+            return 1;
+        }
+        std::printf("without: %s\n", effect.c_str());
+    }
     app->Run();
 
     // Frame i lasts from its start to the next frame's start; the first frame ends when the
