@@ -1,5 +1,6 @@
 #include "graphics/D3DClass.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/Configuration.h"
@@ -125,6 +126,8 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
         factory->Release();
         return;
     }
+    static std::atomic<uint64_t> devicesCreated{0};
+    m_deviceGeneration = ++devicesCreated;
     m_device->GetImmediateContext1(&m_context);
     m_bound.SetContext(m_context);
     m_cache.SetDevice(m_device);

@@ -64,6 +64,9 @@ public:
     static std::string GetFeatureLevelText(D3D_FEATURE_LEVEL level);
 
     ID3D11Device1* GetDevice() const { return m_device; }
+    // Changes whenever a device is created (and differs between wrappers): what is cached about a
+    // device's buffers is valid only while it stays the same.
+    uint64_t GetDeviceGeneration() const { return m_deviceGeneration; }
     ID3D11DeviceContext1* GetDeviceContext() const { return m_context; }
     IDXGISwapChain1* GetSwapChain() const { return m_swapChain; }
     D3D_FEATURE_LEVEL GetFeatureLevel() const { return m_featureLevel; }
@@ -445,6 +448,7 @@ private:
     D3D_FEATURE_LEVEL m_featureLevel = D3D_FEATURE_LEVEL_11_0;
     IDXGISwapChain1* m_swapChain = nullptr;
     ID3D11Device1* m_device = nullptr;
+    uint64_t m_deviceGeneration = 0;
     ID3D11DeviceContext1* m_context = nullptr;
     ID3DUserDefinedAnnotation* m_annotation = nullptr;
     TextRenderer m_text;

@@ -20,25 +20,38 @@ const wchar_t* const kObjectBufferName = L"GOObjectBuffer";
 const wchar_t* const kMaterialBufferName = L"GOMaterialBuffer";
 const wchar_t* const kSharedContainerName = L"GOBuf";
 
-// The per-draw upload looks its two buffers up once per device wrapper instead of by name on
-// every draw (a name lookup builds a wide string each time).
+// The per-draw upload looks its two buffers up once per device instead of by name on every draw
+// (a name lookup builds a wide string each time). It also remembers what the material buffer holds:
+// most consecutive draws share their shading, and every discard-map costs the driver a buffer
+// rename, so the buffer is written only when the shading changes.
 struct UploadSlots
 {
     const D3DClass* owner = nullptr;
+    uint64_t deviceGeneration = 0;
     ID3D11Buffer** object = nullptr;
     ID3D11Buffer** material = nullptr;
+    bool materialWritten = false;
+    XMFLOAT3 writtenShading{};
 };
 
 UploadSlots& SlotsFor(D3DClass* d3d)
 {
     static UploadSlots slots;
-    if (slots.owner != d3d || !slots.object || !slots.material)
+    if (slots.owner != d3d || slots.deviceGeneration != d3d->GetDeviceGeneration() || !slots.object ||
+        !slots.material)
     {
         slots.owner = d3d;
+        slots.deviceGeneration = d3d->GetDeviceGeneration();
         slots.object = d3d->FindConstantBuffer(kObjectBufferName);
         slots.material = d3d->FindConstantBuffer(kMaterialBufferName);
+        slots.materialWritten = false;
     }
     return slots;
+}
+
+bool SameShading(const XMFLOAT3& a, const XMFLOAT3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT byteWidth)
@@ -172,13 +185,18 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
     if (withMaterial)
     {
         // Without a material the buffer keeps what its last writer left.
-        ID3D11Buffer** materialBuffer = SlotsFor(d3d).material;
-        if (auto* data =
-                static_cast<MaterialConstantsBuffer*>(d3d->MapConstantBuffer(materialBuffer, D3D11_MAP_WRITE_DISCARD)))
+        UploadSlots& slots = SlotsFor(d3d);
+        const XMFLOAT3 shading = withMaterial->GetShadingParameters();
+        if (!slots.materialWritten || !SameShading(slots.writtenShading, shading))
         {
-            const XMFLOAT3 shading = withMaterial->GetShadingParameters();
-            data->Shading = shading;
-            d3d->UnmapConstantBuffer(materialBuffer);
+            if (auto* data = static_cast<MaterialConstantsBuffer*>(
+                    d3d->MapConstantBuffer(slots.material, D3D11_MAP_WRITE_DISCARD)))
+            {
+                data->Shading = shading;
+                d3d->UnmapConstantBuffer(slots.material);
+                slots.materialWritten = true;
+                slots.writtenShading = shading;
+            }
         }
         color = withMaterial->GetColor();
     }

@@ -1,10 +1,13 @@
-// Draws N rotated cubes through "DefaultRenderPass" (N = 100, 1000, 10000) and prints the CPU
-// time per frame and per draw, measured around the pass's draw and the device flush.
+// Draws N rotated cubes through "DefaultRenderPass" (N = 100 ... 10000) and prints the CPU time per
+// frame and per draw, measured around the pass's draw and the device flush. The same cubes are then
+// drawn by a plain Direct3D 11 loop (the pass's shaders and states bound once, one mapped constant
+// buffer and one indexed draw per cube) as the reference the engine's draw path is compared with.
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_renderpass.exe
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "scene/Renderable.h"
+#include "shaders/GOObjectBuffer.hlsli"
 
 using namespace DirectX;
 
@@ -85,8 +89,12 @@ int main()
     BufferContainer* buffers = BufferContainerManager::Instance()->Get(L"GOBuf");
     CubeGeometry* cube = new CubeGeometry();
 
-    std::printf("%8s %14s %14s\n", "cubes", "ms per frame", "us per draw");
-    for (int count : {100, 1000, 10000})
+    ID3D11Buffer** objectBuffer = device->FindConstantBuffer(L"GOObjectBuffer");
+    ID3D11DeviceContext1* context = device->GetDeviceContext();
+
+    std::printf("%8s %14s %14s %16s %16s %8s\n", "cubes", "ms per frame", "us per draw", "plain ms/frame",
+                "plain us/draw", "ratio");
+    for (int count : {100, 1000, 2000, 5000, 10000})
     {
         std::vector<std::unique_ptr<Renderable>> cubes;
         for (int i = 0; i < count; ++i)
@@ -96,6 +104,7 @@ int main()
             renderable->SetRotation(XMQuaternionRotationRollPitchYaw(0.1f * float(i), 0.2f * float(i), 0.0f));
             cubes.push_back(std::move(renderable));
         }
+
         double total = 0.0;
         for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame)
         {
@@ -104,15 +113,51 @@ int main()
                 manager.AutoAssign(renderable.get());
             const double start = Seconds();
             pass->Render(*device, nullptr, RenderFlag::NoFlags);
-            device->GetDeviceContext()->Flush();
+            context->Flush();
             const double elapsed = Seconds() - start;
             device->Present();
             if (frame >= kWarmUpFrames)
                 total += elapsed;
         }
-        const double perFrame = total / kMeasuredFrames;
-        std::printf("%8d %14.3f %14.3f\n", count, perFrame * 1e3, perFrame * 1e6 / count);
         manager.ClearAutoAssignedLists();
+
+        // The reference: the same world matrices, prepared before the timed loop as the engine's
+        // transforms are, and one discard-mapped object buffer per draw.
+        std::vector<ObjectConstantsBuffer> constants(cubes.size());
+        for (size_t i = 0; i < cubes.size(); ++i)
+        {
+            XMStoreFloat4x4(&constants[i].World, XMMatrixTranspose(cubes[i]->GetWorldMatrix()));
+            XMStoreFloat4x4(&constants[i].InverseWorldRows, cubes[i]->GetInverseWorldMatrix());
+            constants[i].ObjectColor = material->GetColor();
+        }
+        double plainTotal = 0.0;
+        for (int frame = 0; frame < kWarmUpFrames + kMeasuredFrames; ++frame)
+        {
+            // One engine draw binds the pass, the buffers and the cube; the loop then only draws.
+            Renderable* first = cubes.front().get();
+            pass->RenderList(*device, &first, 1, nullptr, RenderFlag::NoFlags);
+            const double start = Seconds();
+            for (const ObjectConstantsBuffer& object : constants)
+            {
+                D3D11_MAPPED_SUBRESOURCE mapped;
+                if (SUCCEEDED(context->Map(*objectBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+                {
+                    std::memcpy(mapped.pData, &object, sizeof(object));
+                    context->Unmap(*objectBuffer, 0);
+                }
+                context->DrawIndexed(cube->GetIndexCount(), 0, 0);
+            }
+            context->Flush();
+            const double elapsed = Seconds() - start;
+            device->Present();
+            if (frame >= kWarmUpFrames)
+                plainTotal += elapsed;
+        }
+
+        const double perFrame = total / kMeasuredFrames;
+        const double plainPerFrame = plainTotal / kMeasuredFrames;
+        std::printf("%8d %14.3f %14.3f %16.3f %16.3f %8.2f\n", count, perFrame * 1e3, perFrame * 1e6 / count,
+                    plainPerFrame * 1e3, plainPerFrame * 1e6 / count, perFrame / plainPerFrame);
     }
     return 0;
 }

@@ -25,6 +25,24 @@ TEST(D3DClassInit, DeviceComesUpOnFeatureLevel11_1AndLogsStartUpLines)
         << console;
 }
 
+// What the draw path caches about a device's buffers is keyed on the generation: a device made
+// after another one, even in a new wrapper at the old one's address, must not share it.
+TEST(D3DClassInit, EveryCreatedDeviceHasItsOwnGeneration)
+{
+    uint64_t first = 0;
+    {
+        TestDevice test(32, 32);
+        ASSERT_TRUE(test.Ready());
+        first = test.Device().GetDeviceGeneration();
+    }
+    TestDevice second(32, 32);
+    ASSERT_TRUE(second.Ready());
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second.Device().GetDeviceGeneration(), 0u);
+    EXPECT_NE(second.Device().GetDeviceGeneration(), first);
+    EXPECT_EQ(D3DClass().GetDeviceGeneration(), 0u);
+}
+
 TEST(D3DClassInit, SwapChainTakesTheSrgbFormOfTheMatchedModeAndTwoBuffers)
 {
     TestDevice test(80, 60);

@@ -98,35 +98,6 @@ TEST(RenderPassSorting, WithoutSortFlagsTheListOrderStays)
     EXPECT_EQ(drawn, (std::vector<const Transformation*>{&a, &b}));
 }
 
-// Depth values of every slice of a 16-bit depth array, slice after slice.
-std::vector<uint16_t> ReadDepthSlices(D3DClass& device, const Texture& texture)
-{
-    D3D11_TEXTURE2D_DESC desc = texture.description;
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D* staging = nullptr;
-    std::vector<uint16_t> values;
-    if (FAILED(device.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
-        return values;
-    device.GetDeviceContext()->CopyResource(staging, *texture.resource);
-    for (UINT slice = 0; slice < desc.ArraySize; ++slice)
-    {
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (FAILED(device.GetDeviceContext()->Map(staging, slice, D3D11_MAP_READ, 0, &mapped)))
-            break;
-        for (UINT y = 0; y < desc.Height; ++y)
-        {
-            const auto* row =
-                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
-            values.insert(values.end(), row, row + desc.Width);
-        }
-        device.GetDeviceContext()->Unmap(staging, slice);
-    }
-    staging->Release();
-    return values;
-}
-
 TEST(FramePhases, ShadowCascadesAreClearedAndDrawnOnlyWhenEnabled)
 {
     auto manager = MakeEngineManager();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 using namespace DirectX;
 
@@ -139,6 +140,53 @@ TEST_F(RenderableTest, UploadWritesWorldTransposedInverseAndWhiteWithoutMaterial
     EXPECT_FLOAT_EQ(written.ObjectColor.x, 1.0f);
     EXPECT_FLOAT_EQ(written.ObjectColor.w, 1.0f);
     RemoveFromRenderableLists({&renderable});
+}
+
+// The material buffer is written only when the shading changes; whatever was skipped, after each
+// upload it holds the shading of the material just drawn.
+TEST_F(RenderableTest, MaterialBufferHoldsTheShadingOfTheLastDrawnMaterial)
+{
+    Material rough;
+    rough.SetShadingParameters(0.25f, 8.0f, 1.0f);
+    Material shiny;
+    shiny.SetShadingParameters(0.75f, 64.0f, 0.5f);
+    Material shinyTwin;
+    shinyTwin.SetShadingParameters(0.75f, 64.0f, 0.5f);
+    Renderable first(&rough, nullptr, nullptr, {});
+    Renderable second(&shiny, nullptr, nullptr, {});
+    Renderable third(&shinyTwin, nullptr, nullptr, {});
+
+    D3DClass* d3d = Application::GetD3DClass();
+    auto writtenShading = [&]
+    {
+        const std::vector<uint8_t> bytes = ReadBufferBytes(*d3d, *d3d->FindConstantBuffer(L"GOMaterialBuffer"));
+        MaterialConstantsBuffer written{};
+        if (bytes.size() == sizeof(written))
+            std::memcpy(&written, bytes.data(), sizeof(written));
+        return written.Shading;
+    };
+    struct Step
+    {
+        Renderable* drawn;
+        XMFLOAT3 expected;
+    };
+    const Step steps[] = {{&first, {0.25f, 8.0f, 1.0f}},  {&second, {0.75f, 64.0f, 0.5f}},
+                          {&first, {0.25f, 8.0f, 1.0f}},  {&first, {0.25f, 8.0f, 1.0f}},
+                          {&third, {0.75f, 64.0f, 0.5f}}, {&second, {0.75f, 64.0f, 0.5f}}};
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        steps[i].drawn->SetShaderConstants();
+        EXPECT_TRUE(Float3Near(writtenShading(), steps[i].expected, 0.0f)) << "step " << i;
+    }
+
+    // A material whose shading changed after it was drawn is written again.
+    rough.SetShadingParameters(0.5f, 16.0f, 2.0f);
+    first.SetShaderConstants();
+    first.SetShaderConstants();
+    rough.SetShadingParameters(0.25f, 8.0f, 1.0f);
+    first.SetShaderConstants();
+    EXPECT_TRUE(Float3Near(writtenShading(), XMFLOAT3(0.25f, 8.0f, 1.0f), 0.0f));
+    RemoveFromRenderableLists({&first, &second, &third});
 }
 
 TEST_F(RenderableTest, OverrideReplacesTheUploadUntilCleared)

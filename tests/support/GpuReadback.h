@@ -45,5 +45,9 @@ std::vector<DirectX::XMFLOAT4> ReadHalf4(D3DClass& device, const Texture& textur
 // (RGBA or BGRA order) scaled to 0..1, with the sRGB curve undone for the _SRGB formats.
 std::vector<DirectX::XMFLOAT4> ReadLinearColours(D3DClass& device, ID3D11Resource* texture, DXGI_FORMAT format);
 
+// Depth values of every slice of a 16-bit depth texture or texture array, slice after slice, row
+// by row; empty when it cannot be copied.
+std::vector<uint16_t> ReadDepthSlices(D3DClass& device, const Texture& texture);
+
 // The whole buffer's bytes; empty when it cannot be copied or mapped.
 std::vector<uint8_t> ReadBufferBytes(D3DClass& device, ID3D11Buffer* buffer);

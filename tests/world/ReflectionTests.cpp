@@ -26,6 +26,7 @@
 #include "scene/Renderable.h"
 #include "tests/support/GpuReadback.h"
 #include "tests/support/TestSupport.h"
+#include "tests/world/CubeOverFloorScene.h"
 #include "tests/world/WorldTestEnvironment.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
@@ -202,7 +203,7 @@ TEST(Reflective, BindsThePlaceholderUntilALightsShadowMapIsSet)
 }
 
 // A red cube above a grey floor that is the reflection's surface, seen from above and in front.
-class ReflectedScene : public ::testing::Test
+class ReflectedScene : public ::testing::Test, protected CubeOverFloorScene
 {
 protected:
     void SetUp() override
@@ -211,49 +212,16 @@ protected:
         device = Application::GetD3DClass();
         scheduler = Application::GetRenderPassManager();
         camera = MakeCamera(XMFLOAT3(0.0f, 3.0f, -6.0f), std::atan2(3.0f, 6.0f));
-        reflection = std::make_unique<ReflectionObject>(camera.get());
-        cubeGeometry = std::make_unique<CubeGeometry>();
-        floorGeometry = std::make_unique<QuadGeometry>();
-
         cubeMaterial = MaterialManager::Instance()->Get(L"ReflectedSceneCube");
         cubeMaterial->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
         // Ambient only, with a specular highlight too narrow to show.
         cubeMaterial->SetShadingParameters(0.0f, 1.0f, 200.0f);
-        cube = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
-                                            BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                            std::vector<std::wstring>{L"DefaultRenderPass"});
-        cube->SetPosition(0.0f, 1.5f, 0.0f);
-        cube->SetScale(0.5f);
-
-        floorMaterial = std::make_unique<Reflective>();
+        BuildCubeOverFloor(*camera, *scheduler, cubeMaterial, XMFLOAT3(0.0f, 1.5f, 0.0f), 0.5f, 20.0f);
         floorMaterial->SetColor(0.1f, 0.1f, 0.1f, 1.0f);
         floorMaterial->SetShadingParameters(0.4f, 0.8f, 6.0f);
-        floor = std::make_unique<Renderable>(floorMaterial.get(), floorGeometry.get(),
-                                             BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                             std::vector<std::wstring>{});
-        floor->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PIDIV2, 0.0f, 0.0f));
-        floor->SetScale(20.0f);
-        reflection->AddSurface(floor.get());
-
-        // What the frame worker does before the phases.
-        scheduler->ClearAutoAssignedLists();
-        scheduler->AutoAssign(cube.get());
-        scheduler->AutoAssign(floor.get());
     }
 
-    void TearDown() override
-    {
-        RemoveFromRenderableLists({reflection.get(), cube.get(), floor.get()});
-        // The surfaces and the draw lists must not outlive this test's renderables.
-        floor.reset();
-        cube.reset();
-        reflection.reset();
-        if (scheduler)
-        {
-            scheduler->ClearAutoAssignedLists();
-            scheduler->SetReflectionsEnabled(true);
-        }
-    }
+    void TearDown() override { ReleaseCubeOverFloor(scheduler); }
 
     // One eye of a frame: clear, matrices, the normal phase with reflections, the floor phase.
     void RenderFrame()
@@ -274,14 +242,7 @@ protected:
     D3DClass* device = nullptr;
     RenderPassManager* scheduler = nullptr;
     std::unique_ptr<Camera> camera;
-    std::unique_ptr<ReflectionObject> reflection;
-    // Made after the application started: geometry reaches the device through it.
-    std::unique_ptr<CubeGeometry> cubeGeometry;
-    std::unique_ptr<QuadGeometry> floorGeometry;
     Material* cubeMaterial = nullptr;
-    std::unique_ptr<Renderable> cube;
-    std::unique_ptr<Reflective> floorMaterial;
-    std::unique_ptr<Renderable> floor;
 };
 
 bool IsGrey(const XMFLOAT4& c)

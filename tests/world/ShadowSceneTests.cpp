@@ -25,6 +25,7 @@
 #include "scene/PhongShading.h"
 #include "scene/Renderable.h"
 #include "tests/support/GpuReadback.h"
+#include "tests/world/CubeOverFloorScene.h"
 #include "tests/world/WorldTestEnvironment.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
@@ -91,36 +92,7 @@ std::vector<XMFLOAT2> ConvexHull(std::vector<XMFLOAT2> points)
     return hull;
 }
 
-// Depth values of every slice of a 16-bit depth array, slice after slice.
-std::vector<uint16_t> ReadDepthSlices(D3DClass& device, const Texture& texture)
-{
-    D3D11_TEXTURE2D_DESC desc = texture.description;
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D* staging = nullptr;
-    std::vector<uint16_t> values;
-    if (FAILED(device.GetDevice()->CreateTexture2D(&desc, nullptr, &staging)))
-        return values;
-    device.GetDeviceContext()->CopyResource(staging, *texture.resource);
-    for (UINT slice = 0; slice < desc.ArraySize; ++slice)
-    {
-        D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (FAILED(device.GetDeviceContext()->Map(staging, slice, D3D11_MAP_READ, 0, &mapped)))
-            break;
-        for (UINT y = 0; y < desc.Height; ++y)
-        {
-            const auto* row =
-                reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(mapped.pData) + y * mapped.RowPitch);
-            values.insert(values.end(), row, row + desc.Width);
-        }
-        device.GetDeviceContext()->Unmap(staging, slice);
-    }
-    staging->Release();
-    return values;
-}
-
-class ShadowScene : public ::testing::Test
+class ShadowScene : public ::testing::Test, protected CubeOverFloorScene
 {
 protected:
     void SetUp() override
@@ -137,7 +109,6 @@ protected:
         camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 7.0f, -7.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0, 0, 0, 1));
         camera->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PI / 4, 0.0f, 0.0f));
         camera->PreRender();
-        reflection = std::make_unique<ReflectionObject>(camera.get());
         scheduler->SetReflectionsEnabled(false);
 
         light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
@@ -145,44 +116,18 @@ protected:
         Aim();
         ASSERT_NE(SunLightBuffer::Attach(), nullptr);
 
-        cubeGeometry = std::make_unique<CubeGeometry>();
-        floorGeometry = std::make_unique<QuadGeometry>();
         cubeMaterial = CreatePhongMaterial(L"ShadowCasterCube");
         cubeMaterial->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
         cubeMaterial->SetShadowMap(light.get());
-        cube = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
-                                            BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                            std::vector<std::wstring>{L"DefaultRenderPass"});
-        cube->SetPosition(kCubeCentre.x, kCubeCentre.y, kCubeCentre.z);
-        cube->SetScale(kCubeHalfEdge);
-
-        floorMaterial = std::make_unique<Reflective>();
+        BuildCubeOverFloor(*camera, *scheduler, cubeMaterial, kCubeCentre, kCubeHalfEdge, 30.0f);
         floorMaterial->SetColor(kFloorGrey, kFloorGrey, kFloorGrey, 1.0f);
         floorMaterial->SetShadingParameters(kDiffuseWeight, kAmbientWeight, 400.0f);
         floorMaterial->SetShadowMap(light.get());
-        floor = std::make_unique<Renderable>(floorMaterial.get(), floorGeometry.get(),
-                                             BufferContainerManager::Instance()->Get(L"GOBuf"),
-                                             std::vector<std::wstring>{});
-        floor->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PIDIV2, 0.0f, 0.0f));
-        floor->SetScale(30.0f);
-        reflection->AddSurface(floor.get());
-
-        scheduler->ClearAutoAssignedLists();
-        scheduler->AutoAssign(cube.get());
-        scheduler->AutoAssign(floor.get());
     }
 
     void TearDown() override
     {
-        RemoveFromRenderableLists({reflection.get(), cube.get(), floor.get()});
-        floor.reset();
-        cube.reset();
-        reflection.reset();
-        if (scheduler)
-        {
-            scheduler->ClearAutoAssignedLists();
-            scheduler->SetReflectionsEnabled(true);
-        }
+        ReleaseCubeOverFloor(scheduler);
         Configuration::SetBool("Shadow.Enable", shadowsWereOn);
         Configuration::SetInt("ShadowMap.Resolution", configuredResolution);
     }
@@ -239,14 +184,8 @@ protected:
     bool shadowsWereOn = false;
     int configuredResolution = 0;
     std::unique_ptr<Camera> camera;
-    std::unique_ptr<ReflectionObject> reflection;
     std::unique_ptr<CascadeLightSource> light;
-    std::unique_ptr<CubeGeometry> cubeGeometry;
-    std::unique_ptr<QuadGeometry> floorGeometry;
     PhongShading* cubeMaterial = nullptr;
-    std::unique_ptr<Renderable> cube;
-    std::unique_ptr<Reflective> floorMaterial;
-    std::unique_ptr<Renderable> floor;
 };
 
 struct FloorCounts
