@@ -18,10 +18,6 @@
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "scene/OculusFPController.h"
-#include "world/HDRToneMapBloom.h"
-#include "world/LensFlareComponent.h"
-#include "world/LinearDepthBuffer.h"
-#include "world/MotionBlur.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 #include "world/TerrainFloor.h"
@@ -37,8 +33,6 @@ constexpr float kFloorShading[3] = {0.4f, 0.8f, 6.0f};
 constexpr float kDefaultPlayerHeight = 2.0f;
 // Share of the player's height at which the camera stands before the player takes it.
 constexpr float kCameraHeightShare = 0.9f;
-// Texels to either side of the bloom's two blur passes.
-constexpr int32_t kBloomBlurSize = 2;
 }   // namespace
 
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
@@ -53,15 +47,7 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.
     // it and the view stays on the window.
     if (Configuration::GetBool("Oculus.Enable", false))
         GetCamera()->AddComponent<OculusFPController>();
-    GetCamera()->AddComponent<LinearDepthBuffer>();
-}
-
-void GameScene::AddPostProcessing()
-{
-    Camera* camera = GetCamera();
-    camera->AddComponent<MotionBlur>();
-    camera->AddComponent<LensFlareComponent>(XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f));
-    camera->AddComponent<HDRToneMapBloom>(kBloomBlurSize);
+    // The linear depth buffer joins the camera here once it exists.
 }
 
 GameScene::~GameScene()
@@ -74,7 +60,6 @@ void GameScene::Load(GameObjectManager* manager)
 {
     // The sky (with moon and stars), the sun's light and the camera's post-processing are added
     // here, in that order, by the parts that build them.
-    AddPostProcessing();
 
     WavefrontGeometryManager::Instance()->LoadAll();
 

@@ -51,6 +51,29 @@ double Seconds()
     return static_cast<double>(now.QuadPart) * secondsPerTick;
 }
 
+// Takes the named post-process off the camera; false when the camera has none of that kind.
+template <class T> bool Remove(Camera* camera)
+{
+    T* component = camera->GetComponent<T>();
+    if (!component)
+        return false;
+    camera->RemoveComponent(component);
+    return true;
+}
+
+bool RemovePostProcess(Camera* camera, const std::string& effect)
+{
+    if (effect == "lineardepth")
+        return Remove<LinearDepthBuffer>(camera);
+    if (effect == "motionblur")
+        return Remove<MotionBlur>(camera);
+    if (effect == "lensflares")
+        return Remove<LensFlareComponent>(camera);
+    if (effect == "hdr")
+        return Remove<HDRToneMapBloom>(camera);
+    return false;
+}
+
 // Notes when each frame starts (the camera's pre-render notification is the frame's second step)
 // and ends the run after the wanted number of frames.
 class FrameProbe : public CameraComponent
@@ -65,7 +88,10 @@ public:
     void OnCameraPreRender(Camera* camera) override
     {
         if (starts.empty())
+        {
             AddParticleSystems(camera);
+            RemoveEffects(camera);
+        }
         starts.push_back(Seconds());
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
             Application::Instance()->Quit();
@@ -74,8 +100,26 @@ public:
     std::vector<double> starts;
     int wanted;
     int particleSystems;
+    // Post-processes to take off once the scene has loaded (the load runs on a thread of its own).
+    std::vector<std::string> without;
+    bool removalFailed = false;
 
 private:
+    void RemoveEffects(Camera* camera)
+    {
+        for (const std::string& effect : without)
+        {
+            if (!RemovePostProcess(camera, effect))
+            {
+                std::fprintf(stderr, "bench_startup: no post-process %s on the camera\n", effect.c_str());
+                removalFailed = true;
+                Application::Instance()->Quit();
+            }
+            std::printf("without: %s\n", effect.c_str());
+        }
+        std::fflush(stdout);
+    }
+
     // A row of looping emitters 6 units ahead of the camera, rising and swirling a little.
     void AddParticleSystems(Camera* camera)
     {
@@ -102,28 +146,6 @@ double Percentile(std::vector<double> values, double fraction)
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * (values.size() - 1) + 0.5));
     return values[index];
-}
-// Takes the named post-process off the camera; false when the camera has none of that kind.
-template <class T> bool Remove(Camera* camera)
-{
-    T* component = camera->GetComponent<T>();
-    if (!component)
-        return false;
-    camera->RemoveComponent(component);
-    return true;
-}
-
-bool RemovePostProcess(Camera* camera, const std::string& effect)
-{
-    if (effect == "lineardepth")
-        return Remove<LinearDepthBuffer>(camera);
-    if (effect == "motionblur")
-        return Remove<MotionBlur>(camera);
-    if (effect == "lensflares")
-        return Remove<LensFlareComponent>(camera);
-    if (effect == "hdr")
-        return Remove<HDRToneMapBloom>(camera);
-    return false;
 }
 }   // namespace
 
@@ -159,23 +181,18 @@ int main(int argc, char** argv)
     GameScene* scene = new GameScene();
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems);
     app->SetScene(scene);
+    probe->without = without;
     app->LoadScene();
-    for (const std::string& effect : without)
-    {
-        if (!RemovePostProcess(scene->GetCamera(), effect))
-        {
-            std::fprintf(stderr, "bench_startup: no post-process %s on the camera\n", effect.c_str());
-            return 1;
-        }
-        std::printf("without: %s\n", effect.c_str());
-    }
     app->Run();
 
     // Frame i lasts from its start to the next frame's start; the first frame ends when the
     // second begins.
     const std::vector<double> starts = probe->starts;
+    const bool removalFailed = probe->removalFailed;
     app->Shutdown();
     CoUninitialize();
+    if (removalFailed)
+        return 1;
     if (starts.size() < static_cast<size_t>(kWarmUpFrames) + 3)
     {
         std::fprintf(stderr, "bench_startup: too few frames ran\n");
