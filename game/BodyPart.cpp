@@ -8,7 +8,11 @@
 #include "graphics/WavefrontGeometryManager.h"
 #include "physics/ICollideable.h"
 #include "physics/RigidBody.h"
+#include "scene/AnimatedJoint.h"
+#include "scene/AnimationManager.h"
+#include "scene/BallJoint.h"
 #include "scene/GameObjectManager.h"
+#include "world/ParticleSystem.h"
 
 using namespace DirectX;
 
@@ -17,6 +21,20 @@ namespace
 constexpr float kPartMass = 3.0f;
 // Each axis of a sword hit's position is jittered by up to this much, so kills do not all launch alike.
 constexpr float kSwordHitJitter = 0.25f;
+
+// The blood burst of a broken-off part: a puff of red mist (or, with "Enemy.MagicalWonderlandBlood",
+// of flowers) from the pivot, once for one second, falling with the limb.
+constexpr uint32_t kBloodParticles = 100;
+constexpr float kBloodEmitterScale = 0.01f;
+constexpr float kBloodSeconds = 1.0f;
+constexpr float kBloodGravity = 9.81f;
+constexpr float kBloodSpread = 0.4f;
+const XMFLOAT3 kBloodEmissionVelocity(0.5f, 0.0f, 0.0f);
+constexpr float kRedBloodSize = 0.12f;
+const XMFLOAT4 kRedBloodColor(0.6f, 0.1f, 0.1f, 0.5f);
+constexpr float kFlowerBloodSize = 0.2f;
+const XMFLOAT4 kFlowerBloodColor(0.7f, 0.7f, 0.7f, 0.8f);
+constexpr float kFlowerSwirl = 3.0f;
 
 GameObject* OwnerObject(ICollideable* collider)
 {
@@ -39,8 +57,15 @@ BodyPart::BodyPart(BodyPart* parentPart, const std::wstring& name, const Transfo
     swordExplosionStrength = Configuration::GetFloat("Player.SwordExplosionStrength", 12.0f);
 }
 
+AnimationSet GetBodyPartAnimation(const std::wstring& name)
+{
+    return AnimationManager::Instance()->GetAnimation(name);
+}
+
 BodyPart::~BodyPart()
 {
+    delete ballJoint;
+    ballJoint = nullptr;
     children.clear();
     // The components reach the node; they leave while the part is whole.
     ReleaseComponents();
@@ -73,9 +98,24 @@ void BodyPart::AttachTo(GameObject* parent)
     AddChild(&pivot);
     AddTag(name);
     LoadMesh();
-    if (parent)
-        parent->AddChildKeepWorld(this);
+    CreateJoint(parent);
+    LoadAnimation();
     AddRigidBody();
+}
+
+void BodyPart::CreateJoint(GameObject* parent)
+{
+    // parent -> joint -> part, the joint at the pivot: turning the joint swings the part about it.
+    joint = AddComponent<AnimatedJoint>(Transformation(pivot.GetWorldPosition()));
+    if (parent)
+        parent->AddChildKeepWorld(joint);
+    joint->AddChildKeepWorld(this);
+}
+
+void BodyPart::LoadAnimation()
+{
+    if (joint)
+        joint->AddAnimations(GetBodyPartAnimation(name));
 }
 
 void BodyPart::LoadMesh()
@@ -101,14 +141,18 @@ void BodyPart::EnableGravity()
         body->SetGravity(true);
 }
 
-void BodyPart::ApplyAnimation(int32_t id, float time)
+void BodyPart::ApplyAnimation(int32_t id, float t)
 {
+    if (joint)
+        joint->Apply(id, t);
     for (BodyPart* child : children)
-        child->ApplyAnimation(id, time);
+        child->ApplyAnimation(id, t);
 }
 
 void BodyPart::ResetPose()
 {
+    if (joint)
+        joint->ResetRotation();
     for (BodyPart* child : children)
         child->ResetPose();
 }
@@ -136,17 +180,75 @@ void BodyPart::BreakOff(bool keepJoint)
 
     if (ICollideable* collider = GetCollider())
         collider->MakeTopLevel();
+    RemoveAnimationJoint();
     DetachFromParent();
     EnableGravity();
-    (void)keepJoint;
+    if (keepJoint)
+        CreateBallJoint();
     SpillBlood();
 
     for (BodyPart* child : children)
         child->BreakOff(true);
 }
 
+void BodyPart::RemoveAnimationJoint()
+{
+    // Deleting the joint node lets go of the part, which keeps its world placement.
+    if (AnimatedJoint* animated = GetRequiredComponent<AnimatedJoint>())
+        RemoveComponent(animated);
+    joint = nullptr;
+}
+
+void BodyPart::CreateBallJoint()
+{
+    delete ballJoint;
+    ballJoint = new BallJoint(this, jointPartner, pivot);
+}
+
 void BodyPart::SpillBlood()
 {
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager)
+        return;
+    ParticleSystem* blood = manager->AddObject<ParticleSystem>(
+        kBloodParticles, Transformation(pivot.GetWorldPosition(), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f),
+                                        XMFLOAT3(kBloodEmitterScale, kBloodEmitterScale, kBloodEmitterScale)));
+    if (Configuration::GetBool("Enemy.MagicalWonderlandBlood", false))
+    {
+        blood->startSize = kFlowerBloodSize;
+        blood->endSize = kFlowerBloodSize;
+        blood->color = kFlowerBloodColor;
+        blood->SetTexture("RainbowFlowerTex");
+        blood->emitInVolume = true;
+        blood->swirlStrength = kFlowerSwirl;
+    }
+    else
+    {
+        blood->startSize = kRedBloodSize;
+        blood->endSize = kRedBloodSize;
+        blood->color = kRedBloodColor;
+        blood->SetTexture("BloodMistTex");
+        // The mist keeps its colour to the end of each particle's life.
+        blood->fadeOut = false;
+    }
+    blood->gravity = kBloodGravity;
+    blood->SetDuration(kBloodSeconds);
+    blood->SetUseNoise(true);
+    blood->RequestRestart();
+    blood->DisableLooping();
+    blood->emissionVelocity = kBloodEmissionVelocity;
+    blood->SetSpread(kBloodSpread);
+    blood->RemoveWhenFinished();
+    // The blood follows the falling limb.
+    AddChildKeepWorld(blood);
+}
+
+ParticleSystem* BodyPart::GetBlood() const
+{
+    for (Transformation* node : GetChildNodes())
+        if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(node))
+            return system;
+    return nullptr;
 }
 
 bool BodyPart::OnCollision(ICollideable* ownCollider, ICollideable* otherCollider, const CollisionInfo& info)
@@ -154,7 +256,13 @@ bool BodyPart::OnCollision(ICollideable* ownCollider, ICollideable* otherCollide
     GameObject* other = OwnerObject(otherCollider);
     if (!other)
         return false;
-    if (other->HasTag(L"playerprojectile"))
+    if (other->HasTag(L"floor"))
+    {
+        // A ragdoll piece that touches the floor comes loose from its chain.
+        delete ballJoint;
+        ballJoint = nullptr;
+    }
+    else if (other->HasTag(L"playerprojectile"))
     {
         if (EnemyBase* enemy = GetAttachedEnemy())
             enemy->HitBodyPart(std::wstring(name), GetWorldPosition());
@@ -179,6 +287,8 @@ bool BodyPart::OnCollision(ICollideable* ownCollider, ICollideable* otherCollide
 void BodyPart::PreRender()
 {
     GameObject::PreRender();
+    if (ballJoint && !ballJoint->IsBroken())
+        ballJoint->Update();
 }
 
 void BodyPart::Destroy()

@@ -9,6 +9,7 @@
 #include "game/EnemyController.h"
 #include "game/IEnemyAttacker.h"
 #include "game/IEnemyMover.h"
+#include "game/Minimap.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/SphereGeometry.h"
@@ -19,6 +20,8 @@
 #include "physics/RigidBody.h"
 #include "physics/SphereCollider.h"
 #include "scene/GameObjectManager.h"
+#include "scene/ObjectRotator.h"
+#include "world/ParticleSystem.h"
 
 #include <cmath>
 
@@ -34,11 +37,59 @@ constexpr float kCapsuleRadius = 0.5f;
 constexpr float kEnemyMass = 10.0f;
 // The enemy's origin stands one unit above the ground it was placed on.
 constexpr float kSpawnHeight = 1.0f;
-constexpr float kWalkCycleSeconds = 1.0f;
-constexpr int32_t kWalkAnimation = 2;
 const float kEnemyShading[3] = {0.8f, 0.3f, 25.0f};
 constexpr float kHeadRadius = 0.14f;
 constexpr uint32_t kHeadSubdivision = 3;
+
+// The spawn effect: a dark red column rising from the ground with three black ones circling it,
+// once round per second, for 2 s (then as long again fading out).
+struct SpawnEmitter
+{
+    uint32_t maximumParticles;
+    XMFLOAT3 position;
+    XMFLOAT3 scale;
+    XMFLOAT3 emissionVelocity;
+    XMFLOAT4 color;
+};
+const SpawnEmitter kSpawnCentre{2000, {0.0f, -1.5f, 0.0f}, {0.35f, 0.01f, 0.35f}, {0.0f, 2.5f, 0.0f},
+                                {0.4f, 0.0f, 0.0f, 1.0f}};
+// Placed in the centre system's frame (its scale shrinks their offsets and sizes with it).
+const SpawnEmitter kSpawnSatellites[3] = {
+    {400, {0.9f, 0.0f, -0.45f}, {0.6f, 0.01f, 0.6f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {400, {-0.9f, 0.0f, -0.45f}, {0.6f, 0.01f, 0.6f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
+    {400, {0.0f, 0.0f, 0.9f}, {0.6f, 0.01f, 0.6f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
+};
+constexpr float kSpawnEffectSeconds = 2.0f;
+constexpr float kSpawnEffectTurnsPerSecond = 1.0f;
+
+// One emitter of the spawn effect, hung under parent with its local values kept.
+ParticleSystem* AddSpawnEmitter(GameObjectManager& manager, Transformation& parent, const SpawnEmitter& emitter)
+{
+    ParticleSystem* system = manager.AddObject<ParticleSystem>(
+        emitter.maximumParticles, Transformation(emitter.position, emitter.scale));
+    system->AddComponent<ObjectRotator>(0.0f, kSpawnEffectTurnsPerSecond * XM_2PI, 0.0f)->SetMode(0);
+    system->SetDuration(kSpawnEffectSeconds);
+    system->emissionVelocity = emitter.emissionVelocity;
+    system->color = emitter.color;
+    system->RequestRestart();
+    system->DisableLooping();
+    system->AttachParticles();
+    system->RemoveWhenFinished();
+    parent.AddChild(system);
+    return system;
+}
+
+// Destroys every renderable hung under the node (effects), the whole subtree of each.
+void DestroyRenderableChildren(Transformation& node)
+{
+    const std::vector<Transformation*> children = node.GetChildNodes();
+    for (Transformation* child : children)
+        if (Renderable* effect = dynamic_cast<Renderable*>(child))
+        {
+            DestroyRenderableChildren(*child);
+            effect->Destroy();
+        }
+}
 
 const wchar_t* const kTorsoLower = L"TorsoLower";
 const wchar_t* const kTorsoUpper = L"TorsoUpper";
@@ -90,6 +141,7 @@ EnemyBase::EnemyBase(IEnemyAttacker* attacker, IEnemyMover* mover, const XMFLOAT
     SetMaterialColor(color);
     AddTag(L"enemy");
 
+    AddAnimation(kWalkAnimation, kWalkCycleSeconds);
     SetPosition(0.0f, kSpawnHeight, 0.0f);
 
     capsule = AddComponent<CapsuleCollider>(kCapsuleHeight, kCapsuleRadius);
@@ -106,8 +158,6 @@ EnemyBase::EnemyBase(IEnemyAttacker* attacker, IEnemyMover* mover, const XMFLOAT
     CreateSpawnEffect();
 
     walkingSound = SoundManager::Instance()->PlayLooped(Configuration::GetString("Sounds.Walking", "Sounds.Walking"));
-    (void)kWalkCycleSeconds;
-    (void)kWalkAnimation;
 }
 
 EnemyBase::~EnemyBase()
@@ -197,6 +247,20 @@ void EnemyBase::BuildSkeleton(CapsuleCollider* compound)
 
 void EnemyBase::CreateSpawnEffect()
 {
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager)
+        return;
+    ParticleSystem* centre = AddSpawnEmitter(*manager, *this, kSpawnCentre);
+    for (const SpawnEmitter& satellite : kSpawnSatellites)
+        AddSpawnEmitter(*manager, *centre, satellite);
+}
+
+ParticleSystem* EnemyBase::GetSpawnEffect() const
+{
+    for (Transformation* child : GetChildNodes())
+        if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(child))
+            return system;
+    return nullptr;
 }
 
 void EnemyBase::Kill(const XMFLOAT3& hitPosition, float strength)
@@ -216,6 +280,15 @@ void EnemyBase::Die()
         capsule->Unregister();
     if (EnemyController* controller = GetRequiredComponent<EnemyController>())
         controller->OnDeath();
+    if (minimap)
+        minimap->RemoveEnemy(this);
+}
+
+void EnemyBase::SetMinimap(Minimap* map)
+{
+    minimap = map;
+    if (minimap)
+        minimap->AddEnemy(this);
 }
 
 void EnemyBase::HitBodyPart(const std::wstring& name, const XMFLOAT3& hitPosition)
@@ -278,24 +351,31 @@ void EnemyBase::Destroy()
     if (IsDestroyed())
         return;
     GameObject::Destroy();
+    // A removed enemy leaves the map even when it never died (the list holds no deleted enemies).
+    if (minimap)
+        minimap->RemoveEnemy(this);
     for (BodyPart* part : rootBodyParts)
         part->Destroy();
-    // Effects hung under the enemy (the spawn effect) leave with it rather than outliving it.
-    const std::vector<Transformation*> children = GetChildNodes();
-    for (Transformation* child : children)
-        if (Renderable* effect = dynamic_cast<Renderable*>(child))
-            effect->Destroy();
+    // Effects hung under the enemy (the spawn effect with its satellites) leave with it rather than
+    // outliving it.
+    DestroyRenderableChildren(*this);
     ReleaseLiveCount();
 }
 
 void EnemyBase::ResetPose()
 {
+    SetTime(0.0f);
     for (BodyPart* part : rootBodyParts)
         part->ResetPose();
 }
 
-void EnemyBase::ApplyAnimation(int32_t id, float time)
+void EnemyBase::ApplyToJoints(int32_t id, float t)
+{
+    ApplyAnimation(id, t);
+}
+
+void EnemyBase::ApplyAnimation(int32_t id, float t)
 {
     for (BodyPart* part : rootBodyParts)
-        part->ApplyAnimation(id, time);
+        part->ApplyAnimation(id, t);
 }

@@ -9,6 +9,10 @@
 // The live count rises once in the constructor and falls exactly once per enemy: at the first
 // Destroy (corpse removal, round reset) or, for an enemy deleted without one, in the destructor.
 // Each enemy owns its lit material ("EnemyMat<n>") and frees it, and its spawn effect, with itself.
+//
+// The figure is animated through the Animatable clock: the walk (2, one second) is registered here,
+// the kinds add their attack; the pose is taken by the body parts' joints, root parts first.
+#include "scene/Animatable.h"
 #include "scene/GameObject.h"
 
 #include <cstdint>
@@ -20,8 +24,10 @@ class CapsuleCollider;
 class IEnemyAttacker;
 class IEnemyMover;
 class Material;
+class Minimap;
+class ParticleSystem;
 
-class EnemyBase : public GameObject
+class EnemyBase : public GameObject, public Animatable
 {
 public:
     static constexpr int32_t kStateSpawned = 0;
@@ -29,6 +35,9 @@ public:
     static constexpr int32_t kStateAttacking = 2;
     static constexpr int32_t kStateDead = 3;
     static constexpr int32_t kStateRemoved = 4;
+
+    static constexpr int32_t kWalkAnimation = 2;
+    static constexpr float kWalkCycleSeconds = 1.0f;
 
     // Takes ownership of both strategies. Builds the whole enemy at local position (0, 1, 0).
     EnemyBase(IEnemyAttacker* attacker, IEnemyMover* mover, const DirectX::XMFLOAT4& color);
@@ -43,6 +52,8 @@ public:
     // The figure falls apart, the capsule leaves the collision system, the state becomes dead.
     virtual void Die();
     virtual void BuildSkeleton(CapsuleCollider* capsule);
+    // Shows the enemy on the minimap until it dies or is removed.
+    virtual void SetMinimap(Minimap* map);
 
     // Marks the enemy dead, launches the limbs away from the hit position and dies. Callers test
     // IsDead first.
@@ -60,9 +71,12 @@ public:
     // player's projectile or sword touches the capsule.
     bool OnCollision(ICollideable* ownCollider, ICollideable* otherCollider, const CollisionInfo& info) override;
 
-    // The joint pose of the figure: each root part, then their children.
-    void ResetPose();
-    void ApplyAnimation(int32_t id, float time);
+    // Time 0 and every joint of the figure back to the identity rotation.
+    void ResetPose() override;
+    // The joints of the figure take their pose of animation id at normalised time t: each root
+    // part, then its children.
+    void ApplyToJoints(int32_t id, float t) override;
+    void ApplyAnimation(int32_t id, float t);
 
     IEnemyAttacker* GetAttacker() const { return attacker; }
     IEnemyMover* GetMover() const { return mover; }
@@ -71,6 +85,9 @@ public:
     float GetInstantRespawnChance() const { return instantRespawnChance; }
     // The material this enemy owns (shared by its body parts).
     Material* GetOwnMaterial() const { return ownMaterial; }
+    // The centre of the spawn effect while it plays (the three satellites hang under it); null
+    // once it has removed itself.
+    ParticleSystem* GetSpawnEffect() const;
 
     static int GetLiveCount();
 
@@ -91,4 +108,5 @@ private:
     CapsuleCollider* capsule = nullptr;
     Material* ownMaterial = nullptr;
     std::wstring ownMaterialName;
+    Minimap* minimap = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/Random.h"
 #include "game/MeleeEnemy.h"
+#include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/RangeEnemy.h"
 #include "scene/GameObjectManager.h"
@@ -24,5 +25,7 @@ EnemyBase* EnemySpawner::SpawnEnemy(const DirectX::XMFLOAT3& position)
                                            : static_cast<EnemyBase*>(manager->AddObject<MeleeEnemy>(target));
     enemy->SetPosition(position);
     enemy->MarkMatricesDirty();
+    if (minimap)
+        enemy->SetMinimap(minimap);
     return enemy;
 }

@@ -9,7 +9,7 @@ class Player;
 class EnemySpawner : public Spawner
 {
 public:
-    // The minimap is kept for the enemies (they are not shown on it yet).
+    // Every enemy it makes is shown on the minimap (when there is one).
     EnemySpawner(ComponentOwner<GameObject>* owner, Player* target, Minimap* minimap);
 
     float GetRangePercentage() const { return rangePercentage; }

@@ -10,7 +10,6 @@
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
 #include "game/ScoringSystem.h"
-#include "game/StandInSun.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/WavefrontGeometryManager.h"
@@ -18,8 +17,12 @@
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "scene/OculusFPController.h"
+#include "world/Firmament.h"
+#include "world/Moon.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
+#include "world/Stars.h"
+#include "world/Sun.h"
 #include "world/TerrainFloor.h"
 
 using namespace DirectX;
@@ -33,6 +36,29 @@ constexpr float kFloorShading[3] = {0.4f, 0.8f, 6.0f};
 constexpr float kDefaultPlayerHeight = 2.0f;
 // Share of the player's height at which the camera stands before the player takes it.
 constexpr float kCameraHeightShare = 0.9f;
+// The sun's light stands a little beyond the far plane for the shadow cascades.
+constexpr float kSunDistanceOverFarPlane = 1.15f;
+constexpr float kMoonSize = 45.0f;
+const XMFLOAT3 kMoonColour(0.3f, 0.025f, 0.025f);
+
+// The sky with its sun (the scene's one light) and, when the stars are on, the moon and the stars.
+Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
+{
+    const float g = Configuration::GetFloat("ALS.PhaseFunction", 0.76f);
+    Firmament* sky = manager->AddObject<Firmament>(camera, camera->GetFarPlane() * kSunDistanceOverFarPlane, g);
+    if (Configuration::GetBool("Stars.Enable", false))
+    {
+        const float latitude = Configuration::GetFloat("World.Latitude", 0.0f);
+        sky->SetMoon(manager->AddObject<Moon>(kMoonSize, latitude, kMoonColour));
+        const XMFLOAT3 dust = Configuration::GetFloat3("Sky.Night.StarDustIntensity", XMFLOAT3(0.0f, 0.0f, 0.0f));
+        sky->SetStars(manager->AddObject<Stars>(Configuration::GetFloat("Sky.Night.StarsIntensity", 0.0f), dust));
+    }
+    Sun* sun = sky->GetRequiredComponent<Sun>();
+    // A missing sun leaves the light list empty rather than holding a null light.
+    if (sun)
+        manager->AddLight(sun->GetLight());
+    return sky;
+}
 }   // namespace
 
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
@@ -58,8 +84,9 @@ GameScene::~GameScene()
 
 void GameScene::Load(GameObjectManager* manager)
 {
-    // The sky (with moon and stars), the sun's light and the camera's post-processing are added
-    // here, in that order, by the parts that build them.
+    // The sky (with moon and stars) and the sun's light come first; the camera's post-processing
+    // is added after them by the part that builds it.
+    Firmament* sky = CreateSky(manager, GetCamera());
 
     WavefrontGeometryManager::Instance()->LoadAll();
 
@@ -69,13 +96,12 @@ void GameScene::Load(GameObjectManager* manager)
     // The registry of lit materials deletes the floor material at exit; the manager keeps a copy.
     Reflective* floorMaterial = new Reflective();
     MaterialManager::Instance()->Add(L"FloorMaterial", *floorMaterial);
-    floorMaterial->SetShadowMap(nullptr);
+    // The sun casts the floor's shadows.
+    floorMaterial->SetShadowMap(sky->GetSun());
     floorMaterial->BindResources();
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);
-    // A fixed light casts the shadows until the sky's sun takes its place.
-    floor->AddComponent<StandInSun>(manager, floorMaterial);
 
     const float playerHeight = Configuration::GetFloat("Camera.PlayerHeight", kDefaultPlayerHeight);
     GetCamera()->Translate(XMFLOAT3(0.0f, kCameraHeightShare * playerHeight, 0.0f));

@@ -20,6 +20,8 @@ MeleeEnemy::MeleeEnemy(Player* target)
       target(target)
 {
     meterGain = Configuration::GetFloat("Zorvat.GainPerMeleeEnemy", 3.0f);
+    // The swing lasts as long as the attacker's swing (the key is read by both).
+    AddAnimation(MeleeEnemyAttacker::kSwingAnimation, Configuration::GetFloat("Enemy.MeleeEnemyAttackSpeed", 0.75f));
     if (Material* material = GetOwnMaterial())
         material->SetShadingParameters(kMeleeShading[0], kMeleeShading[1], kMeleeShading[2]);
 }

@@ -15,6 +15,7 @@ void MeleeEnemyMover::Move()
 {
     if (!enemy || !target)
         return;
+    enemy->Play(EnemyBase::kWalkAnimation);
     const XMFLOAT3 d = EnemySteering::HorizontalDirection(enemy->GetWorldPosition(), target->GetWorldPosition());
     const float step = speed * static_cast<float>(MyTime::Instance()->deltaTime);
     enemy->Translate(XMFLOAT3(d.x * step, 0.0f, d.z * step));

@@ -19,9 +19,12 @@
 #include "graphics/WavefrontGeometryManager.h"
 #include "physics/CapsuleCollider.h"
 #include "physics/CollisionInfo.h"
+#include "scene/AnimatedJoint.h"
+#include "scene/AnimationManager.h"
 #include "scene/Camera.h"
 #include "scene/GameObjectManager.h"
 #include "scene/PhongShading.h"
+#include "world/ParticleSystem.h"
 
 #include <cmath>
 
@@ -38,11 +41,24 @@ const XMFLOAT3 kHandOffset(0.0f, -0.15f, 0.0f);
 // The torso joints sit a little behind the body's centre line.
 const XMFLOAT3 kTorsoJointShift(0.0f, 0.0f, -0.1f);
 
-// Body animations: id and duration in seconds (8 takes "Player.WhirlDuration").
-constexpr int32_t kAnimIdle = 1;
-constexpr int32_t kAnimWalk = 2;
-constexpr int32_t kAnimSwingStanding = 6;
-constexpr int32_t kAnimSwingWalking = 7;
+// Body animations registered by the player, with their durations in seconds (the whirl's, 8, is
+// "Player.WhirlDuration"; the sword's, 6 and 7, come with the sword).
+constexpr int32_t kAnimFive = 5;
+constexpr float kAnimFiveSeconds = 0.1f;
+constexpr float kAnimWalkSeconds = 1.0f;
+constexpr float kDefaultWhirlAnimationSeconds = 0.05f;
+constexpr float kAnimDashSeconds = 0.34f;
+constexpr int32_t kAnimZero = 0;
+constexpr float kAnimZeroSeconds = 0.1f;
+
+// The whirl's particle systems: a thin column along the blade.
+const XMFLOAT3 kWhirlParticlesPosition(0.0f, -1.3f, 0.0f);
+const XMFLOAT3 kWhirlParticlesScale(0.15f, 3.0f, 0.15f);
+const XMFLOAT4 kWhirlColorFirst(0.9f, 0.1f, 0.0f, 1.0f);
+const XMFLOAT4 kWhirlColorSecond(0.5f, 0.3f, 0.1f, 1.0f);
+constexpr float kWhirlParticleSize = 0.015f;
+constexpr float kWhirlParticleSeconds = 1.0f;
+constexpr float kWhirlParticleGravity = 4.0f;
 
 struct PartRow
 {
@@ -103,7 +119,11 @@ Player::Player(Camera* camera, GUILayer* hudLayer, Minimap* minimap, const XMFLO
 
     material = BaseScene::AddPhongMaterial(L"playerMat", TextureManager::Instance()->Get(L"defaultWhite.dds"));
 
-    // The body's animations (5, 2, 8, 9, 0) are registered here once the skeleton plays them.
+    AddAnimation(kAnimFive, kAnimFiveSeconds);
+    AddAnimation(kAnimWalk, kAnimWalkSeconds);
+    AddAnimation(kAnimWhirl, Configuration::GetFloat("Player.WhirlDuration", kDefaultWhirlAnimationSeconds));
+    AddAnimation(kAnimDash, kAnimDashSeconds);
+    AddAnimation(kAnimZero, kAnimZeroSeconds);
 
     BuildBody();
     ReadSettings();
@@ -190,7 +210,7 @@ void Player::BuildBody()
 
     // The hand joint on the lower left arm holds the katana.
     GameObject* arm = parts[kArmLowerLeftRow];
-    Transformation* hand = CreateJoint(arm, Add(arm->GetWorldPosition(), kHandOffset), L"HandLeft");
+    AnimatedJoint* hand = CreateJoint(arm, Add(arm->GetWorldPosition(), kHandOffset), L"HandLeft");
     arm->AddChildKeepWorld(hand);
 
     PhongShading* katanaMaterial = static_cast<PhongShading*>(
@@ -226,21 +246,79 @@ GameObject* Player::AddBodyPart(const std::wstring& partName, Transformation* pa
     return part;
 }
 
-Transformation* Player::CreateJoint(GameObject* mesh, const XMFLOAT3& worldPosition, const std::wstring& partName)
+AnimatedJoint* Player::CreateJoint(GameObject* mesh, const XMFLOAT3& worldPosition, const std::wstring& partName)
 {
-    // The joint is a plain node until the skeleton animates it with the part's keyframes.
-    joints.push_back(std::make_unique<Transformation>(worldPosition));
-    return joints.back().get();
+    // The joint is a component of the mesh object and, as a node, the mesh's parent.
+    AnimatedJoint* joint = mesh->AddComponent<AnimatedJoint>(Transformation(worldPosition));
+    joint->AddAnimations(AnimationManager::Instance()->GetAnimation(partName));
+    AddJoint(joint);
+    jointNames.push_back(partName);
+    return joint;
+}
+
+AnimatedJoint* Player::GetBodyJoint(const std::wstring& partName) const
+{
+    const std::vector<AnimatedJoint*>& joints = GetJoints();
+    for (size_t i = 0; i < jointNames.size() && i < joints.size(); ++i)
+        if (jointNames[i] == partName)
+            return joints[i];
+    return nullptr;
 }
 
 void Player::PlayBodyAnimation(int32_t id, bool resetPose)
 {
-    // The body holds its pose until the skeleton plays the animation.
+    if (resetPose)
+        Play(id);
+    else
+        PlayWithoutReset(id);
 }
 
 void Player::CreateWhirlParticles()
 {
-    // The whirl's two particle systems on the katana are made here once particle systems exist.
+    // The previous systems destroy themselves in their own reset; a pair made by an earlier reset of
+    // the same frame is still pending and missed that reset, so it goes here (twice is harmless).
+    for (ParticleSystem*& system : whirlParticles)
+    {
+        if (system)
+            system->Destroy();
+        system = nullptr;
+    }
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager || !katana)
+        return;
+    const uint32_t counts[2] = {kWhirlParticlesFirst, kWhirlParticlesSecond};
+    const XMFLOAT4 colors[2] = {kWhirlColorFirst, kWhirlColorSecond};
+    for (int i = 0; i < 2; ++i)
+    {
+        ParticleSystem* system = manager->AddObject<ParticleSystem>(
+            counts[i], Transformation(kWhirlParticlesPosition, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), kWhirlParticlesScale));
+        system->color = colors[i];
+        system->startSize = kWhirlParticleSize;
+        system->endSize = kWhirlParticleSize;
+        system->duration = kWhirlParticleSeconds;
+        system->gravity = kWhirlParticleGravity;
+        system->restartRequested = true;
+        system->UseWorldSpaceVectors();
+        system->SetTexture("WhirlSphereTex");
+        katana->AddChild(system);
+        // Idle and hidden until a skill restarts them.
+        system->Finish();
+        whirlParticles[i] = system;
+    }
+}
+
+void Player::RestartWhirlParticles()
+{
+    for (ParticleSystem* system : whirlParticles)
+        if (system)
+            system->Restart();
+}
+
+void Player::StopWhirlParticles()
+{
+    for (ParticleSystem* system : whirlParticles)
+        if (system)
+            system->StopEmission();
 }
 
 void Player::Update()

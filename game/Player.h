@@ -5,6 +5,7 @@
 // the components that make up the rest of the player: meter, hit indicators, movement, HUD,
 // weapons and a capsule collider (the scene adds the enemy spawner).
 
+#include "scene/Animatable.h"
 #include "scene/GameObject.h"
 
 #include "platform/math/XMath.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class AnimatedJoint;
 class Camera;
 class GUILayer;
 class HitIndicator;
@@ -26,7 +28,7 @@ class PlayerMovement;
 class PlayerWeapons;
 class ScoringSystem;
 
-class Player : public GameObject
+class Player : public GameObject, public Animatable
 {
 public:
     // Action states (2 is never used).
@@ -39,6 +41,18 @@ public:
     static constexpr float kHitCost = 3.0f;
     static constexpr float kSideFlashSeconds = 1.5f;
     static constexpr float kBackFlashSeconds = 2.5f;
+
+    // Body animations.
+    static constexpr int32_t kAnimIdle = 1;   // never registered: playing it changes nothing
+    static constexpr int32_t kAnimWalk = 2;
+    static constexpr int32_t kAnimSwingStanding = 6;
+    static constexpr int32_t kAnimSwingWalking = 7;
+    static constexpr int32_t kAnimWhirl = 8;
+    static constexpr int32_t kAnimDash = 9;
+
+    // The whirl's particle systems on the katana.
+    static constexpr uint32_t kWhirlParticlesFirst = 4000;
+    static constexpr uint32_t kWhirlParticlesSecond = 1000;
 
     // Builds the body, the components and the bindings; reads the player's settings. The camera
     // becomes a child of the head.
@@ -89,6 +103,13 @@ public:
     // True when the scene is not in the playing state.
     bool IsNotPlaying() const;
 
+    // Both whirl particle systems emit again from the start and show; Stop lets them fade out.
+    void RestartWhirlParticles();
+    void StopWhirlParticles();
+    ParticleSystem* GetWhirlParticles(int index) const { return whirlParticles[index]; }
+    // The joint of a body part ("HandLeft" for the hand), or null.
+    AnimatedJoint* GetBodyJoint(const std::wstring& partName) const;
+
     ScoringSystem* GetScoring() const { return scoring; }
     PlayerInterface* GetInterface() const { return playerInterface; }
     PlayerMovement* GetMovement() const { return movement; }
@@ -113,7 +134,7 @@ private:
     // One mesh object with its joint, hung under the parent; returns the mesh object.
     GameObject* AddBodyPart(const std::wstring& partName, Transformation* parent, const DirectX::XMFLOAT3& jointOffset);
     // A joint at the world position, animated by the keyframes of the part's name.
-    Transformation* CreateJoint(GameObject* mesh, const DirectX::XMFLOAT3& worldPosition, const std::wstring& partName);
+    AnimatedJoint* CreateJoint(GameObject* mesh, const DirectX::XMFLOAT3& worldPosition, const std::wstring& partName);
     void PlayBodyAnimation(int32_t id, bool resetPose);
     void CreateWhirlParticles();
     void UpdatePlaying(float scaledDelta);
@@ -153,6 +174,6 @@ private:
     PlayerWeapons* weapons = nullptr;
     Minimap* minimap = nullptr;
     std::function<void()>* enterBinding = nullptr;
-    // Joints of the body; they hang between the parts and are deleted with the player.
-    std::vector<std::unique_ptr<Transformation>> joints;
+    // The part name of each joint, in the order of the animated joints.
+    std::vector<std::wstring> jointNames;
 };

@@ -1,56 +1,144 @@
 #pragma once
-// The player's HUD and menus. For now it keeps what the round rules need: the name typed at the
-// name prompt, the round's time text (frozen when the round ends) and the too-short flag. The
-// labels, meter bar, skill icons and end screens join it with the HUD itself.
+// Everything the player reads, as a component of the player. During the countdown and the round
+// the HUD layer shows the meter bar with its value, the skill icons, the crosshair, the game time,
+// the countdown digits, the minimap and the skill overlays; before a round a menu layer of its own
+// shows the name prompt, after a round the win or game-over screen with up to ten high-score rows.
+// Exactly one of the two layers is shown at a time. Main thread only.
 
 #include "scene/Component.h"
 
-#include <string>
+#include "platform/math/XMath.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class BarGUI;
 class GameObject;
+class GUILabel;
 class GUILayer;
+class GUISkill;
+class GUITexture;
 class Minimap;
 class Player;
 class ScoringSystem;
+struct HighscoreEntry;
 
 class PlayerInterface : public Component<GameObject>
 {
 public:
-    // Longest name the prompt takes.
     static constexpr size_t kMaximumNameLength = 25;
+    static constexpr size_t kTableRows = 10;
 
+    // Adds the menu layer to the HUD layer's camera and builds every element (texts empty, HUD
+    // hidden, menu shown).
     PlayerInterface(ComponentOwner<GameObject>* owner, Player* player, GUILayer* hudLayer, Minimap* minimap);
+    // Deletes the meter bar and the skill icons; the labels and images stay with their layers.
+    ~PlayerInterface() override;
 
-    // Name entry collects typed text; during the countdown and the round the time text follows
-    // the round's game time until it is frozen.
+    // Follows the scene's round state: name entry, end-screen tables, or the HUD.
     void Update() override;
-    // The time runs again.
+    // Clears the minimap, hides the overlays and lets the time run again.
     void Reset() override;
 
-    // The prompt starts from the name; the first typed text replaces it.
     void ShowNamePrompt(const std::wstring& name);
-    void ShowWin(ScoringSystem* scoring);
-    void ShowGameOver(ScoringSystem* scoring);
-    std::wstring GetEnteredName() const { return enteredName; }
+    void ShowWin(ScoringSystem* scores);
+    void ShowGameOver(ScoringSystem* scores);
+    std::wstring GetEnteredName() const;
+
+    // Adds an icon for the skill, configured by the "GUI.<skill>." keys; timer points at the
+    // skill's cooldown timer (ready at 0 or less).
+    void AddSkillIcon(const std::wstring& skill, const float* timer, float cooldown);
+
     void SetNameTooShort() { nameTooShort = true; }
     bool IsNameTooShort() const { return nameTooShort; }
     void FreezeTime() { timeFrozen = true; }
     bool IsTimeFrozen() const { return timeFrozen; }
-    // "Time: " and the round's game time with two decimals, as last shown.
-    const std::wstring& GetTimeText() const { return timeText; }
+    // The time label's text: "Time: " and the round's game time, as last shown.
+    std::wstring GetTimeText() const;
 
-    // One frame of typed text applied to the entered name ("!" erases one character).
+    void ShowDashOverlay();
+    void ShowWhirlOverlay();
+    void ShowSwordOverlay();
+
+    // One frame of typed text ("!" is a Backspace) applied to the name label.
     void ApplyTypedText(const std::wstring& typed);
+
+    // Fixed notation with two decimals: 63.5 -> "63.50".
     static std::wstring FormatTime(float seconds);
+    // "1." + 12 spaces + name for rows 1 to 9, "10." + 9 spaces + name for row 10.
+    static std::wstring RankText(size_t row, const std::wstring& name);
+
+    GUILayer* GetHUDLayer() const { return hudLayer; }
+    GUILayer* GetMenuLayer() const { return menuLayer; }
+    BarGUI* GetMeterBar() const { return meterBar; }
+    const std::vector<GUISkill*>& GetSkillIcons() const { return skillIcons; }
+    GUILabel* GetMeterLabel() const { return meterLabel; }
+    GUILabel* GetCountdownLabel() const { return countdownLabel; }
+    GUILabel* GetTimeLabel() const { return timeLabel; }
+    GUITexture* GetCrosshair() const { return crosshair; }
+    GUITexture* GetDashOverlay() const { return dashOverlay; }
+    GUITexture* GetWhirlOverlay() const { return whirlOverlay; }
+    GUITexture* GetSwordOverlay() const { return swordOverlay; }
+    GUILabel* GetTitle() const { return title; }
+    GUILabel* GetSubtitle() const { return subtitle; }
+    GUILabel* GetFooter() const { return footer; }
+    GUILabel* GetNameLabel() const { return nameLabel; }
+    GUILabel* GetMessage() const { return message; }
+    GUILabel* GetVersionLabel() const { return versionLabel; }
+    GUILabel* GetKeyList() const { return keyList; }
+    GUILabel* GetInstructions() const { return instructions; }
+    GUILabel* GetRankLabel(size_t row) const { return rankLabels[row]; }
+    GUILabel* GetTimeLabelOfRow(size_t row) const { return timeLabels[row]; }
+    float GetBarThreshold() const { return barThreshold; }
 
 private:
+    void UpdateNameEntry();
+    void UpdateHUD(int32_t state);
+    void UpdateWinTable();
+    void UpdateGameOverTable();
+    void ShowEndScreen(ScoringSystem* scores, const wchar_t* titleText);
+    // Fills rows from the list; with highlight, rows equal to the own entry turn red. True when a
+    // row was marked.
+    bool FillTable(const std::vector<HighscoreEntry>& entries, const HighscoreEntry* own);
+    void ClearTable();
+    // Once per end screen, when its content is settled: the title, subtitle, message and rows as
+    // one console line.
+    void LogEndScreenOnce();
+    void ShowMenu();
+    void ShowHUD();
+
     bool timeFrozen = false;
     ScoringSystem* scoring = nullptr;
     Player* player = nullptr;
     GUILayer* hudLayer = nullptr;
+    GUILayer* menuLayer = nullptr;
     Minimap* minimap = nullptr;
+    BarGUI* meterBar = nullptr;
+
+    GUILabel* meterLabel = nullptr;
+    GUILabel* countdownLabel = nullptr;
+    GUILabel* timeLabel = nullptr;
+    GUITexture* crosshair = nullptr;
+    GUITexture* dashOverlay = nullptr;
+    GUITexture* whirlOverlay = nullptr;
+    GUITexture* swordOverlay = nullptr;
+    GUILabel* title = nullptr;
+    GUILabel* subtitle = nullptr;
+    GUILabel* footer = nullptr;
+    GUILabel* nameLabel = nullptr;
+    GUILabel* message = nullptr;
+    GUILabel* versionLabel = nullptr;
+    GUILabel* keyList = nullptr;
+    GUILabel* instructions = nullptr;
+    GUITexture* background = nullptr;
+
     bool firstInput = false;
     bool nameTooShort = false;
-    std::wstring enteredName;
-    std::wstring timeText;
+    bool endScreenLogged = false;
+    std::array<GUILabel*, kTableRows> rankLabels{};
+    std::array<GUILabel*, kTableRows> timeLabels{};
+    float barThreshold = 100.0f;
+    std::vector<GUISkill*> skillIcons;
 };

@@ -12,6 +12,7 @@
 #include "physics/RigidBody.h"
 #include "scene/GameObjectManager.h"
 #include "scene/PhongShading.h"
+#include "world/ParticleSystem.h"
 
 #include <cmath>
 
@@ -27,6 +28,13 @@ constexpr float kSpinMagnitude = 5.0f;
 constexpr float kSpinAngleRadians = 2.0943952f;
 const XMFLOAT4 kProjectileColor(0.3f, 0.3f, 0.3f, 1.0f);
 const float kProjectileShading[3] = {0.1f, 0.5f, 100.0f};
+// The trail: grey specks left where the shuriken passed, blown a little along its flight.
+constexpr uint32_t kTrailParticles = 250;
+const XMFLOAT3 kTrailEmitterScale(0.15f, 0.5f, 0.15f);
+constexpr float kTrailSize = 0.035f;
+constexpr float kTrailSeconds = 0.65f;
+const XMFLOAT4 kTrailColor(0.5f, 0.5f, 0.5f, 0.6f);
+constexpr float kTrailSpeedShare = 0.4f;
 }   // namespace
 
 Projectile::Projectile(const XMFLOAT3& start, const XMFLOAT3& direction, float speed, bool gravity)
@@ -70,6 +78,18 @@ Projectile::Projectile(const XMFLOAT3& start, const XMFLOAT3& direction, float s
                                                     std::vector<std::wstring>{L"DefaultRenderPass"});
         meshObject->Rotate(XMQuaternionRotationRollPitchYaw(0.0f, 0.0f, XM_PIDIV2));
         AddChild(meshObject);
+
+        trail = manager->AddObject<ParticleSystem>(
+            kTrailParticles, Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), kTrailEmitterScale));
+        trail->startSize = kTrailSize;
+        trail->endSize = kTrailSize;
+        trail->SetDuration(kTrailSeconds);
+        trail->RequestRestart();
+        trail->color = kTrailColor;
+        XMStoreFloat3(&trail->emissionVelocity, XMVectorScale(d, kTrailSpeedShare * speed));
+        // The emitter rides along; the specks stay where they were emitted.
+        trail->UseWorldSpaceVectors();
+        AddChild(trail);
     }
 
     SoundManager::Instance()->PlaySound3D(Configuration::GetString("Sounds.Shuriken", "./Data/Sounds/shuriken.mp3"),
@@ -88,8 +108,21 @@ void Projectile::Destroy()
     if (IsDestroyed())
         return;
     GameObject::Destroy();
+    // A shuriken caught by the player is destroyed inside the collision step; the frame's further
+    // fixed steps must not hit with it again.
+    if (ICollideable* collider = GetComponent<ICollideable>())
+        if (collider->IsRegistered())
+            collider->Unregister();
     if (meshObject)
         meshObject->Destroy();
+    // The trail stays where the shuriken ended, fades and removes itself; a trail already gone (a
+    // round reset destroys every particle system) is left alone.
+    if (trail && !trail->IsDestroyed())
+    {
+        trail->DetachFromParent();
+        trail->StopAndRemove();
+    }
+    trail = nullptr;
 }
 
 void Projectile::Update()

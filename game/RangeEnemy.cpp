@@ -20,6 +20,7 @@ RangeEnemy::RangeEnemy(Player* target)
       target(target)
 {
     meterGain = Configuration::GetFloat("Zorvat.GainPerRangeEnemy", 5.0f);
+    AddAnimation(RangeEnemyAttacker::kThrowAnimation, RangeEnemyAttacker::kThrowSeconds);
 }
 
 void RangeEnemy::Die()

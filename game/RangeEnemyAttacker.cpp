@@ -40,6 +40,7 @@ void RangeEnemyAttacker::UpdateAttack()
     timer += static_cast<float>(MyTime::Instance()->deltaTime);
     if (timer <= cooldown)
         return;
+    enemy->Play(kThrowAnimation);
     if (!thrown && timer > kReleaseShare * throwDuration + cooldown)
     {
         thrown = true;

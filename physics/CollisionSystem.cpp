@@ -330,15 +330,19 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         const ColliderPair pair = pairs[i];
         if (!pair.first || !pair.second || !lists.pairBoxesMeet[i])
             continue;
-        if (!lists.plainStep)
+        if (lists.plainStep)
         {
-            const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
-            if (ApartInClosedForm(MeasuredShape(lists, places.first, pair.first),
-                                  MeasuredShape(lists, places.second, pair.second)))
-                continue;
+            if (Collide(pair.first, pair.second, info, -1))
+                ++lists.generation;
+            continue;
         }
-        if (Collide(pair.first, pair.second, info, -1))
-            ++lists.generation;
+        const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
+        const ShapeRecord& first = MeasuredShape(lists, places.first, pair.first);
+        const ShapeRecord& second = MeasuredShape(lists, places.second, pair.second);
+        if (ApartInClosedForm(first, second) || !IntersectMeasured(pair.first, first, pair.second, second, info))
+            continue;
+        Answer(pair.first, pair.second, info, -1);
+        ++lists.generation;
     }
 
     if (outermost)
@@ -413,22 +417,28 @@ bool CollisionSystem::Collide(ICollideable* a, ICollideable* b, CollisionInfo& i
 {
     if (!Intersect(a, b, info))
         return false;
+    Answer(a, b, info, depth);
+    return true;
+}
+
+void CollisionSystem::Answer(ICollideable* a, ICollideable* b, CollisionInfo& info, int depth)
+{
     Resolve(a, b, info);
     const bool answerA = a->NotifyCollision(b, info);
     info.Mirror();
     const bool answerB = b->NotifyCollision(a, info);
 
     if (!answerA && !answerB)
-        return true;
+        return;
     if (!a->HasChildren() && !b->HasChildren())
-        return true;
+        return;
     if (depth == 0)
-        return true;
+        return;
 
     const bool descendA = a->HasChildren() && answerA;
     const bool descendB = b->HasChildren() && answerB;
     if (!descendA && !descendB)
-        return true;
+        return;
 
     // Copies: a callback may change the children while the loop runs.
     const std::vector<ICollideable*> listA = descendA ? a->GetChildren() : std::vector<ICollideable*>{a};
@@ -436,7 +446,6 @@ bool CollisionSystem::Collide(ICollideable* a, ICollideable* b, CollisionInfo& i
     for (ICollideable* first : listA)
         for (ICollideable* second : listB)
             Collide(first, second, info, depth - 1);
-    return true;
 }
 
 std::vector<ColliderContact> CollisionSystem::Query(ICollideable* collider, int depth)

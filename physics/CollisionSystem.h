@@ -12,6 +12,7 @@
 // changes nothing that the step reports or moves.
 #include "physics/CollisionInfo.h"
 #include "platform/math/XMath.h"
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ class GameObjectManager;
 class ICollideable;
 struct ContactManifold;
 struct ShapeRecord;
+class SupportMap;
 
 // A contact found by a query: collider a met collider b as described by info (seen from a).
 struct ColliderContact
@@ -36,15 +38,19 @@ struct SimplexPoint
     DirectX::XMFLOAT3 b;
 };
 
-// A face of the expanding polytope: unit outward normal n and distance d = n . p0.w from the origin.
+// A face of the expanding polytope: its corners as places in the polytope's list of points, unit
+// outward normal n and distance d = n . w0 from the origin.
 struct PolytopeFace
 {
-    SimplexPoint p0;
-    SimplexPoint p1;
-    SimplexPoint p2;
+    uint32_t v0;
+    uint32_t v1;
+    uint32_t v2;
     DirectX::XMFLOAT3 n;
     float d;
 };
+
+// An edge of the polytope from one point to another, as places in its list of points.
+using PolytopeEdge = std::pair<uint32_t, uint32_t>;
 
 using ColliderPair = std::pair<ICollideable*, ICollideable*>;
 
@@ -127,25 +133,43 @@ public:
     static void UsePlainStep(bool plain);
 
 private:
+    static SimplexPoint SupportDifference(const DirectX::XMFLOAT3& direction, const SupportMap& a, const SupportMap& b);
+    // IntersectBySupport with the colliders' support maps at hand.
+    static bool IntersectBySupport(ICollideable* a, const SupportMap& mapA, ICollideable* b, const SupportMap& mapB,
+                                   CollisionInfo& info);
     static bool SimplexLine(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
     static bool SimplexTriangle(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
     static bool SimplexTetrahedron(std::vector<SimplexPoint>& simplex, DirectX::XMVECTOR& direction);
-    static bool ExpandPolytope(const std::vector<SimplexPoint>& simplex, ICollideable* a, ICollideable* b,
+    static bool ExpandPolytope(const std::vector<SimplexPoint>& simplex, const SupportMap& a, const SupportMap& b,
                                CollisionInfo& info);
-    static void RemoveVisibleFace(const SimplexPoint& w, std::vector<PolytopeFace>& faces,
-                                  std::vector<PolytopeFace>& kept,
-                                  std::vector<std::pair<SimplexPoint, SimplexPoint>>& horizon);
-    static void AddHorizonFace(const SimplexPoint& w, const SimplexPoint& a, const SimplexPoint& b,
+    // Drops the face at place `removed` (the nearest, which w was found beyond) and every face the new
+    // point w (a place in points) sees, in place and keeping the order of the rest; each edge of a
+    // dropped face goes to the horizon unless its reverse is there already, which it then cancels.
+    // distinct tells that no two points share their place in A - B (and none is NaN), so that edges
+    // match by index.
+    static void RemoveVisibleFace(uint32_t w, size_t removed, const std::vector<SimplexPoint>& points, bool distinct,
+                                  std::vector<PolytopeFace>& faces, std::vector<PolytopeEdge>& horizon);
+    // Appends the face (w, a, b) turned to face away from the origin; a degenerate one is left out.
+    static void AddHorizonFace(uint32_t w, uint32_t a, uint32_t b, const std::vector<SimplexPoint>& points,
                                std::vector<PolytopeFace>& faces);
-    static void ExtractContact(const PolytopeFace& face, CollisionInfo& info);
+    static void ExtractContact(const PolytopeFace& face, const std::vector<SimplexPoint>& points, CollisionInfo& info);
     static DirectX::XMFLOAT3 Barycentric(DirectX::FXMVECTOR p, DirectX::FXMVECTOR a, DirectX::FXMVECTOR b,
                                          DirectX::FXMVECTOR c);
 
     // True when the slab collider (a BinaryCollider; false for any other) and the shape are apart
     // along one of the slab's face normals.
     static bool SeparatedFromSlab(ICollideable* shape, ICollideable* slab);
+    // SeparatedFromSlab with the shape's support map at hand.
+    static bool SeparatedFromSlab(ICollideable* shape, const SupportMap& support, ICollideable* slab);
 
     static void SolveBody(ContactManifold& manifold, bool firstIsBody);
+    // Collide once the contact is found: response, notification and descent.
+    static void Answer(ICollideable* a, ICollideable* b, CollisionInfo& info, int depth);
+    // Intersect for two colliders measured as they stand.
+    static bool IntersectMeasured(ICollideable* a, const ShapeRecord& recordA, ICollideable* b,
+                                  const ShapeRecord& recordB, CollisionInfo& info);
+    // Intersect past the closed forms: the slab's face test, then IntersectBySupport.
+    static bool IntersectGeneral(ICollideable* a, ICollideable* b, CollisionInfo& info);
     // BroadPhase; shapesCurrent tells that the step's spheres and shape records of the active list
     // are still valid.
     static const std::vector<ColliderPair>& FindPairs(bool shapesCurrent);

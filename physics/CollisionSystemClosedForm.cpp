@@ -13,6 +13,7 @@
 #include "physics/ICollideable.h"
 #include "physics/ShapeRecord.h"
 #include "physics/SphereCollider.h"
+#include "physics/SupportMap.h"
 #include "physics/VectorShorthand.h"
 
 #include <algorithm>
@@ -412,6 +413,11 @@ bool CollisionSystem::ApartInClosedForm(const ShapeRecord& a, const ShapeRecord&
 
 bool CollisionSystem::SeparatedFromSlab(ICollideable* shape, ICollideable* slab)
 {
+    return SeparatedFromSlab(shape, SupportMap(shape), slab);
+}
+
+bool CollisionSystem::SeparatedFromSlab(ICollideable* shape, const SupportMap& support, ICollideable* slab)
+{
     if (slab->GetShape() != ColliderShape::Plane || shape->GetShape() == ColliderShape::Plane)
         return false;
     auto* plane = static_cast<BinaryCollider*>(slab);
@@ -431,10 +437,10 @@ bool CollisionSystem::SeparatedFromSlab(ICollideable* shape, ICollideable* slab)
     for (const Range& range : ranges)
     {
         const XMVECTOR axis = XMLoadFloat3(&range.axis);
-        const XMFLOAT3 lowest = shape->Support(Store(XMVectorNegate(axis)));
+        const XMFLOAT3 lowest = support.Support(Store(XMVectorNegate(axis)));
         if (Dot(XMLoadFloat3(&lowest), axis) > range.high)
             return true;
-        const XMFLOAT3 highest = shape->Support(range.axis);
+        const XMFLOAT3 highest = support.Support(range.axis);
         if (Dot(XMLoadFloat3(&highest), axis) < range.low)
             return true;
     }

@@ -1,12 +1,15 @@
-// Narrow phase of the collision system: GJK decides whether the Minkowski difference A - B holds
-// the origin, EPA expands the enclosing tetrahedron towards the boundary nearest the origin, which
-// gives the contact normal, depth and the points on both shapes.
+// Narrow phase of the collision system: GJK decides whether the Minkowski
+// difference A - B holds the origin, EPA expands the enclosing tetrahedron
+// towards the boundary nearest the origin, which gives the contact normal,
+// depth and the points on both shapes.
 #include "physics/CollisionSystem.h"
 
 #include "core/Configuration.h"
 #include "core/MathHelpers.h"
 #include "core/Random.h"
 #include "physics/ICollideable.h"
+#include "physics/ShapeRecord.h"
+#include "physics/SupportMap.h"
 #include "physics/VectorShorthand.h"
 
 #include <cfloat>
@@ -18,18 +21,20 @@ using namespace VectorShorthand;
 namespace
 {
 constexpr int kMaxSupportEvaluations = 25;
-// The polytope has reached the boundary of A - B when the support point along the nearest face's
-// normal lies no farther out than the tolerance (world units): an absolute part for shapes of
-// everyday size, and a part relative to the point's distance from the origin, since single
-// precision cannot resolve less near the floor slab's far corners. Curved shapes need a few dozen
+// The polytope has reached the boundary of A - B when the support point along
+// the nearest face's normal lies no farther out than the tolerance (world
+// units): an absolute part for shapes of everyday size, and a part relative to
+// the point's distance from the origin, since single precision cannot resolve
+// less near the floor slab's far corners. Curved shapes need a few dozen
 // expansions to get there; flat contacts a handful.
 constexpr float kPolytopeTolerance = 0.00001f;
 constexpr float kPolytopeRelativeTolerance = 0.000001f;
 constexpr int kMaxPolytopeIterations = 64;
-// A well-formed polytope of 64 expansions has at most 132 faces; more means the faces have become
-// degenerate, and the nearest one is as good as it gets.
+// A well-formed polytope of 64 expansions has at most 132 faces; more means the
+// faces have become degenerate, and the nearest one is as good as it gets.
 constexpr size_t kMaxPolytopeFaces = 256;
-// Squared distance below which a support point counts as the origin itself (world units squared).
+// Squared distance below which a support point counts as the origin itself
+// (world units squared).
 constexpr float kTouchingDistanceSq = 1e-12f;
 
 inline bool SameMinkowskiPoint(const SimplexPoint& a, const SimplexPoint& b)
@@ -37,19 +42,22 @@ inline bool SameMinkowskiPoint(const SimplexPoint& a, const SimplexPoint& b)
     return a.w.x == b.w.x && a.w.y == b.w.y && a.w.z == b.w.z;
 }
 
-// The direction perpendicular to edge e that points from the edge towards the origin.
+// The direction perpendicular to edge e that points from the edge towards the
+// origin.
 inline XMVECTOR EdgeNormalTowardsOrigin(FXMVECTOR edge, FXMVECTOR toOrigin)
 {
     return XMVector3Cross(XMVector3Cross(edge, toOrigin), edge);
 }
 
-// Scratch storage of the polytope; the narrow phase runs on the main thread only, and keeping the
-// buffers avoids allocations in the fixed step.
+// Scratch storage of the polytope; the narrow phase runs on the main thread
+// only, and keeping the buffers avoids allocations in the fixed step. Faces and
+// edges name their corners by place in the list of points, so the search moves
+// a few indices where it would copy whole points.
 struct PolytopeScratch
 {
+    std::vector<SimplexPoint> points;
     std::vector<PolytopeFace> faces;
-    std::vector<PolytopeFace> kept;
-    std::vector<std::pair<SimplexPoint, SimplexPoint>> horizon;
+    std::vector<PolytopeEdge> horizon;
     std::vector<SimplexPoint> simplex;
 };
 
@@ -59,20 +67,73 @@ PolytopeScratch& Scratch()
     return scratch;
 }
 
-PolytopeFace MakeFace(const SimplexPoint& p0, const SimplexPoint& p1, const SimplexPoint& p2)
+PolytopeFace MakeFace(const std::vector<SimplexPoint>& points, uint32_t v0, uint32_t v1, uint32_t v2)
 {
-    PolytopeFace face{p0, p1, p2, XMFLOAT3(0.0f, 0.0f, 0.0f), 0.0f};
-    const XMVECTOR a = Load(p0.w);
-    const XMVECTOR n =
-        XMVector3Normalize(XMVector3Cross(XMVectorSubtract(Load(p1.w), a), XMVectorSubtract(Load(p2.w), a)));
+    PolytopeFace face{v0, v1, v2, XMFLOAT3(0.0f, 0.0f, 0.0f), 0.0f};
+    const XMVECTOR a = Load(points[v0].w);
+    const XMVECTOR n = XMVector3Normalize(
+        XMVector3Cross(XMVectorSubtract(Load(points[v1].w), a), XMVectorSubtract(Load(points[v2].w), a)));
     face.n = Store(n);
     face.d = Dot(n, a);
     return face;
 }
 
-// A support point on the origin: the shapes touch without overlapping, the contact lies right
-// there and the plane across the direction separates them. No polytope can be built around a corner
-// sitting on the origin, so the contact is reported at once, without depth.
+// Whether the point is free of NaN and differs from each of the first `count`
+// points of the list.
+bool Distinct(const SimplexPoint& point, const std::vector<SimplexPoint>& points, size_t count)
+{
+    if (std::isnan(point.w.x) || std::isnan(point.w.y) || std::isnan(point.w.z))
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        if (SameMinkowskiPoint(point, points[i]))
+            return false;
+    return true;
+}
+
+// Drops the face at place `removed` and every face that the point w (a place in
+// points) sees, in place and keeping the order of the rest; each edge of a seen
+// face goes to the horizon unless its reverse is there already, which it then
+// cancels. same(i, j) tells whether points i and j are one place of A - B.
+template <class Same>
+void DropVisibleFaces(uint32_t w, size_t removed, const std::vector<SimplexPoint>& points,
+                      std::vector<PolytopeFace>& faces, std::vector<PolytopeEdge>& horizon, Same same)
+{
+    const XMVECTOR W = Load(points[w].w);
+    size_t kept = 0;
+    for (size_t f = 0; f < faces.size(); ++f)
+    {
+        if (f == removed)
+            continue;
+        const PolytopeFace face = faces[f];
+        if (Dot(XMVectorSubtract(W, Load(points[face.v0].w)), Load(face.n)) <= 0.0f)
+        {
+            faces[kept++] = face;
+            continue;
+        }
+        const PolytopeEdge edges[3] = {{face.v0, face.v1}, {face.v1, face.v2}, {face.v2, face.v0}};
+        for (const PolytopeEdge& edge : edges)
+        {
+            bool cancelled = false;
+            for (size_t i = 0; i < horizon.size(); ++i)
+            {
+                if (same(horizon[i].first, edge.second) && same(horizon[i].second, edge.first))
+                {
+                    horizon.erase(horizon.begin() + static_cast<std::ptrdiff_t>(i));
+                    cancelled = true;
+                    break;
+                }
+            }
+            if (!cancelled)
+                horizon.push_back(edge);
+        }
+    }
+    faces.resize(kept);
+}
+
+// A support point on the origin: the shapes touch without overlapping, the
+// contact lies right there and the plane across the direction separates them.
+// No polytope can be built around a corner sitting on the origin, so the
+// contact is reported at once, without depth.
 bool IsTouching(const SimplexPoint& point, FXMVECTOR direction, CollisionInfo& info)
 {
     if (XMVectorGetX(XMVector3LengthSq(Load(point.w))) >= kTouchingDistanceSq)
@@ -104,6 +165,15 @@ SimplexPoint CollisionSystem::SupportDifference(const XMFLOAT3& direction, IColl
     return point;
 }
 
+SimplexPoint CollisionSystem::SupportDifference(const XMFLOAT3& direction, const SupportMap& a, const SupportMap& b)
+{
+    SimplexPoint point;
+    point.a = a.Support(direction);
+    point.b = b.Support(XMFLOAT3(-direction.x, -direction.y, -direction.z));
+    point.w = XMFLOAT3(point.a.x - point.b.x, point.a.y - point.b.y, point.a.z - point.b.z);
+    return point;
+}
+
 bool CollisionSystem::Intersect(ICollideable* a, ICollideable* b, CollisionInfo& info)
 {
     if (!a || !b)
@@ -111,31 +181,61 @@ bool CollisionSystem::Intersect(ICollideable* a, ICollideable* b, CollisionInfo&
     bool intersects = false;
     if (IntersectClosedForm(a, b, info, intersects))
         return intersects;
-    if (SeparatedFromSlab(a, b) || SeparatedFromSlab(b, a))
+    return IntersectGeneral(a, b, info);
+}
+
+bool CollisionSystem::IntersectMeasured(ICollideable* a, const ShapeRecord& recordA, ICollideable* b,
+                                        const ShapeRecord& recordB, CollisionInfo& info)
+{
+    // IntersectClosedForm measures spheres, boxes and capsules and hands them to
+    // IntersectShapes.
+    const auto measured = [](ColliderShape shape)
+    { return shape == ColliderShape::Sphere || shape == ColliderShape::Capsule || shape == ColliderShape::Box; };
+    if (!measured(recordA.shape) || !measured(recordB.shape))
+        return Intersect(a, b, info);
+    bool intersects = false;
+    if (IntersectShapes(recordA, recordB, info, intersects))
+        return intersects;
+    return IntersectGeneral(a, b, info);
+}
+
+bool CollisionSystem::IntersectGeneral(ICollideable* a, ICollideable* b, CollisionInfo& info)
+{
+    // Both searches below ask the shapes for support points many times over: each
+    // collider's figures are worked out once for them.
+    const SupportMap mapA(a);
+    const SupportMap mapB(b);
+    if (SeparatedFromSlab(a, mapA, b) || SeparatedFromSlab(b, mapB, a))
         return false;
-    return IntersectBySupport(a, b, info);
+    return IntersectBySupport(a, mapA, b, mapB, info);
 }
 
 bool CollisionSystem::IntersectBySupport(ICollideable* a, ICollideable* b, CollisionInfo& info)
 {
     if (!a || !b)
         return false;
+    return IntersectBySupport(a, SupportMap(a), b, SupportMap(b), info);
+}
 
-    // Most pairs the broad phase hands over are apart. Along the line from A's centre towards B's
-    // the two support points often prove it at once, which spares the search.
+bool CollisionSystem::IntersectBySupport(ICollideable* a, const SupportMap& mapA, ICollideable* b,
+                                         const SupportMap& mapB, CollisionInfo& info)
+{
+    // Most pairs the broad phase hands over are apart. Along the line from A's
+    // centre towards B's the two support points often prove it at once, which
+    // spares the search.
     const XMVECTOR between = XMVectorSubtract(Load(b->GetBoundingSphere().centre), Load(a->GetBoundingSphere().centre));
     if (XMVectorGetX(XMVector3LengthSq(between)) > 0.0f)
     {
         const XMVECTOR towardsB = XMVector3Normalize(between);
-        const SimplexPoint probe = SupportDifference(Store(towardsB), a, b);
+        const SimplexPoint probe = SupportDifference(Store(towardsB), mapA, mapB);
         if (Dot(Load(probe.w), towardsB) < 0.0f)
             return false;
         if (IsTouching(probe, towardsB, info))
             return true;
     }
 
-    // The search itself starts in a drawn direction: a fixed one (such as that line) runs aligned
-    // pairs into simplices that pass through the origin.
+    // The search itself starts in a drawn direction: a fixed one (such as that
+    // line) runs aligned pairs into simplices that pass through the origin.
     const float dz = Random::NextFloat("General");
     const float dy = Random::NextFloat("General");
     const float dx = Random::NextFloat("General");
@@ -147,7 +247,7 @@ bool CollisionSystem::IntersectBySupport(ICollideable* a, ICollideable* b, Colli
     for (int evaluation = 0; evaluation < kMaxSupportEvaluations && !enclosed; ++evaluation)
     {
         direction = XMVector3Normalize(direction);
-        const SimplexPoint point = SupportDifference(Store(direction), a, b);
+        const SimplexPoint point = SupportDifference(Store(direction), mapA, mapB);
         const XMVECTOR w = Load(point.w);
         if (Dot(w, direction) < 0.0f)
             return false;
@@ -180,7 +280,7 @@ bool CollisionSystem::IntersectBySupport(ICollideable* a, ICollideable* b, Colli
             if (SameMinkowskiPoint(simplex[i], simplex[j]))
                 return false;
 
-    return ExpandPolytope(simplex, a, b, info);
+    return ExpandPolytope(simplex, mapA, mapB, info);
 }
 
 bool CollisionSystem::SimplexLine(std::vector<SimplexPoint>& simplex, XMVECTOR& direction)
@@ -219,7 +319,8 @@ bool CollisionSystem::SimplexTriangle(std::vector<SimplexPoint>& simplex, XMVECT
     }
     else
     {
-        // The origin lies behind the face: swapping the older points turns the face round.
+        // The origin lies behind the face: swapping the older points turns the face
+        // round.
         simplex.assign({b, c, a});
         direction = XMVectorNegate(n);
     }
@@ -243,7 +344,8 @@ bool CollisionSystem::SimplexTetrahedron(std::vector<SimplexPoint>& simplex, XMV
 
     const int code = (Dot(abc, ao) > 0.0f ? 1 : 0) | (Dot(acd, ao) > 0.0f ? 2 : 0) | (Dot(adb, ao) > 0.0f ? 4 : 0);
 
-    // Each face through A as a triangle (older, old, A) whose normal cross(AB', AC') is the face's.
+    // Each face through A as a triangle (older, old, A) whose normal cross(AB',
+    // AC') is the face's.
     auto reduceToFace = [&](int face)
     {
         switch (face)
@@ -279,20 +381,23 @@ bool CollisionSystem::SimplexTetrahedron(std::vector<SimplexPoint>& simplex, XMV
     }
 }
 
-bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, ICollideable* a, ICollideable* b,
+bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, const SupportMap& a, const SupportMap& b,
                                      CollisionInfo& info)
 {
     PolytopeScratch& scratch = Scratch();
+    std::vector<SimplexPoint>& points = scratch.points;
     std::vector<PolytopeFace>& faces = scratch.faces;
+    points.assign(simplex.begin(), simplex.begin() + 4);
     faces.clear();
-    const SimplexPoint& s0 = simplex[0];
-    const SimplexPoint& s1 = simplex[1];
-    const SimplexPoint& s2 = simplex[2];
-    const SimplexPoint& s3 = simplex[3];
-    faces.push_back(MakeFace(s3, s2, s1));
-    faces.push_back(MakeFace(s3, s0, s2));
-    faces.push_back(MakeFace(s3, s1, s0));
-    faces.push_back(MakeFace(s2, s0, s1));
+    faces.push_back(MakeFace(points, 3, 2, 1));
+    faces.push_back(MakeFace(points, 3, 0, 2));
+    faces.push_back(MakeFace(points, 3, 1, 0));
+    faces.push_back(MakeFace(points, 2, 0, 1));
+    // While no two points share their place (and none is NaN), a point's place in
+    // the list names its place in A - B, and edges match by index.
+    bool distinct = true;
+    for (size_t i = 0; i < 4 && distinct; ++i)
+        distinct = Distinct(points[i], points, i);
 
     for (int iteration = 0; iteration < kMaxPolytopeIterations; ++iteration)
     {
@@ -301,101 +406,86 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, I
         const size_t nearest = NearestFace(faces);
         const PolytopeFace nearestFace = faces[nearest];
         const SimplexPoint w = SupportDifference(nearestFace.n, a, b);
-        // Stopping on the nearest face's progress alone ends early on curved shapes, where two
-        // different faces can lie at nearly the same distance with normals far apart.
+        // Stopping on the nearest face's progress alone ends early on curved
+        // shapes, where two different faces can lie at nearly the same distance
+        // with normals far apart.
         const XMVECTOR W = Load(w.w);
         const float tolerance = kPolytopeTolerance + kPolytopeRelativeTolerance * XMVectorGetX(XMVector3Length(W));
         if (Dot(W, Load(nearestFace.n)) - nearestFace.d < tolerance)
         {
-            ExtractContact(nearestFace, info);
+            ExtractContact(nearestFace, points, info);
             return true;
         }
 
+        const uint32_t added = static_cast<uint32_t>(points.size());
+        distinct = distinct && Distinct(w, points, points.size());
+        points.push_back(w);
         scratch.horizon.clear();
-        scratch.horizon.emplace_back(nearestFace.p0, nearestFace.p1);
-        scratch.horizon.emplace_back(nearestFace.p1, nearestFace.p2);
-        scratch.horizon.emplace_back(nearestFace.p2, nearestFace.p0);
-        faces.erase(faces.begin() + static_cast<std::ptrdiff_t>(nearest));
-
-        scratch.kept.clear();
-        RemoveVisibleFace(w, faces, scratch.kept, scratch.horizon);
-        faces.swap(scratch.kept);
-        for (const auto& edge : scratch.horizon)
-            AddHorizonFace(w, edge.first, edge.second, faces);
+        scratch.horizon.emplace_back(nearestFace.v0, nearestFace.v1);
+        scratch.horizon.emplace_back(nearestFace.v1, nearestFace.v2);
+        scratch.horizon.emplace_back(nearestFace.v2, nearestFace.v0);
+        RemoveVisibleFace(added, nearest, points, distinct, faces, scratch.horizon);
+        for (const PolytopeEdge& edge : scratch.horizon)
+            AddHorizonFace(added, edge.first, edge.second, points, faces);
         if (faces.size() > kMaxPolytopeFaces)
             break;
     }
 
     if (faces.empty())
         return false;
-    ExtractContact(faces[NearestFace(faces)], info);
+    ExtractContact(faces[NearestFace(faces)], points, info);
     return true;
 }
 
-void CollisionSystem::RemoveVisibleFace(const SimplexPoint& w, std::vector<PolytopeFace>& faces,
-                                        std::vector<PolytopeFace>& kept,
-                                        std::vector<std::pair<SimplexPoint, SimplexPoint>>& horizon)
+void CollisionSystem::RemoveVisibleFace(uint32_t w, size_t removed, const std::vector<SimplexPoint>& points,
+                                        bool distinct, std::vector<PolytopeFace>& faces,
+                                        std::vector<PolytopeEdge>& horizon)
 {
-    const XMVECTOR W = Load(w.w);
-    for (const PolytopeFace& face : faces)
-    {
-        if (Dot(XMVectorSubtract(W, Load(face.p0.w)), Load(face.n)) <= 0.0f)
-        {
-            kept.push_back(face);
-            continue;
-        }
-        const SimplexPoint* edges[3][2] = {{&face.p0, &face.p1}, {&face.p1, &face.p2}, {&face.p2, &face.p0}};
-        for (const auto& edge : edges)
-        {
-            bool cancelled = false;
-            for (size_t i = 0; i < horizon.size(); ++i)
-            {
-                if (SameMinkowskiPoint(horizon[i].first, *edge[1]) && SameMinkowskiPoint(horizon[i].second, *edge[0]))
-                {
-                    horizon.erase(horizon.begin() + static_cast<std::ptrdiff_t>(i));
-                    cancelled = true;
-                    break;
-                }
-            }
-            if (!cancelled)
-                horizon.emplace_back(*edge[0], *edge[1]);
-        }
-    }
+    if (distinct)
+        DropVisibleFaces(w, removed, points, faces, horizon, [](uint32_t i, uint32_t j) { return i == j; });
+    else
+        DropVisibleFaces(w, removed, points, faces, horizon,
+                         [&points](uint32_t i, uint32_t j) { return SameMinkowskiPoint(points[i], points[j]); });
 }
 
-void CollisionSystem::AddHorizonFace(const SimplexPoint& w, const SimplexPoint& a, const SimplexPoint& b,
+void CollisionSystem::AddHorizonFace(uint32_t w, uint32_t a, uint32_t b, const std::vector<SimplexPoint>& points,
                                      std::vector<PolytopeFace>& faces)
 {
-    const XMVECTOR W = Load(w.w);
-    XMVECTOR n = XMVector3Normalize(XMVector3Cross(XMVectorSubtract(Load(a.w), W), XMVectorSubtract(Load(b.w), W)));
+    const XMVECTOR W = Load(points[w].w);
+    XMVECTOR n = XMVector3Normalize(
+        XMVector3Cross(XMVectorSubtract(Load(points[a].w), W), XMVectorSubtract(Load(points[b].w), W)));
     if (XMVectorGetX(n) == 0.0f && XMVectorGetY(n) == 0.0f && XMVectorGetZ(n) == 0.0f)
         return;
     float d = Dot(n, W);
     PolytopeFace face{w, a, b, Store(n), d};
     if (d < 0.0f)
     {
-        face.p1 = b;
-        face.p2 = a;
+        face.v1 = b;
+        face.v2 = a;
         face.n = Store(XMVectorNegate(n));
         face.d = -d;
     }
     faces.push_back(face);
 }
 
-void CollisionSystem::ExtractContact(const PolytopeFace& face, CollisionInfo& info)
+void CollisionSystem::ExtractContact(const PolytopeFace& face, const std::vector<SimplexPoint>& points,
+                                     CollisionInfo& info)
 {
+    const SimplexPoint& p0 = points[face.v0];
+    const SimplexPoint& p1 = points[face.v1];
+    const SimplexPoint& p2 = points[face.v2];
     const XMVECTOR n = Load(face.n);
     info.normal = Store(XMVectorNegate(n));
     info.depth = face.d;
 
     const XMVECTOR projected = XMVectorScale(n, face.d);
-    const XMFLOAT3 weights = Barycentric(projected, Load(face.p0.w), Load(face.p1.w), Load(face.p2.w));
+    const XMFLOAT3 weights = Barycentric(projected, Load(p0.w), Load(p1.w), Load(p2.w));
     const XMVECTOR pointA =
-        XMVectorAdd(XMVectorAdd(XMVectorScale(Load(face.p0.a), weights.x), XMVectorScale(Load(face.p1.a), weights.y)),
-                    XMVectorScale(Load(face.p2.a), weights.z));
+        XMVectorAdd(XMVectorAdd(XMVectorScale(Load(p0.a), weights.x), XMVectorScale(Load(p1.a), weights.y)),
+                    XMVectorScale(Load(p2.a), weights.z));
     const XMVECTOR pointB =
-        XMVectorAdd(XMVectorAdd(XMVectorScale(Load(face.p0.b), weights.x), XMVectorScale(Load(face.p1.b), weights.y)),
-                    XMVectorScale(Load(face.p2.b), weights.z));
+        XMVectorAdd(XMVectorAdd(XMVectorScale(Load(p0.b), weights.x), XMVectorScale(Load(p1.b), weights.y)),
+                    XMVectorScale(Load(p2.b), weights.z));
     info.pointA = Store(pointA);
     info.pointB = Store(pointB);
     ComputeOrthonormalBasis(info.normal, info.tangent1, info.tangent2);

@@ -11,6 +11,8 @@
 //     };
 //
 // which is `struct alignas(16) CppName` in C++ and `cbuffer HlslName : register(b<slot>)` in HLSL.
+// A structure held by a buffer (an array of records) is declared as SHADER_STRUCT(Name) { ... };
+// with fields of whole float4s, so that both sides lay it out alike.
 // Rules that keep both layouts alike:
 // - Fields use the HLSL type names; in C++ they are our math types and exist only inside these
 //   structs. Field names are global in HLSL, so they are unique across buffers (no bare "Color").
@@ -30,8 +32,8 @@
 
 namespace ShaderInterop
 {
-// Base of every shared constant buffer: HLSL's type names for the fields, and the register.
-template <uint32_t Slot> struct ConstantBuffer
+// HLSL's type names for the fields of a shared buffer or of a structure it holds.
+struct Types
 {
     using float2 = DirectX::XMFLOAT2;
     using float3 = DirectX::XMFLOAT3;
@@ -41,15 +43,21 @@ template <uint32_t Slot> struct ConstantBuffer
     using int4 = DirectX::XMINT4;
     using uint = uint32_t;
     using uint4 = DirectX::XMUINT4;
+};
 
+// Base of every shared constant buffer: the field types, and the register.
+template <uint32_t Slot> struct ConstantBuffer : Types
+{
     // The constant-buffer register (b<kSlot>) the shaders read it from.
     static constexpr uint32_t kSlot = Slot;
 };
 }   // namespace ShaderInterop
 
 #define SHADER_CONSTANT_BUFFER(CppName, HlslName, slot) struct alignas(16) CppName : ShaderInterop::ConstantBuffer<slot>
+#define SHADER_STRUCT(Name) struct alignas(16) Name : ShaderInterop::Types
 #else
 #define SHADER_CONSTANT_BUFFER(CppName, HlslName, slot) cbuffer HlslName : register(b##slot)
+#define SHADER_STRUCT(Name) struct Name
 #endif
 
 #endif

@@ -4,7 +4,7 @@
 // compare under Wine (everything came out lit). Depth is reversed: nearer the light is greater,
 // so a surface is lit where its depth is greater than the stored one, and a map cleared to 0
 // shadows nothing.
-#include "SunLightBuffer.hlsli"
+#include "GOSunLightBuffer.hlsli"
 
 Texture2DArray ShadowMap : register(t1);
 SamplerState ShadowPoint : register(s1);

@@ -3,6 +3,12 @@
 // random orientations, all pushed apart by separation, standing over the floor slab. For each N it
 // prints the median time of one collision step over 200 steps and the contacts found; then once more
 // for N = 1000 in a level widened to keep the density of N = 200.
+//
+// Pushed apart, the scene relaxes to few contacts within some steps. So the same scenes run once more
+// with every collider reporting its contacts without resolving them (CR_None): nothing moves, and each
+// step finds the same contacts. For those it prints the median step, the contacts per step and a
+// digest of the last step's contacts (which colliders met, with every figure of the contact), by
+// which two builds of the step can be checked to report the very same contacts.
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/MyTime.h"
@@ -18,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -35,12 +42,27 @@ constexpr float kHalfWidth = 20.0f;
 const char* kStream = "CollisionBenchmark";
 
 long long notifications = 0;
+// While set, every notification adds its own digest to contactDigest.
+bool digesting = false;
+uint64_t contactDigest = 0;
+
+// FNV-1a over the bytes.
+uint64_t Fnv(const void* data, size_t size, uint64_t hash)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 
 // A scene node owning components, as a game object does, that counts the contacts it hears of.
 class BenchmarkObject : public Transformation, public ComponentOwner<GameObject>
 {
 public:
-    using Transformation::Transformation;
+    BenchmarkObject(const XMFLOAT3& position, const XMFLOAT4& rotation, int id)
+        : Transformation(position, rotation), id(id)
+    {
+    }
 
     template <class C, class... Args> C* Add(Args&&... args)
     {
@@ -52,8 +74,19 @@ public:
     bool OnCollision(ICollideable* own, ICollideable* other, const CollisionInfo& info) override
     {
         ++notifications;
+        if (digesting)
+        {
+            // A sum, so the digest does not depend on the order in which the contacts are told.
+            const int otherId = static_cast<BenchmarkObject*>(other->GetComponentOwner())->id;
+            uint64_t hash = Fnv(&id, sizeof(id), 14695981039346656037ull);
+            hash = Fnv(&otherId, sizeof(otherId), hash);
+            contactDigest += Fnv(&info, sizeof(info), hash);
+        }
         return ComponentOwner<GameObject>::OnCollision(own, other, info);
     }
+
+    // The place in the scene's list; -1 for the floor.
+    int id;
 };
 
 float Uniform(float low, float high)
@@ -78,15 +111,18 @@ struct Result
     long long lastStepContacts;
     double contactsPerStep;
     size_t lastStepPairs;
+    // Unresolved runs: of one more step after the timed ones.
+    uint64_t digest;
 };
 
-// halfWidth: the level spans [-halfWidth, halfWidth] along x and z.
-Result Run(int count, float halfWidth)
+// halfWidth: the level spans [-halfWidth, halfWidth] along x and z; strategy: every collider's but the
+// floor's.
+Result Run(int count, float halfWidth, int strategy)
 {
     Random::SeedWith("General", 12345);
     Random::SeedWith(kStream, 67890);
 
-    BenchmarkObject floorOwner;
+    BenchmarkObject floorOwner(XMFLOAT3(0.0f, 0.0f, 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), -1);
     BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
     floor->strategy = CR_Static;
 
@@ -95,7 +131,8 @@ Result Run(int count, float halfWidth)
     for (int i = 0; i < count; ++i)
     {
         const XMFLOAT3 position(Uniform(-halfWidth, halfWidth), Uniform(0.0f, 4.0f), Uniform(-halfWidth, halfWidth));
-        objects.push_back(std::make_unique<BenchmarkObject>(position, RandomRotation()));
+        const XMFLOAT4 rotation = RandomRotation();
+        objects.push_back(std::make_unique<BenchmarkObject>(position, rotation, i));
         BenchmarkObject& owner = *objects.back();
         ICollideable* collider = nullptr;
         switch (i % 3)
@@ -110,7 +147,7 @@ Result Run(int count, float halfWidth)
             collider = owner.Add<CapsuleCollider>(0.7f, 0.5f);
             break;
         }
-        collider->strategy = CR_Separation;
+        collider->strategy = strategy;
     }
     CollisionSystem::MergePending();
 
@@ -131,11 +168,26 @@ Result Run(int count, float halfWidth)
         if (step == 0)
             firstStep = notifications / 2;
     }
+    const long long timedNotifications = notifications;
+    contactDigest = 0;
+    if (strategy == CR_None)
+    {
+        for (auto& object : objects)
+            object->FixedUpdate();
+        digesting = true;
+        CollisionSystem::Step(floor);
+        digesting = false;
+    }
+
     std::sort(milliseconds.begin(), milliseconds.end());
     const double median = 0.5 * (milliseconds[kSteps / 2 - 1] + milliseconds[kSteps / 2]);
     const size_t pairs = CollisionSystem::BroadPhase().size();
-    return Result{median, firstStep, (notifications - beforeLast) / 2, static_cast<double>(notifications / 2) / kSteps,
-                  pairs};
+    return Result{median,
+                  firstStep,
+                  (timedNotifications - beforeLast) / 2,
+                  static_cast<double>(timedNotifications / 2) / kSteps,
+                  pairs,
+                  contactDigest};
 }
 }   // namespace
 
@@ -152,7 +204,7 @@ int main()
     double medians[3] = {};
     for (int i = 0; i < 3; ++i)
     {
-        const Result result = Run(counts[i], kHalfWidth);
+        const Result result = Run(counts[i], kHalfWidth, CR_Separation);
         medians[i] = result.medianMilliseconds;
         std::printf("N = %4d: median CollisionSystem::Step %.4f ms over %d steps; contacts %lld in the first step, "
                     "%lld in the last, %.1f per step on average; %zu broad-phase pairs after the last step\n",
@@ -167,11 +219,23 @@ int main()
     // N = 200, so the overlapping pairs grow with N^2. Widened so that the density stays that of
     // N = 200, the level shows how the step grows with the colliders alone.
     const float wideHalfWidth = kHalfWidth * std::sqrt(1000.0f / 200.0f);
-    const Result wide = Run(1000, wideHalfWidth);
+    const Result wide = Run(1000, wideHalfWidth, CR_Separation);
     std::printf("N = 1000 at the density of N = 200 (level %.1f units wide): median CollisionSystem::Step %.4f ms; "
                 "contacts %lld in the first step, %lld in the last; %zu broad-phase pairs after the last step\n",
                 2.0f * wideHalfWidth, wide.medianMilliseconds, wide.firstStepContacts, wide.lastStepContacts,
                 wide.lastStepPairs);
     std::printf("Step time 1000 / 200 at one density: %.2f\n", wide.medianMilliseconds / medians[1]);
+
+    // Unresolved: the same contacts in every step.
+    std::printf("Unresolved (CR_None), the same scenes:\n");
+    for (int i = 0; i < 3; ++i)
+    {
+        const Result result = Run(counts[i], kHalfWidth, CR_None);
+        std::printf(
+            "N = %4d unresolved: median CollisionSystem::Step %.4f ms over %d steps; contacts %lld in the first "
+            "step, %lld in the last, %.1f per step on average; contact digest %016llx\n",
+            counts[i], result.medianMilliseconds, kSteps, result.firstStepContacts, result.lastStepContacts,
+            result.contactsPerStep, static_cast<unsigned long long>(result.digest));
+    }
     return 0;
 }

@@ -7,12 +7,18 @@
 // in the first frame.
 // [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr) is
 // taken off after the scene has loaded, to measure what it costs; may be repeated.
+// [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
+// the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
+// [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
+// the camera, in front of it, placed from a fixed seed in the first frame; game time then runs (the
+// spawner kept quiet), so they walk up to the player and attack as in a round. N may be 0.
 
 #include <windows.h>
 
 #include <objbase.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,21 +28,31 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/MyTime.h"
+#include "core/Random.h"
+#include "game/EnemySpawner.h"
 #include "game/GameScene.h"
+#include "game/MeleeEnemy.h"
+#include "game/Player.h"
+#include "game/RangeEnemy.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
+#include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
 #include "world/LinearDepthBuffer.h"
 #include "world/MotionBlur.h"
 #include "world/ParticleSystem.h"
+#include "world/Stars.h"
+#include "world/Sun.h"
 
 namespace
 {
 constexpr int kDefaultFrames = 300;
 constexpr int kWarmUpFrames = 10;
 constexpr uint32_t kParticlesPerSystem = 1000;
+constexpr uint32_t kEnemySeed = 2112;
 
 double Seconds()
 {
@@ -79,8 +95,8 @@ bool RemovePostProcess(Camera* camera, const std::string& effect)
 class FrameProbe : public CameraComponent
 {
 public:
-    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems)
-        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems)
+    FrameProbe(ComponentOwner<Camera>* camera, int frames, int particleSystems, int enemies, bool hideSky)
+        : CameraComponent(camera), wanted(frames), particleSystems(particleSystems), enemies(enemies), hideSky(hideSky)
     {
         starts.reserve(static_cast<size_t>(frames) + kWarmUpFrames + 2);
     }
@@ -89,8 +105,12 @@ public:
     {
         if (starts.empty())
         {
+            starMapMilliseconds = StarMapMilliseconds();
             AddParticleSystems(camera);
+            AddEnemies(camera);
             RemoveEffects(camera);
+            if (hideSky)
+                HideSky();
         }
         starts.push_back(Seconds());
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
@@ -100,6 +120,9 @@ public:
     std::vector<double> starts;
     int wanted;
     int particleSystems;
+    int enemies;
+    bool hideSky;
+    double starMapMilliseconds = 0.0;
     // Post-processes to take off once the scene has loaded (the load runs on a thread of its own).
     std::vector<std::string> without;
     bool removalFailed = false;
@@ -118,6 +141,66 @@ private:
             std::printf("without: %s\n", effect.c_str());
         }
         std::fflush(stdout);
+    }
+
+    // How long the stars' cube took to paint; 0 without stars.
+    static double StarMapMilliseconds()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return 0.0;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Stars* stars = dynamic_cast<Stars*>(object))
+                    return stars->GetGenerationMilliseconds();
+        return 0.0;
+    }
+
+    // The sky strip and the sun's two quads stop being drawn; the sun keeps lighting the scene.
+    static void HideSky()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (Firmament* sky = dynamic_cast<Firmament*>(object))
+                {
+                    sky->SetVisible(false);
+                    if (Sun* sun = sky->GetSun())
+                    {
+                        sun->SetVisible(false);
+                        if (sun->GetBillboard())
+                            sun->GetBillboard()->SetVisible(false);
+                    }
+                }
+    }
+
+    // Enemies standing in the half ring ahead of the camera (+z), facing nowhere in particular.
+    void AddEnemies(Camera* camera)
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        GameScene* scene = GameScene::GetCurrent();
+        if (enemies < 0 || !objects || !camera || !scene || !scene->GetPlayer())
+            return;
+        // Only the benchmark's enemies: no waves. Game time runs as in a round.
+        Configuration::SetInt("Enemy.StartEnemies", 0);
+        Configuration::SetFloat("Enemy.InitialSpawnInterval", 1.0e9f);
+        if (EnemySpawner* spawner = scene->GetPlayer()->GetComponent<EnemySpawner>())
+            spawner->LoadSettings();
+        MyTime::Instance()->SetTimeScale(1.0f);
+        Random::SeedWith("General", kEnemySeed);
+        const float range = Configuration::GetFloat("Enemy.RangePercentage", 0.1f);
+        const DirectX::XMFLOAT3 eye = camera->GetWorldPosition();
+        for (int i = 0; i < enemies; ++i)
+        {
+            const float radius = 6.0f + 6.0f * Random::NextFloat("General");
+            const float angle = (Random::NextFloat("General") - 0.5f) * DirectX::XM_PIDIV2;
+            EnemyBase* enemy = Random::NextFloat("General") < range
+                                   ? static_cast<EnemyBase*>(objects->AddObject<RangeEnemy>(scene->GetPlayer()))
+                                   : static_cast<EnemyBase*>(objects->AddObject<MeleeEnemy>(scene->GetPlayer()));
+            enemy->SetPosition(eye.x + radius * std::sin(angle), 1.0f, eye.z + radius * std::cos(angle));
+        }
     }
 
     // A row of looping emitters 6 units ahead of the camera, rising and swirling a little.
@@ -155,12 +238,18 @@ int main(int argc, char** argv)
     int frames = kDefaultFrames;
     int particleSystems = 0;
     std::vector<std::string> without;
+    bool hideSky = false;
+    int enemies = -1;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--without") == 0 && i + 1 < argc)
             without.push_back(argv[++i]);
+        else if (std::strcmp(argv[i], "--no-sky") == 0)
+            hideSky = true;
+        else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
+            enemies = std::max(0, std::atoi(argv[++i]));
         else
             frames = std::max(1, std::atoi(argv[i]));
     }
@@ -171,6 +260,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_startup: start-up failed\n");
         return 1;
     }
+    if (hideSky)
+        Configuration::SetBool("Stars.Enable", false);
     Application* app = Application::Instance();
     app->Init();
     if (Debug::GetErrorCount() > 0)
@@ -179,7 +270,7 @@ int main(int argc, char** argv)
         return 1;
     }
     GameScene* scene = new GameScene();
-    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems);
+    FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
     app->SetScene(scene);
     probe->without = without;
     app->LoadScene();
@@ -204,6 +295,9 @@ int main(int argc, char** argv)
 
     std::printf("start-up to first frame: %.1f ms\n", (starts[1] - begin) * 1000.0);
     std::printf("particle systems: %d of %u particles\n", particleSystems, kParticlesPerSystem);
+    std::printf("sky: %s (star map painted in %.1f ms)\n", hideSky ? "off" : "on", probe->starMapMilliseconds);
+    if (enemies >= 0)
+        std::printf("enemies: %d (game time running)\n", enemies);
     std::printf("frames measured: %zu (after %d warm-up frames)\n", frameMs.size(), kWarmUpFrames);
     std::printf("CPU frame time median: %.2f ms\n", Percentile(frameMs, 0.5));
     std::printf("CPU frame time 99th percentile: %.2f ms\n", Percentile(frameMs, 0.99));

@@ -506,6 +506,10 @@ def main():
     for name, text in MALFORMED_OBJ.items():
         write(os.path.join(FIXTURES, name), "# Malformed on purpose.\n" + text)
 
+    # The sky's sun and moon textures.
+    import make_sky_textures
+    make_sky_textures.main()
+
 
 if __name__ == "__main__":
     main()

@@ -1,5 +1,6 @@
 #include "world/SunLightBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Application.h"
@@ -14,6 +15,21 @@ namespace
 {
 // Vertex and pixel stages.
 constexpr uint32_t kVertexAndPixelStages = 1 | 16;
+
+float& SplitComponent(XMFLOAT4& element, size_t component)
+{
+    switch (component)
+    {
+    case 0:
+        return element.x;
+    case 1:
+        return element.y;
+    case 2:
+        return element.z;
+    default:
+        return element.w;
+    }
+}
 }   // namespace
 
 const wchar_t* const SunLightBuffer::kName = L"GOSunLightBuffer";
@@ -40,14 +56,30 @@ void SunLightBuffer::Fill(SunLightConstants& constants, const CascadeLightSource
                           const XMFLOAT3& ambientColour)
 {
     std::memset(static_cast<void*>(&constants), 0, sizeof(constants));
-    constants.direction = light.GetDirection();
-    constants.lightColour = lightColour;
-    constants.ambientColour = ambientColour;
+    constants.SunDirection = light.GetDirection();
+    constants.SunLightColour = lightColour;
+    constants.SunAmbientColour = ambientColour;
     const std::vector<ShadowCascade>& cascades = light.GetCascades();
-    for (size_t i = 0; i < cascades.size() && i < kMaxShadowCascades; ++i)
-        constants.splits[i] = cascades[i].split;
-    light.GetCascadeRanges(constants.cascades);
-    constants.cascadeCount = float(cascades.size());
+    const size_t count = std::min<size_t>(cascades.size(), kMaxShadowCascades);
+    for (size_t i = 0; i < count; ++i)
+        SplitComponent(constants.CascadeSplits[i / 4], i % 4) = cascades[i].split;
+    CascadeRange ranges[kMaxShadowCascades]{};
+    light.GetCascadeRanges(ranges);
+    for (size_t i = 0; i < count; ++i)
+    {
+        constants.Cascades[i].Scale = ranges[i].scale;
+        constants.Cascades[i].Bias = ranges[i].bias;
+        constants.Cascades[i].Range = ranges[i].range;
+    }
+    constants.CascadeCount = float(count);
+}
+
+float SunLightBuffer::Split(const SunLightConstants& constants, size_t index)
+{
+    if (index >= kMaxShadowCascades)
+        return 0.0f;
+    XMFLOAT4 element = constants.CascadeSplits[index / 4];
+    return SplitComponent(element, index % 4);
 }
 
 void SunLightBuffer::Upload(const CascadeLightSource& light, const XMFLOAT3& lightColour, const XMFLOAT3& ambientColour)

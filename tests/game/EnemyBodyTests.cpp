@@ -1,4 +1,5 @@
 #include "core/Configuration.h"
+#include "core/Debug.h"
 #include "core/Random.h"
 #include "game/BodyPart.h"
 #include "game/DoNothingAttacker.h"
@@ -248,4 +249,19 @@ TEST_F(EnemyBodyTest, OverlappingEnemiesArePushedApartAlongTheGround)
     EXPECT_GT(pb.x - pa.x, 0.6f);
     EXPECT_FLOAT_EQ(pa.y, 1.0f);
     EXPECT_FLOAT_EQ(pb.y, 1.0f);
+}
+
+// An enemy that lost its controller still dies, and says which component it missed, once.
+TEST_F(EnemyBodyTest, ADeathWithoutItsControllerIsReportedNotFatal)
+{
+    TestEnemy* enemy = Spawn(0.0f, 0.0f);
+    EnemyController* controller = enemy->GetComponent<EnemyController>();
+    ASSERT_NE(controller, nullptr);
+    enemy->RemoveComponent(controller);
+    const int errorsBefore = Debug::GetErrorCount();
+    enemy->HitBodyPart(L"Head", Part(enemy, L"Head")->GetWorldPosition());
+    EXPECT_EQ(Debug::GetErrorCount(), errorsBefore + 1);
+    // The figure fell apart and the capsule left the collision system all the same.
+    EXPECT_TRUE(Part(enemy, L"Head")->IsBrokenOff());
+    EXPECT_FALSE(enemy->GetCapsule()->IsRegistered());
 }

@@ -18,10 +18,13 @@
 #include "shaders/GOMaterialBuffer.hlsli"
 #include "shaders/GOMatrixBuffer.hlsli"
 #include "shaders/GOObjectBuffer.hlsli"
+#include "shaders/GOSunLightBuffer.hlsli"
 #include "shaders/GUIElementBuffer.hlsli"
 #include "shaders/HDRCB_CS.hlsli"
 #include "shaders/HDRFinalCB.hlsli"
 #include "shaders/HDRReduceToSingleCB.hlsli"
+#include "shaders/LightScatteringEffectParams.hlsli"
+#include "shaders/LightScatteringSkyParams.hlsli"
 #include "shaders/MotionData.hlsli"
 #include "shaders/ParticleSystemRenderingCB.hlsli"
 #include "shaders/ParticleSystemUpdateCB.hlsli"
@@ -102,6 +105,17 @@ const BufferLayout kLayouts[] = {
                GhostDispersal, ChromaDistortion, GhostFallofPowerWeight, HaloWidth, HaloFallofPowerWeight, BlurSize,
                FlareDirtSplit, FlareDirtIntensity, OrigDirtIntensity, OrigDirtContributionThreshold,
                StarBurstIntensity, StarburstMatrix),
+    LAYOUT_ROW(SunLightConstants, GOSunLightBuffer, SunDirection, SunPadding0, SunLightColour, SunPadding1,
+               SunAmbientColour, SunPadding2, CascadeSplits, Cascades, CascadeCount, SunPadding3),
+    LAYOUT_ROW(LightScatteringEffectParams, LightScatteringEffectParams, ScatteringScreenSize, EffectPadding0,
+               InverseShadowMapResolution, EffectPadding1, RefinementThreshold, FirstCascadeToRayMarch,
+               ScatteringExposure, ScatteringCascadeCount, MaxSamplesInSlice, EpipoleSamplingDensityFactor,
+               ScatteringShadowMapResolution, MinMaxShadowMapResolution, SkyVisible, CorrectScatteringAtDepthBreaks,
+               EffectPadding2),
+    LAYOUT_ROW(LightScatteringSkyParams, LightScatteringSkyParams, RayleighScattering, SkyParamsPadding0, MieScattering,
+               SkyParamsPadding1, RayleighExtinction, SkyParamsPadding2, MieExtinction, SkyParamsPadding3, PhaseTerms,
+               AngularMieScattering, SkyParamsPadding4, AngularRayleighScattering, SkyParamsPadding5, TotalExtinction,
+               SkyParamsPadding6, PhaseFunctionG, SkyParamsPadding7),
 };
 
 // IID_ID3D11ShaderReflection of d3dcompiler_47, spelled out so that no source needs <initguid.h>.

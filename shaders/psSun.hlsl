@@ -1,0 +1,18 @@
+// The sun's and the moon's quads, added to the sky: the texture weighted by its alpha, times the
+// object colour (black adds nothing).
+#include "Common.hlsli"
+
+Texture2D QuadTexture : register(t0);
+SamplerState QuadSampler : register(s0);
+
+struct SkyQuadVertex
+{
+    float4 Position : SV_Position;
+    float2 TexCoord : TEXCOORD0;
+};
+
+float4 main(SkyQuadVertex input) : SV_Target
+{
+    float4 texel = QuadTexture.Sample(QuadSampler, input.TexCoord);
+    return float4(texel.rgb * texel.a * ObjectColor.rgb, 0.0f);
+}

@@ -1,0 +1,231 @@
+// Rounds played through the game's window against a high-score server on 127.0.0.1 run by the
+// test: a won round posts its time once and its end screen shows the list the server returned;
+// with no server the game-over screen shows the error text and Enter leads to a new round; and
+// the game ends cleanly while the list request is still unanswered. The end screen's content is
+// read back from the console log, where the game writes it once it is settled.
+#include "tests/support/GameProcess.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr DWORD kWindowTimeoutMs = 60000;
+constexpr int kAttempts = 30;
+constexpr DWORD kAttemptMs = 2000;
+
+// The shipped version id: "Global.Version" followed by "Global.Difficulty".
+const char* const kListTarget = "/zorvat/retrieve/0.1.0Normal";
+const char* const kShippedSecret = "0000000000000000000000000000000000000000000000000000000000000000";
+
+std::string ConsoleLog(const GameProcess& game)
+{
+    const std::vector<std::string> logs = game.FindLogFiles("console");
+    return logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
+}
+
+bool LogHas(const GameProcess& game, const std::string& text)
+{
+    return ConsoleLog(game).find(text) != std::string::npos;
+}
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+// Polls the console log until the text appears `times` times, up to `attempts` times kAttemptMs.
+bool WaitForLog(const GameProcess& game, const std::string& text, int attempts, size_t times = 1)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (Occurrences(ConsoleLog(game), text) >= times)
+            return true;
+        Sleep(kAttemptMs);
+    }
+    return Occurrences(ConsoleLog(game), text) >= times;
+}
+
+// The console line that holds the text, or empty.
+std::string LogLineWith(const GameProcess& game, const std::string& text)
+{
+    const std::string log = ConsoleLog(game);
+    const size_t at = log.find(text);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t begin = log.rfind('\n', at);
+    const size_t end = log.find('\n', at);
+    return log.substr(begin == std::string::npos ? 0 : begin + 1,
+                      end == std::string::npos ? std::string::npos : end - (begin == std::string::npos ? 0 : begin + 1));
+}
+
+std::vector<std::string> RoundConfig(const std::string& url, float initialPool, int timeoutMs = 2000)
+{
+    return {".Debug",
+            "bool ConsoleLogFile true",
+            "bool CloseIfLogOnly true",
+            ".HighscoreServer",
+            "wstring URL " + url,
+            ".Zorvat",
+            "float InitialPool " + std::to_string(initialPool),
+            ".HTTP",
+            "int DefaultTimeoutMS " + std::to_string(timeoutMs)};
+}
+
+// Waits for the loaded scene, types a name and presses Enter until the round is being played (the
+// `round`-th time the log says so).
+void PlayRound(GameProcess& game, size_t round)
+{
+    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
+    if (round == 1)
+    {
+        // F5 answers once the scene has loaded and the name prompt is up.
+        bool loaded = false;
+        for (int attempt = 0; attempt < kAttempts && !loaded; ++attempt)
+        {
+            game.PressKey(VK_F5);
+            Sleep(kAttemptMs);
+            loaded = LogHas(game, "Shader reloaded.");
+        }
+        ASSERT_TRUE(loaded) << ConsoleLog(game);
+    }
+    // The game reads no keys while another test's window has the focus: type again until it counts.
+    bool counting = false;
+    for (int attempt = 0; attempt < kAttempts && !counting; ++attempt)
+    {
+        for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
+        {
+            game.PressKey(key);
+            Sleep(100);
+        }
+        counting = WaitForLog(game, "Round state: countdown", 6, round);
+    }
+    ASSERT_TRUE(counting) << ConsoleLog(game);
+    ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10, round)) << ConsoleLog(game);
+}
+
+void EndGame(GameProcess& game)
+{
+    bool ended = false;
+    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
+    {
+        game.PressKey(VK_ESCAPE);
+        ended = game.WaitForExit(kAttemptMs);
+    }
+    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+}
+}   // namespace
+
+TEST(HighscoreRound, WonRoundPostsOnceAndShowsTheReturnedTable)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetReply("/zorvat/insert", {200, "{}"});
+    server.SetReply(kListTarget, {200, R"([{"name":"Ann","score":"12.5"},{"name":"Bob","score":"20.25"}])"});
+    server.SetDefaultReply({404, ""});
+
+    GameProcess game;
+    // A pool above the win threshold wins the round on its first frame.
+    ASSERT_TRUE(game.Start(GameProcess::PrepareFolder("highscore_win", RoundConfig(server.Url("/zorvat/"), 200.0f))));
+    PlayRound(game, 1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLog(game, "Round state: won", 15)) << ConsoleLog(game);
+    ASSERT_TRUE(WaitForLog(game, "End screen: You Win!", 15)) << ConsoleLog(game);
+
+    // Ranks, names and times as the service sent them; the own time (a fraction of a second) is
+    // not among them.
+    const std::string screen = LogLineWith(game, "End screen: ");
+    EXPECT_NE(screen.find("End screen: You Win! | Your time is: "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(". Almost! Good luck next time :) |  | 1.            Ann 12.50 | 2.            Bob 20.25"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+
+    const std::vector<LoopbackHttpServer::Request> requests = server.GetRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "POST");
+    EXPECT_EQ(requests[0].target, "/zorvat/insert");
+    const nlohmann::json body = nlohmann::json::parse(requests[0].body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << requests[0].body;
+    EXPECT_EQ(body.value("version", ""), "0.1.0Normal");
+    EXPECT_EQ(body.value("secret", ""), kShippedSecret);
+    EXPECT_GE(body.value("name", "").size(), 3u) << requests[0].body;
+    ASSERT_TRUE(body.contains("score") && body["score"].is_number()) << requests[0].body;
+    EXPECT_GE(body["score"].get<double>(), 0.0);
+    EXPECT_LT(body["score"].get<double>(), 5.0);
+    EXPECT_EQ(requests[1].method, "GET");
+    EXPECT_EQ(requests[1].target, kListTarget);
+
+    // Enter leads back to the name prompt.
+    bool prompt = false;
+    for (int attempt = 0; attempt < kAttempts && !prompt; ++attempt)
+    {
+        game.PressKey(VK_RETURN);
+        prompt = WaitForLog(game, "Round state: name entry", 2);
+    }
+    EXPECT_TRUE(prompt) << ConsoleLog(game);
+    EndGame(game);
+    EXPECT_EQ(server.GetRequests().size(), 2u);
+}
+
+TEST(HighscoreRound, WithoutAServerGameOverShowsTheErrorAndEnterStartsANewRound)
+{
+    const std::string closed = "http://127.0.0.1:" + std::to_string(LoopbackHttpServer::FindClosedPort()) + "/zorvat/";
+    GameProcess game;
+    // Half a point drains in half a second of play: the round is lost.
+    ASSERT_TRUE(game.Start(GameProcess::PrepareFolder("highscore_offline", RoundConfig(closed, 0.5f))));
+    PlayRound(game, 1);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitForLog(game, "Round state: game over", 15)) << ConsoleLog(game);
+    ASSERT_TRUE(WaitForLog(game, "End screen: Game Over", 15)) << ConsoleLog(game);
+    const std::string screen = LogLineWith(game, "End screen: ");
+    EXPECT_NE(screen.find("End screen: Game Over |  | ERROR: Could not connect to highscore server!"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(screen.find(" 1. "), std::string::npos) << screen;
+
+    bool prompt = false;
+    for (int attempt = 0; attempt < kAttempts && !prompt; ++attempt)
+    {
+        game.PressKey(VK_RETURN);
+        prompt = WaitForLog(game, "Round state: name entry", 2);
+    }
+    ASSERT_TRUE(prompt) << ConsoleLog(game);
+    PlayRound(game, 2);
+    if (HasFatalFailure())
+        return;
+    EndGame(game);
+}
+
+TEST(HighscoreRound, EscapeWithTheListRequestUnansweredEndsTheGame)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start());
+    server.SetDefaultReply({200, "[]", true});
+
+    GameProcess game;
+    // A time-out far longer than the test needs to press Escape: the request is still unanswered
+    // then. Ending the game waits for it at most that long (a blocking WinHTTP receive is not cut
+    // short by closing its handles under Wine).
+    ASSERT_TRUE(game.Start(
+        GameProcess::PrepareFolder("highscore_inflight", RoundConfig(server.Url("/zorvat/"), 0.5f, 12000))));
+    PlayRound(game, 1);
+    if (HasFatalFailure())
+        return;
+    // The loss asks for the list at once; the server never answers.
+    ASSERT_TRUE(server.WaitForRequests(1, 60000)) << ConsoleLog(game);
+    EXPECT_EQ(server.GetRequests()[0].target, kListTarget);
+    EndGame(game);
+    EXPECT_EQ(ConsoleLog(game).find("End screen: "), std::string::npos) << ConsoleLog(game);
+}

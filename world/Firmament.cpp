@@ -1,0 +1,327 @@
+#include "world/Firmament.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "core/Debug.h"
+#include "core/RenderPassInit.h"
+#include "graphics/BufferContainer.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/D3DClass.h"
+#include "graphics/EmptyGeometry.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "scene/Camera.h"
+#include "scene/GameObjectManager.h"
+#include "world/Moon.h"
+#include "world/Stars.h"
+#include "world/Sun.h"
+
+using namespace DirectX;
+
+namespace
+{
+const wchar_t* const kSkyPassName = L"SkyRenderPass";
+const char* const kSkyPassKey = "Sky.SkyRenderPass";
+// The plain sky is one full-screen triangle strip made from the vertex index.
+constexpr uint32_t kFullScreenStripVertices = 4;
+constexpr int32_t kEpipolarSlices = 1024;
+constexpr int32_t kMaxSamplesInSlice = 1024;
+constexpr int32_t kMaxCascades = 8;
+constexpr int32_t kMaxMinMaxResolution = 256;
+const XMFLOAT3 kRayleighScattering(5.804543e-06f, 1.356291e-05f, 3.311258e-05f);
+const XMFLOAT3 kAngularRayleighScattering(3.464332e-07f, 8.094767e-07f, 1.976262e-06f);
+constexpr float kMieScatteringPerDensity = 2e-5f;
+constexpr float kFourPi = 12.566371f;
+
+D3D11_BLEND_DESC AdditiveBlendDesc()
+{
+    D3D11_BLEND_DESC desc = SetDefaultBlendDesc();
+    D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
+    target.BlendEnable = TRUE;
+    target.SrcBlend = D3D11_BLEND_ONE;
+    target.DestBlend = D3D11_BLEND_ONE;
+    target.BlendOp = D3D11_BLEND_OP_ADD;
+    target.SrcBlendAlpha = D3D11_BLEND_ONE;
+    target.DestBlendAlpha = D3D11_BLEND_ONE;
+    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+    return desc;
+}
+
+D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = bytes;
+    desc.Usage = D3D11_USAGE_DYNAMIC;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    return desc;
+}
+
+D3D11_SAMPLER_DESC ScatteringSamplerDesc(D3D11_TEXTURE_ADDRESS_MODE address)
+{
+    D3D11_SAMPLER_DESC desc{};
+    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    desc.AddressU = address;
+    desc.AddressV = address;
+    desc.AddressW = address;
+    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    desc.MinLOD = -FLT_MAX;
+    desc.MaxLOD = FLT_MAX;
+    return desc;
+}
+
+XMFLOAT3 Scaled(const XMFLOAT3& v, float s)
+{
+    return XMFLOAT3(v.x * s, v.y * s, v.z * s);
+}
+
+XMFLOAT3 Sum(const XMFLOAT3& a, const XMFLOAT3& b)
+{
+    return XMFLOAT3(a.x + b.x, a.y + b.y, a.z + b.z);
+}
+}   // namespace
+
+Firmament::Firmament(Camera* camera, float sunDistance, float g)
+    : GameObject(Transformation(), MaterialManager::Instance()->Get(L"Sky"), new EmptyGeometry(),
+                 BufferContainerManager::Instance()->Get(L"GOBuf"), {kSkyPassName}),
+      m_g(g), m_camera(camera)
+{
+    // With no scattering passes to paint the sky, the plain sky is drawn: the strip needs its
+    // four vertices.
+    GetGeometry()->SetVertexCount(kFullScreenStripVertices);
+    ReadLensFlareSettings();
+    CreateSkyPass();
+    CreateSunPass();
+    m_sun = AddComponent<Sun>(sunDistance, camera);
+
+    m_scatteringEnabled = Configuration::GetBool("ALS.Enable", false);
+    if (!m_scatteringEnabled)
+        return;
+    ReadScatteringSettings(m_sun);
+    CreateScatteringBuffers();
+    Debug::LogError("Firmament: the light-scattering passes are not part of this build; the plain sky is drawn",
+                    LogLevel::Warning);
+}
+
+void Firmament::ReadLensFlareSettings()
+{
+    m_flareTextures.clear();
+    for (const char* key :
+         {"Sun.LensFlare.Flare1", "Sun.LensFlare.Flare2", "Sun.LensFlare.Flare3", "Sun.LensFlare.Flare4"})
+        m_flareTextures.push_back(StringToWString(Configuration::GetString(key, "")));
+    m_shineTexture = StringToWString(Configuration::GetString("Sun.LensFlare.Shine", ""));
+    m_flareScale = Configuration::GetFloat("Sun.LensFlare.FlareScale", 0.0f);
+    m_shineScale = Configuration::GetFloat2("Sun.LensFlare.ShineScale", XMFLOAT2(0.0f, 0.0f));
+}
+
+void Firmament::CreateSkyPass()
+{
+    RenderPassManager* scheduler = Application::GetRenderPassManager();
+    if (!scheduler)
+        return;
+    for (RenderPass* pass : scheduler->GetAllPasses())
+        if (pass->GetName() == kSkyPassName)
+            return;
+    if (!Configuration::HasComplexType(kSkyPassKey))
+    {
+        Debug::LogError(std::string("Firmament: no render-pass description \"") + kSkyPassKey +
+                            "\"; the sky keeps the camera's clear colour",
+                        LogLevel::Warning);
+        return;
+    }
+    scheduler->CreateRenderPass(Configuration::GetComplexType<RenderPassInit>(kSkyPassKey, RenderPassInit()));
+}
+
+void Firmament::CreateSunPass()
+{
+    RenderPassInit description;
+    description.UniqueName = L"SunRenderPass";
+    description.ShaderInit.ShaderMask =
+        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
+    description.ShaderInit.VertexShader.Filename = L"vsSun";
+    description.ShaderInit.PixelShader.Filename = L"psSun";
+    description.DepthStencilDesc.DepthEnable = FALSE;
+    description.DepthStencilDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
+    description.BlendDesc = AdditiveBlendDesc();
+    description.RenderPassBucket = RenderPassBucket::PreRender;
+    description.AutoAssign = true;
+    if (RenderPassManager* scheduler = Application::GetRenderPassManager())
+        m_sunPass = scheduler->CreateRenderPass(description);
+}
+
+void Firmament::ReadScatteringSettings(Sun* light)
+{
+    ScatteringParameters& p = m_parameters;
+    const int32_t resolution = light ? int32_t(light->GetShadowMapResolution()) : 0;
+    p.shadowMapResolutionFloat = float(resolution);
+    p.minMaxShadowMapResolution = std::min(resolution / 4, kMaxMinMaxResolution);
+    p.shadowMapResolution = resolution;
+    p.maxSamplesInSlice = kMaxSamplesInSlice;
+    p.epipolarSliceCount = kEpipolarSlices;
+    p.cascadeCount = std::min(light ? light->GetCascadeCount() : 0, kMaxCascades);
+    // A negative index would size the scattering textures from a huge unsigned number, and one
+    // past the last cascade names no cascade: both are kept within the cascades there are.
+    p.firstCascadeToRayMarch =
+        std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0, std::max(p.cascadeCount - 1, 0));
+    p.initialSampleStepInSlice = Configuration::GetInt("ALS.InitialSampleStepInSlice", 0);
+    p.correctScatteringAtDepthBreaks = Configuration::GetBool("ALS.CorrectScatteringAtDepthBreaks", false);
+    p.epipoleSamplingDensityFactor = float(Configuration::GetInt("ALS.EpipoleSamplingDensityFactor", 0));
+    p.exposure = Configuration::GetFloat("ALS.Exposure", 0.0f);
+    p.refinementThreshold = Configuration::GetFloat("ALS.RefinementThreshold", 0.0f);
+    p.scatteringScale = Configuration::GetFloat("ALS.ScatteringScale.Value", 0.0f);
+    p.aerosolAbsorptionScale = Configuration::GetFloat("ALS.AerosolAbsorbtionScale.Value", 0.0f);
+    p.aerosolDensityScale = Configuration::GetFloat("ALS.AerosolDensityScale.Value", 0.0f);
+    p.use1DMinMaxShadowMap = true;
+    p.phaseFunctionG = m_g;
+    p.earthRadius = Configuration::GetFloat("ALS.EarthRadius", 0.0f);
+    p.heightOfAtmosphere = Configuration::GetFloat("ALS.HeightOfAtmosphere", 0.0f);
+}
+
+LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters& p)
+{
+    LightScatteringSkyParams sky;
+    std::memset(static_cast<void*>(&sky), 0, sizeof(sky));
+    const float g = p.phaseFunctionG;
+    const XMFLOAT3 mie = Scaled(XMFLOAT3(1.0f, 1.0f, 1.0f), p.aerosolDensityScale * kMieScatteringPerDensity);
+    const XMFLOAT3 mieExtinction = Scaled(mie, p.aerosolAbsorptionScale + 1.0f);
+    sky.RayleighScattering = kRayleighScattering;
+    sky.MieScattering = mie;
+    sky.RayleighExtinction = kRayleighScattering;
+    sky.MieExtinction = mieExtinction;
+    sky.PhaseTerms = XMFLOAT4(3.0f * (1.0f - g * g) / (2.0f * (2.0f + g * g)), 1.0f + g * g, -2.0f * g, 1.0f);
+    sky.AngularMieScattering = Scaled(mie, 1.0f / kFourPi);
+    sky.AngularRayleighScattering = kAngularRayleighScattering;
+    sky.TotalExtinction = Sum(kRayleighScattering, mieExtinction);
+    sky.PhaseFunctionG = g;
+    return sky;
+}
+
+void Firmament::CreateScatteringBuffers()
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device)
+        return;
+    m_scatteringContainer = BufferContainerManager::Instance()->Get(L"cbLightScatteringContainer");
+    m_effectParams = device->CreateConstantBuffer(L"LightScatteringEffectParams",
+                                                  DynamicConstantBuffer(sizeof(LightScatteringEffectParams)));
+    m_lightAttributes =
+        device->CreateConstantBuffer(L"LightScatteringLightAttrb", DynamicConstantBuffer(sizeof(LightAttributes)));
+    m_skyParams = device->CreateConstantBuffer(L"LightScatteringSkyParams",
+                                               DynamicConstantBuffer(sizeof(LightScatteringSkyParams)));
+    m_miscDynamic = device->CreateConstantBuffer(L"LightScatterinMiscDynamic",
+                                                 DynamicConstantBuffer(kLightScatteringMiscDynamicBytes));
+
+    const LightScatteringSkyParams sky = ComputeSkyParams(m_parameters);
+    if (void* data = device->MapConstantBuffer(m_skyParams, D3D11_MAP_WRITE_DISCARD))
+    {
+        std::memcpy(data, &sky, sizeof(sky));
+        device->UnmapConstantBuffer(m_skyParams);
+    }
+    m_scatteringContainer->SetConstantBuffers(Material::PixelStage,
+                                              {m_effectParams, device->FindConstantBuffer(L"CameraAttributes"),
+                                               m_skyParams, m_miscDynamic, m_lightAttributes});
+}
+
+void Firmament::SetScatteringMacros(RenderPassInit& description)
+{
+    description.AddShaderMacro("MAX_CASCADES", int32_t(kMaxCascades));
+    description.AddShaderMacro("INITIAL_SAMPLE_STEP",
+                               int32_t(Configuration::GetInt("ALS.InitialSampleStepInSlice", 0)));
+    description.AddShaderMacro("ATM_TOP_HEIGHT", Configuration::GetFloat("ALS.HeightOfAtmosphere", 0.0f));
+    description.AddShaderMacro("EARTH_RADIUS", Configuration::GetFloat("ALS.EarthRadius", 0.0f));
+    description.AddShaderMacro("PARTICLE_SCALE_HEIGHT",
+                               Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f)));
+    description.AddShaderMacro("NUM_EPIPOLAR_SLICES", int32_t(kEpipolarSlices));
+    description.AddShaderMacro("MAX_SAMPLES_IN_SLICE", int32_t(kMaxSamplesInSlice));
+}
+
+void Firmament::AddScatteringSamplers(Material* material)
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device || !material)
+        return;
+    material->AddSampler(device->GetSamplerState(ScatteringSamplerDesc(D3D11_TEXTURE_ADDRESS_CLAMP)));
+    material->AddSampler(device->GetSamplerState(ScatteringSamplerDesc(D3D11_TEXTURE_ADDRESS_BORDER)));
+    D3D11_SAMPLER_DESC comparison = ScatteringSamplerDesc(D3D11_TEXTURE_ADDRESS_BORDER);
+    comparison.Filter = D3D11_FILTER_COMPARISON_MIN_MAG_LINEAR_MIP_POINT;
+    comparison.ComparisonFunc = D3D11_COMPARISON_GREATER;
+    material->AddSampler(device->GetSamplerState(comparison));
+}
+
+float Firmament::NightFactorFor(const XMFLOAT3& sunDirection)
+{
+    return std::max(0.0f, 0.2f + sunDirection.y) / 0.2f;
+}
+
+void Firmament::Update()
+{
+    m_nightFactor = NightFactorFor(m_sun ? m_sun->GetDirection() : XMFLOAT3(0.0f, -1.0f, 0.0f));
+    if (m_moon)
+        m_moon->SetNightFactor(m_nightFactor);
+    if (m_stars)
+        m_stars->SetNightFactor(m_nightFactor);
+    GameObject::Update();
+}
+
+void Firmament::PostRender()
+{
+    if (m_scatteringEnabled)
+    {
+        WriteEffectParams();
+        WriteLightAttributes();
+    }
+    GameObject::PostRender();
+}
+
+void Firmament::WriteLightAttributes()
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device || !m_lightAttributes || !m_sun || !m_camera)
+        return;
+    LightAttributes attributes;
+    std::memset(static_cast<void*>(&attributes), 0, sizeof(attributes));
+    m_sun->FillLightAttributes(attributes, *m_camera, m_parameters.scatteringScale);
+    if (void* data = device->MapConstantBuffer(m_lightAttributes, D3D11_MAP_WRITE_DISCARD))
+    {
+        std::memcpy(data, &attributes, sizeof(attributes));
+        device->UnmapConstantBuffer(m_lightAttributes);
+    }
+}
+
+void Firmament::WriteEffectParams()
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!device || !m_effectParams)
+        return;
+    LightScatteringEffectParams params;
+    std::memset(static_cast<void*>(&params), 0, sizeof(params));
+    GameObjectManager* objects = Application::GetGameObjectManager();
+    if (Camera* main = objects ? objects->GetMainCamera() : nullptr)
+    {
+        params.ScatteringScreenSize = XMFLOAT2(float(main->GetWidth()), float(main->GetHeight()));
+    }
+    const ScatteringParameters& p = m_parameters;
+    const float inverseResolution = p.shadowMapResolution > 0 ? 1.0f / float(p.shadowMapResolution) : 0.0f;
+    params.InverseShadowMapResolution = XMFLOAT2(inverseResolution, inverseResolution);
+    params.RefinementThreshold = p.refinementThreshold;
+    params.FirstCascadeToRayMarch = float(p.firstCascadeToRayMarch);
+    params.ScatteringExposure = p.exposure;
+    params.ScatteringCascadeCount = float(p.cascadeCount);
+    params.MaxSamplesInSlice = uint32_t(p.maxSamplesInSlice);
+    params.EpipoleSamplingDensityFactor = int32_t(p.epipoleSamplingDensityFactor);
+    params.ScatteringShadowMapResolution = uint32_t(p.shadowMapResolution);
+    params.MinMaxShadowMapResolution = uint32_t(p.minMaxShadowMapResolution);
+    params.SkyVisible = IsVisible() ? 1u : 0u;
+    params.CorrectScatteringAtDepthBreaks = p.correctScatteringAtDepthBreaks ? 1u : 0u;
+    if (void* data = device->MapConstantBuffer(m_effectParams, D3D11_MAP_WRITE_DISCARD))
+    {
+        std::memcpy(data, &params, sizeof(params));
+        device->UnmapConstantBuffer(m_effectParams);
+    }
+}

@@ -1,0 +1,138 @@
+#include "world/Stars.h"
+
+#include <array>
+#include <chrono>
+#include <string>
+
+#include "core/Application.h"
+#include "core/Configuration.h"
+#include "core/Debug.h"
+#include "core/Random.h"
+#include "core/RenderPassInit.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/D3DClass.h"
+#include "graphics/FullScreenQuad.h"
+#include "graphics/Material.h"
+#include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
+#include "graphics/RenderPassManager.h"
+#include "graphics/Texture.h"
+#include "world/StarFieldGenerator.h"
+
+using namespace DirectX;
+
+namespace
+{
+const char* const kStream = "StarNoise";
+const wchar_t* const kTextureName = L"NightSkyStars";
+
+// Adds source and destination: the stars brighten the sky below them.
+D3D11_BLEND_DESC AdditiveBlendDesc()
+{
+    D3D11_BLEND_DESC desc = SetDefaultBlendDesc();
+    D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
+    target.BlendEnable = TRUE;
+    target.SrcBlend = D3D11_BLEND_ONE;
+    target.DestBlend = D3D11_BLEND_ONE;
+    target.BlendOp = D3D11_BLEND_OP_ADD;
+    target.SrcBlendAlpha = D3D11_BLEND_ONE;
+    target.DestBlendAlpha = D3D11_BLEND_ONE;
+    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+    target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+    return desc;
+}
+
+D3D11_SAMPLER_DESC StarSamplerDesc()
+{
+    D3D11_SAMPLER_DESC desc{};
+    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    desc.AddressU = D3D11_TEXTURE_ADDRESS_CLAMP;
+    desc.AddressV = D3D11_TEXTURE_ADDRESS_CLAMP;
+    desc.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+    // A filtering sampler: "never" stands for the unused comparison, which Direct3D refuses as 0.
+    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
+    return desc;
+}
+}   // namespace
+
+Stars::Stars(float starDensity, const XMFLOAT3& starDustColour)
+    : GameObject(Transformation(), MaterialManager::Instance()->Get(L"ProceduralStars"), new FullScreenQuad(),
+                 BufferContainerManager::Instance()->Get(L"GOBuf"), {L"DefaultRenderPass"}),
+      m_starDensity(starDensity), m_starDustColour(starDustColour),
+      m_sizeScale(StarFieldGenerator::SizeScaleForWidth(Configuration::GetInt("Window.Width", 0)))
+{
+    CreateSkyPass();
+    CreateStarTexture();
+}
+
+void Stars::CreateSkyPass()
+{
+    RenderPassInit description;
+    description.UniqueName = L"SkyboxPreRender";
+    description.ShaderInit.ShaderMask =
+        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
+    description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenSkybox";
+    description.ShaderInit.PixelShader.Filename = L"psSkybox";
+    description.DepthStencilDesc = ZeroDepthStencilDesc();
+    description.BlendDesc = AdditiveBlendDesc();
+    description.RenderPassBucket = RenderPassBucket::PreRender;
+    description.AutoAssign = false;
+
+    RenderPassManager* scheduler = Application::GetRenderPassManager();
+    if (!scheduler)
+    {
+        Debug::LogError("Stars: no render-pass scheduler; the stars are not drawn", LogLevel::Error);
+        return;
+    }
+    m_skyPass = scheduler->CreateRenderPass(description);
+    m_skyPass->AddRenderable(this);
+    // Drawn by its own pass only.
+    ClearRenderPassNames();
+}
+
+void Stars::CreateStarTexture()
+{
+    Random::Seed(kStream);
+    StarFieldGenerator generator(m_faceSize, m_starDensity, m_sizeScale);
+    Debug::Log("Start creating 3D star noise");
+    const auto start = std::chrono::steady_clock::now();
+    std::array<StarFieldGenerator::Face, StarFieldGenerator::kFaceCount> faces = generator.GenerateCube(kStream);
+    m_generationMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+    D3DClass* device = Application::GetD3DClass();
+    if (device)
+    {
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = m_faceSize;
+        desc.Height = m_faceSize;
+        desc.MipLevels = 1;
+        desc.ArraySize = StarFieldGenerator::kFaceCount;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
+        desc.SampleDesc.Count = 1;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = D3D11_RESOURCE_MISC_TEXTURECUBE;
+        std::array<D3D11_SUBRESOURCE_DATA, StarFieldGenerator::kFaceCount> initial{};
+        for (size_t face = 0; face < initial.size(); ++face)
+            initial[face] = D3D11_SUBRESOURCE_DATA{faces[face].data(), m_faceSize * 4, 0};
+
+        if (ID3D11Resource** resource = device->CreateTexture2D(desc, initial.data()))
+        {
+            D3D11_SHADER_RESOURCE_VIEW_DESC view{};
+            view.Format = desc.Format;
+            view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURECUBE;
+            view.TextureCube.MipLevels = 1;
+            m_starTexture = Texture::CreateFromResourceWithViewDesc(resource, kTextureName, view);
+        }
+        Material* material = GetMaterial();
+        material->SetTexture(m_starTexture, kTextureSlot);
+        material->AddSampler(device->GetSamplerState(StarSamplerDesc()));
+    }
+    Debug::Log("Finished creating star noise in " + std::to_string(int(m_generationMilliseconds + 0.5)) + " ms.");
+}
+
+void Stars::Update()
+{
+    SetMaterialColor(XMFLOAT4(m_nightFactor, m_nightFactor, m_nightFactor, m_nightFactor));
+}
