@@ -38,11 +38,11 @@
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
+#include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
 #include "world/LinearDepthBuffer.h"
 #include "world/MotionBlur.h"
-#include "world/Firmament.h"
 #include "world/ParticleSystem.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
@@ -107,8 +107,8 @@ public:
         {
             starMapMilliseconds = StarMapMilliseconds();
             AddParticleSystems(camera);
-            RemoveEffects(camera);
             AddEnemies(camera);
+            RemoveEffects(camera);
             if (hideSky)
                 HideSky();
         }
@@ -120,12 +120,12 @@ public:
     std::vector<double> starts;
     int wanted;
     int particleSystems;
-    // Post-processes to take off once the scene has loaded (the load runs on a thread of its own).
-    std::vector<std::string> without;
-    bool removalFailed = false;
     int enemies;
     bool hideSky;
     double starMapMilliseconds = 0.0;
+    // Post-processes to take off once the scene has loaded (the load runs on a thread of its own).
+    std::vector<std::string> without;
+    bool removalFailed = false;
 
 private:
     void RemoveEffects(Camera* camera)
