@@ -264,18 +264,24 @@ TEST(LightScattering, MinMaxShadowMapLevelsLieSideBySideAndHoldTheShadowDepth)
     EXPECT_EQ(texels[3071u * 1024u + 1023u], 0u);
 }
 
-// 17:00 on the equator without tilt: the sun 15 degrees above the horizon ahead of the camera, which
-// looks along +z, so its screen position lies inside the view and every slice crosses the screen.
-void SetLowSun()
+// The clock stopped at the time on the equator without tilt: at 12:12 the sun stands overhead, at
+// 17:00 15 degrees above the horizon ahead of the camera (which looks along +z), at 18:00 on it.
+void SetClock(int hour, int minute)
 {
     Configuration::SetFloat("World.Latitude", 0.0f);
     Configuration::SetEnum("World.TimeOfYear", 2);
     MyTime* time = MyTime::Instance();
     time->timeFactor = 0.0f;
     time->deltaTime = 0.0;
-    time->clock.hour = 17;
-    time->clock.minute = 0;
+    time->clock.hour = hour;
+    time->clock.minute = minute;
     time->clock.seconds = 0.0f;
+}
+
+// With the sun low the slices start at its screen position inside the view: every slice crosses it.
+void SetLowSun()
+{
+    SetClock(17, 0);
 }
 
 // A flat scene (every pixel at one depth) with the sun low ahead. Every slice exists (stencil 1 from the
@@ -332,6 +338,67 @@ TEST(LightScattering, StencilClassifiesTheSamplesAndThePixelsOfAFlatScene)
         EXPECT_EQ(withFix[i].z, withoutFix[i].z) << "pixel " << i;
     }
     Configuration::SetFloat("ALS.RefinementThreshold", 0.03f);
+}
+
+// Mean colour of the rows between the two fractions of the image height.
+XMFLOAT3 MeanOfRows(const std::vector<XMFLOAT4>& image, int width, int height, float top, float bottom)
+{
+    XMFLOAT3 sum(0.0f, 0.0f, 0.0f);
+    int count = 0;
+    for (int y = int(top * height); y < int(bottom * height); ++y)
+        for (int x = 0; x < width; ++x, ++count)
+        {
+            const XMFLOAT4& texel = image[size_t(y) * width + x];
+            sum.x += texel.x;
+            sum.y += texel.y;
+            sum.z += texel.z;
+        }
+    return count ? XMFLOAT3(sum.x / count, sum.y / count, sum.z / count) : sum;
+}
+
+// An empty world (only sky: every pixel at the far plane, black behind it). Air scatters blue far
+// more than red (Rayleigh, 1 / wavelength^4): with the sun overhead the sky above the horizon is
+// blue. With the sun on the horizon its light crosses some forty times more air before it reaches
+// the air ahead, which takes the blue out of it: the sky low ahead turns red.
+TEST(LightScattering, TheSkyIsBlueAtNoonAndRedNearTheSettingSun)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    Camera& camera = *scene.camera;
+    const int width = int(camera.GetWidth());
+    const int height = int(camera.GetHeight());
+    scene.sky->Start();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto skyAt = [&](int hour, int minute)
+    {
+        SetClock(hour, minute);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            scene.sky->Update();
+            scene.sky->PreRender();
+            camera.PreRender();
+            device.ClearRenderTarget(*camera.GetCurrentRenderTarget(), black);
+            device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+            scene.sky->PostRender();
+            Application::GetRenderPassManager()->PostRender(&camera);
+        }
+        return ReadHalf4(device, *camera.GetCurrentRenderTarget());
+    };
+    const std::vector<XMFLOAT4> noon = skyAt(12, 12);
+    const std::vector<XMFLOAT4> sunset = skyAt(18, 0);
+    ASSERT_EQ(noon.size(), size_t(width) * size_t(height));
+    ASSERT_EQ(sunset.size(), noon.size());
+
+    const XMFLOAT3 noonHigh = MeanOfRows(noon, width, height, 0.05f, 0.3f);
+    EXPECT_GT(noonHigh.z, 1.5f * noonHigh.x) << noonHigh.x << " " << noonHigh.y << " " << noonHigh.z;
+    EXPECT_GT(noonHigh.z, 0.1f);
+    const XMFLOAT3 noonLow = MeanOfRows(noon, width, height, 0.4f, 0.49f);
+    const XMFLOAT3 sunsetLow = MeanOfRows(sunset, width, height, 0.4f, 0.49f);
+    EXPECT_GT(sunsetLow.x, sunsetLow.z) << sunsetLow.x << " " << sunsetLow.y << " " << sunsetLow.z;
+    EXPECT_GT(sunsetLow.x / sunsetLow.z, 2.0f * noonLow.x / noonLow.z);
+    for (const XMFLOAT4& texel : {noon[0], noon.back(), sunset[sunset.size() / 2]})
+        EXPECT_TRUE(std::isfinite(texel.x) && std::isfinite(texel.y) && std::isfinite(texel.z));
 }
 
 TEST(LightScattering, AResizeResizesWhatFollowsTheCameraOnly)
