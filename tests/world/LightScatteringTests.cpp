@@ -13,7 +13,10 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/MyTime.h"
+#include "graphics/BufferContainerManager.h"
+#include "graphics/CubeGeometry.h"
 #include "graphics/D3DClass.h"
+#include "graphics/MaterialManager.h"
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
@@ -399,6 +402,72 @@ TEST(LightScattering, TheSkyIsBlueAtNoonAndRedNearTheSettingSun)
     EXPECT_GT(sunsetLow.x / sunsetLow.z, 2.0f * noonLow.x / noonLow.z);
     for (const XMFLOAT4& texel : {noon[0], noon.back(), sunset[sunset.size() / 2]})
         EXPECT_TRUE(std::isfinite(texel.x) && std::isfinite(texel.y) && std::isfinite(texel.z));
+}
+
+// The sun 15 degrees up ahead with a cube of half edge 2 standing 20 m towards it: the camera is in
+// the cube's shadow, and a view ray 10 degrees above the sun runs through that shadow for its first
+// 2 / sin(10 degrees) = 11.5 m. Forward scattering by aerosols is strong that near the sun, so that
+// stretch of missing light shows as a darker shaft around the cube; far from the sun (the top left
+// corner) the shadowed start of a ray scatters next to nothing towards the camera.
+TEST(LightScattering, ACasterBeforeTheLowSunCastsAShaftIntoTheSky)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    SetClock(17, 0);
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    RenderPassManager& scheduler = *Application::GetRenderPassManager();
+    Camera& camera = *scene.camera;
+    Sun& sun = *scene.sky->GetSun();
+    scene.sky->Start();
+    scene.sky->Update();
+    const XMFLOAT4 toSun = sun.GetDirectionToLight();
+    const XMFLOAT3 eye = camera.GetWorldPosition();
+    const float kCubeDistance = 20.0f;
+
+    CubeGeometry geometry;
+    Renderable cube(MaterialManager::Instance()->Get(L"ShaftCaster"), &geometry,
+                    BufferContainerManager::Instance()->Get(L"GOBuf"), std::vector<std::wstring>{L"DefaultRenderPass"});
+    cube.SetScale(2.0f);
+    scheduler.ClearAutoAssignedLists();
+    scheduler.AutoAssign(&cube);
+
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto frameWithCubeAt = [&](XMFLOAT3 centre)
+    {
+        cube.SetPosition(centre.x, centre.y, centre.z);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            scene.sky->Update();
+            scene.sky->PreRender();
+            camera.PreRender();
+            device.ClearRenderTarget(*camera.GetCurrentRenderTarget(), black);
+            device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 1.0f, 0);
+            scheduler.RenderShadowmaps({&sun}, &camera);
+            scene.sky->PostRender();
+            scheduler.PostRender(&camera);
+        }
+        return ReadHalf4(device, *camera.GetCurrentRenderTarget());
+    };
+    const std::vector<XMFLOAT4> shaded = frameWithCubeAt(XMFLOAT3(
+        eye.x + toSun.x * kCubeDistance, eye.y + toSun.y * kCubeDistance, eye.z + toSun.z * kCubeDistance));
+    const std::vector<XMFLOAT4> open = frameWithCubeAt(XMFLOAT3(0.0f, -5000.0f, 0.0f));
+    RemoveFromRenderableLists({&cube});
+    scheduler.ClearAutoAssignedLists();
+    ASSERT_EQ(shaded.size(), open.size());
+
+    // Ten degrees above the sun, in the same vertical plane.
+    const float up = std::atan2(toSun.y, std::sqrt(toSun.x * toSun.x + toSun.z * toSun.z)) + XMConvertToRadians(10.0f);
+    const float across = std::atan2(toSun.x, toSun.z);
+    const XMFLOAT3 aboveSun(eye.x + 1000.0f * std::cos(up) * std::sin(across), eye.y + 1000.0f * std::sin(up),
+                            eye.z + 1000.0f * std::cos(up) * std::cos(across));
+    const XMINT2 pixel = PixelOf(camera, aboveSun);
+    const int width = int(camera.GetWidth());
+    ASSERT_TRUE(pixel.x >= 0 && pixel.x < width && pixel.y >= 0 && pixel.y < int(camera.GetHeight()));
+    const size_t shaft = size_t(pixel.y) * width + pixel.x;
+    EXPECT_LT(shaded[shaft].x, open[shaft].x - 0.02f) << shaded[shaft].x << " against " << open[shaft].x;
+    EXPECT_LT(shaded[shaft].z, open[shaft].z) << shaded[shaft].z << " against " << open[shaft].z;
+    const size_t corner = size_t(2) * width + 2;
+    EXPECT_NEAR(shaded[corner].z, open[corner].z, 0.01f + 1e-3f * open[corner].z);
 }
 
 TEST(LightScattering, AResizeResizesWhatFollowsTheCameraOnly)
