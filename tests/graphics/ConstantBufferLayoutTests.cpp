@@ -20,10 +20,17 @@
 #include "shaders/GOObjectBuffer.hlsli"
 #include "shaders/GOSunLightBuffer.hlsli"
 #include "shaders/GUIElementBuffer.hlsli"
+#include "shaders/HDRCB_CS.hlsli"
+#include "shaders/HDRFinalCB.hlsli"
+#include "shaders/HDRReduceToSingleCB.hlsli"
+#include "shaders/LightScatterinMiscDynamic.hlsli"
 #include "shaders/LightScatteringEffectParams.hlsli"
+#include "shaders/LightScatteringLightAttrb.hlsli"
 #include "shaders/LightScatteringSkyParams.hlsli"
+#include "shaders/MotionData.hlsli"
 #include "shaders/ParticleSystemRenderingCB.hlsli"
 #include "shaders/ParticleSystemUpdateCB.hlsli"
+#include "shaders/PostProcessingLensFlare.hlsli"
 
 #include <d3dcompiler.h>
 #include <gtest/gtest.h>
@@ -90,6 +97,16 @@ const BufferLayout kLayouts[] = {
                SwirlStrength, Gravity, UpdatePadding),
     LAYOUT_ROW(ParticleSystemRenderingConstants, ParticleSystemRenderingCB, SystemWorld, ParticleColor, StartSize,
                EndSize, FadeOut, Brightness, RenderDuration, RenderingPadding),
+    LAYOUT_ROW(HDRReductionConstants, HDRCB_CS, ReductionGroupsX, ReductionGroupsY, ReductionImageWidth,
+               ReductionImageHeight),
+    LAYOUT_ROW(HDRReduceToSingleConstants, HDRReduceToSingleCB, ReduceInputCount, ReduceGroupCount, ReducePadding),
+    LAYOUT_ROW(HDRFinalConstants, HDRFinalCB, InverseImageArea, WhiteLuminance, FinalPadding),
+    LAYOUT_ROW(MotionBlurConstants, MotionData, CurrentInverseViewProjection, PreviousViewProjection,
+               MotionFramesPerSecond, MotionPadding),
+    LAYOUT_ROW(LensFlareConstants, PostProcessingLensFlare, FeatureThreshold, GhostSamples, FeatureColorScale,
+               GhostDispersal, ChromaDistortion, GhostFallofPowerWeight, HaloWidth, HaloFallofPowerWeight, BlurSize,
+               FlareDirtSplit, FlareDirtIntensity, OrigDirtIntensity, OrigDirtContributionThreshold,
+               StarBurstIntensity, StarburstMatrix),
     LAYOUT_ROW(SunLightConstants, GOSunLightBuffer, SunDirection, SunPadding0, SunLightColour, SunPadding1,
                SunAmbientColour, SunPadding2, CascadeSplits, Cascades, CascadeCount, SunPadding3),
     LAYOUT_ROW(LightScatteringEffectParams, LightScatteringEffectParams, ScatteringScreenSize, EffectPadding0,
@@ -101,6 +118,11 @@ const BufferLayout kLayouts[] = {
                SkyParamsPadding1, RayleighExtinction, SkyParamsPadding2, MieExtinction, SkyParamsPadding3, PhaseTerms,
                AngularMieScattering, SkyParamsPadding4, AngularRayleighScattering, SkyParamsPadding5, TotalExtinction,
                SkyParamsPadding6, PhaseFunctionG, SkyParamsPadding7),
+    LAYOUT_ROW(LightScatteringMiscDynamic, LightScatterinMiscDynamic, MinMaxSourceX, MiscPadding0, MinMaxDestinationX,
+               MiscPadding1, RayMarchMinMaxResolution, MiscCascadeIndex, MiscPadding2),
+    LAYOUT_ROW(LightScatteringLightAttribs, LightScatteringLightAttrb, ScatteringLightOrientation, DirectionToLight,
+               LightScreenPosition, ScatteringLightColour, ScatteringShadowMatrices, ScatteringCascades, LightOnScreen,
+               LightAttribsPadding),
 };
 
 // IID_ID3D11ShaderReflection of d3dcompiler_47, spelled out so that no source needs <initguid.h>.
