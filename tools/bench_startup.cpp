@@ -10,6 +10,9 @@
 // [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
 // the camera, in front of it, placed from a fixed seed in the first frame; game time then runs (the
 // spawner kept quiet), so they walk up to the player and attack as in a round. N may be 0.
+// [--profile]: the camera sweeps 35 degrees to either side over the measured frames and each frame
+// is profiled by phase (CPU and GPU time, draws, full-resolution-equivalent passes); the table and
+// the frame's floor on this rasterizer (from a plain Direct3D 11 loop run afterwards) are printed.
 
 #include <windows.h>
 
@@ -20,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/Application.h"
@@ -32,6 +36,8 @@
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
 #include "game/RangeEnemy.h"
+#include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
@@ -39,6 +45,7 @@
 #include "world/ParticleSystem.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
+#include "tools/bench/PhaseReport.h"
 
 namespace
 {
@@ -46,6 +53,7 @@ constexpr int kDefaultFrames = 300;
 constexpr int kWarmUpFrames = 10;
 constexpr uint32_t kParticlesPerSystem = 1000;
 constexpr uint32_t kEnemySeed = 2112;
+constexpr float kSweepRadians = 0.61f;   // 35 degrees
 
 double Seconds()
 {
@@ -82,9 +90,46 @@ public:
                 HideSky();
         }
         starts.push_back(Seconds());
+        if (profile)
+            FollowCameraPath();
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
             Application::Instance()->Quit();
     }
+
+    // The profiler starts with the first measured frame (it is installed mid-frame, so it counts
+    // from the next frame's start).
+    void FollowCameraPath()
+    {
+        const int frame = static_cast<int>(starts.size()) - 1;
+        if (frame == kWarmUpFrames && !profiler)
+        {
+            D3DClass* device = Application::GetD3DClass();
+            profiler = std::make_unique<FrameProfiler>(device->GetDevice(), device->GetDeviceContext());
+            FrameProfiler::Install(profiler.get());
+        }
+        GameScene* scene = GameScene::GetCurrent();
+        if (!scene || !scene->GetPlayer())
+            return;
+        const float turn = kSweepRadians * std::sin(DirectX::XM_2PI * float(frame) / float(wanted + kWarmUpFrames));
+        scene->GetPlayer()->SetRotation(DirectX::XMQuaternionRotationRollPitchYaw(0.0f, turn, 0.0f));
+    }
+
+    // Stops profiling and prints the table with the floor measured now, on the same device.
+    void ReportProfile()
+    {
+        if (!profiler)
+            return;
+        profiler->Finish();
+        FrameProfiler::Install(nullptr);
+        D3DClass* device = Application::GetD3DClass();
+        const D3D11_VIEWPORT& viewport = device->GetMainViewport();
+        const PlainPassCosts plain =
+            MeasurePlainPassCosts(device->GetDevice(), device->GetDeviceContext(), int(viewport.Width), int(viewport.Height));
+        PrintPhaseReport(*profiler, plain, double(viewport.Width) * double(viewport.Height));
+    }
+
+    bool profile = false;
+    std::unique_ptr<FrameProfiler> profiler;
 
     std::vector<double> starts;
     int wanted;
@@ -190,12 +235,15 @@ int main(int argc, char** argv)
     int particleSystems = 0;
     bool hideSky = false;
     int enemies = -1;
+    bool profile = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--no-sky") == 0)
             hideSky = true;
+        else if (std::strcmp(argv[i], "--profile") == 0)
+            profile = true;
         else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
             enemies = std::max(0, std::atoi(argv[++i]));
         else
@@ -219,9 +267,11 @@ int main(int argc, char** argv)
     }
     GameScene* scene = new GameScene();
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
+    probe->profile = profile;
     app->SetScene(scene);
     app->LoadScene();
     app->Run();
+    probe->ReportProfile();
 
     // Frame i lasts from its start to the next frame's start; the first frame ends when the
     // second begins.
