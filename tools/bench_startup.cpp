@@ -5,6 +5,9 @@
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
+// [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr), the
+// floor's reflection (reflection), the shadow maps (shadows) or the GUI layers (gui) is taken off
+// after the scene has loaded, to measure what it costs; may be repeated.
 // [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
 // the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
 // [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Application.h"
@@ -38,10 +42,16 @@
 #include "game/RangeEnemy.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
+#include "graphics/RenderPassManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
 #include "scene/GameObjectManager.h"
+#include "scene/GUILayer.h"
 #include "world/Firmament.h"
+#include "world/HDRToneMapBloom.h"
+#include "world/LensFlareComponent.h"
+#include "world/LinearDepthBuffer.h"
+#include "world/MotionBlur.h"
 #include "world/ParticleSystem.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
@@ -68,6 +78,54 @@ double Seconds()
     return static_cast<double>(now.QuadPart) * secondsPerTick;
 }
 
+// Takes the named post-process off the camera; false when the camera has none of that kind.
+template <class T> bool Remove(Camera* camera)
+{
+    T* component = camera->GetComponent<T>();
+    if (!component)
+        return false;
+    camera->RemoveComponent(component);
+    return true;
+}
+
+// Hides every GUI layer of the camera: no text drawn, no layer composited.
+bool HideGui(Camera* camera)
+{
+    bool any = false;
+    for (Component<Camera>* component : camera->GetComponents())
+        if (GUILayer* layer = dynamic_cast<GUILayer*>(component))
+        {
+            layer->Hide();
+            any = true;
+        }
+    return any;
+}
+
+bool RemoveEffect(Camera* camera, const std::string& effect)
+{
+    if (effect == "reflection")
+    {
+        Application::GetRenderPassManager()->SetReflectionsEnabled(false);
+        return true;
+    }
+    if (effect == "shadows")
+    {
+        Configuration::SetBool("Shadow.Enable", false);
+        return true;
+    }
+    if (effect == "gui")
+        return HideGui(camera);
+    if (effect == "lineardepth")
+        return Remove<LinearDepthBuffer>(camera);
+    if (effect == "motionblur")
+        return Remove<MotionBlur>(camera);
+    if (effect == "lensflares")
+        return Remove<LensFlareComponent>(camera);
+    if (effect == "hdr")
+        return Remove<HDRToneMapBloom>(camera);
+    return false;
+}
+
 // Notes when each frame starts (the camera's pre-render notification is the frame's second step)
 // and ends the run after the wanted number of frames.
 class FrameProbe : public CameraComponent
@@ -86,6 +144,7 @@ public:
             starMapMilliseconds = StarMapMilliseconds();
             AddParticleSystems(camera);
             AddEnemies(camera);
+            RemoveEffects(camera);
             if (hideSky)
                 HideSky();
         }
@@ -137,8 +196,26 @@ public:
     int enemies;
     bool hideSky;
     double starMapMilliseconds = 0.0;
+    // Post-processes to take off once the scene has loaded (the load runs on a thread of its own).
+    std::vector<std::string> without;
+    bool removalFailed = false;
 
 private:
+    void RemoveEffects(Camera* camera)
+    {
+        for (const std::string& effect : without)
+        {
+            if (!RemoveEffect(camera, effect))
+            {
+                std::fprintf(stderr, "bench_startup: no effect %s to take off\n", effect.c_str());
+                removalFailed = true;
+                Application::Instance()->Quit();
+            }
+            std::printf("without: %s\n", effect.c_str());
+        }
+        std::fflush(stdout);
+    }
+
     // How long the stars' cube took to paint; 0 without stars.
     static double StarMapMilliseconds()
     {
@@ -233,6 +310,7 @@ int main(int argc, char** argv)
     const double begin = Seconds();
     int frames = kDefaultFrames;
     int particleSystems = 0;
+    std::vector<std::string> without;
     bool hideSky = false;
     int enemies = -1;
     bool profile = false;
@@ -240,6 +318,8 @@ int main(int argc, char** argv)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
             particleSystems = std::max(0, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--without") == 0 && i + 1 < argc)
+            without.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--no-sky") == 0)
             hideSky = true;
         else if (std::strcmp(argv[i], "--profile") == 0)
@@ -269,6 +349,7 @@ int main(int argc, char** argv)
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
     probe->profile = profile;
     app->SetScene(scene);
+    probe->without = without;
     app->LoadScene();
     app->Run();
     probe->ReportProfile();
@@ -276,8 +357,11 @@ int main(int argc, char** argv)
     // Frame i lasts from its start to the next frame's start; the first frame ends when the
     // second begins.
     const std::vector<double> starts = probe->starts;
+    const bool removalFailed = probe->removalFailed;
     app->Shutdown();
     CoUninitialize();
+    if (removalFailed)
+        return 1;
     if (starts.size() < static_cast<size_t>(kWarmUpFrames) + 3)
     {
         std::fprintf(stderr, "bench_startup: too few frames ran\n");

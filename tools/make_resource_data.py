@@ -513,3 +513,6 @@ def main():
 
 if __name__ == "__main__":
     main()
+    # The lens textures of the post-processing have a generator of their own.
+    import make_lens_textures
+    make_lens_textures.main()

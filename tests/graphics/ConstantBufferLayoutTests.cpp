@@ -20,10 +20,15 @@
 #include "shaders/GOObjectBuffer.hlsli"
 #include "shaders/GOSunLightBuffer.hlsli"
 #include "shaders/GUIElementBuffer.hlsli"
+#include "shaders/HDRCB_CS.hlsli"
+#include "shaders/HDRFinalCB.hlsli"
+#include "shaders/HDRReduceToSingleCB.hlsli"
 #include "shaders/LightScatteringEffectParams.hlsli"
 #include "shaders/LightScatteringSkyParams.hlsli"
+#include "shaders/MotionData.hlsli"
 #include "shaders/ParticleSystemRenderingCB.hlsli"
 #include "shaders/ParticleSystemUpdateCB.hlsli"
+#include "shaders/PostProcessingLensFlare.hlsli"
 
 #include <d3dcompiler.h>
 #include <gtest/gtest.h>
@@ -90,6 +95,16 @@ const BufferLayout kLayouts[] = {
                SwirlStrength, Gravity, UpdatePadding),
     LAYOUT_ROW(ParticleSystemRenderingConstants, ParticleSystemRenderingCB, SystemWorld, ParticleColor, StartSize,
                EndSize, FadeOut, Brightness, RenderDuration, RenderingPadding),
+    LAYOUT_ROW(HDRReductionConstants, HDRCB_CS, ReductionGroupsX, ReductionGroupsY, ReductionImageWidth,
+               ReductionImageHeight),
+    LAYOUT_ROW(HDRReduceToSingleConstants, HDRReduceToSingleCB, ReduceInputCount, ReduceGroupCount, ReducePadding),
+    LAYOUT_ROW(HDRFinalConstants, HDRFinalCB, InverseImageArea, WhiteLuminance, FinalPadding),
+    LAYOUT_ROW(MotionBlurConstants, MotionData, CurrentInverseViewProjection, PreviousViewProjection,
+               MotionFramesPerSecond, MotionPadding),
+    LAYOUT_ROW(LensFlareConstants, PostProcessingLensFlare, FeatureThreshold, GhostSamples, FeatureColorScale,
+               GhostDispersal, ChromaDistortion, GhostFallofPowerWeight, HaloWidth, HaloFallofPowerWeight, BlurSize,
+               FlareDirtSplit, FlareDirtIntensity, OrigDirtIntensity, OrigDirtContributionThreshold,
+               StarBurstIntensity, StarburstMatrix),
     LAYOUT_ROW(SunLightConstants, GOSunLightBuffer, SunDirection, SunPadding0, SunLightColour, SunPadding1,
                SunAmbientColour, SunPadding2, CascadeSplits, Cascades, CascadeCount, SunPadding3),
     LAYOUT_ROW(LightScatteringEffectParams, LightScatteringEffectParams, ScatteringScreenSize, EffectPadding0,

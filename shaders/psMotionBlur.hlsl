@@ -1,0 +1,38 @@
+// Blurs the camera image along the screen-space motion of each pixel caused by the camera's own
+// movement: the pixel's world position (from its depth and the inverse current view-projection)
+// is projected with the previous view-projection, and the image is averaged from the pixel along
+// the motion since then (current minus previous position), so a moving feature leaves its trail
+// behind it. A still camera gives a zero offset and the image unchanged.
+#include "CameraAttributes.hlsli"
+#include "MotionData.hlsli"
+
+Texture2D<float> DepthCopy : register(t0);
+Texture2D ColourCopy : register(t1);
+SamplerState LinearClamp : register(s0);
+
+static const int kSamples = 8;
+// The blur spans the motion of one frame at 60 frames a second; faster frames blur less.
+static const float kShutterFrames = 60.0f;
+
+float4 RenderMotionBlur(float4 position : SV_Position, float2 texCoord : TEXCOORD0) : SV_Target
+{
+    const float depth = DepthCopy.Load(int3(position.xy, 0));
+    const float4 clip = float4(texCoord.x * 2.0f - 1.0f, 1.0f - texCoord.y * 2.0f, depth, 1.0f);
+    float4 world = mul(clip, CurrentInverseViewProjection);
+    world /= world.w;
+    float4 previous = mul(world, PreviousViewProjection);
+    previous /= previous.w;
+    const float2 previousTexCoord = float2(previous.x * 0.5f + 0.5f, 0.5f - previous.y * 0.5f);
+    const float share = MotionFramesPerSecond > 0.0f ? min(kShutterFrames / MotionFramesPerSecond, 1.0f) : 1.0f;
+    const float2 offset = (texCoord - previousTexCoord) * share;
+
+    float4 sum = ColourCopy.SampleLevel(LinearClamp, texCoord, 0.0f);
+    [unroll] for (int i = 1; i < kSamples; ++i)
+        sum += ColourCopy.SampleLevel(LinearClamp, texCoord + offset * (float(i) / (kSamples - 1)), 0.0f);
+    return sum / kSamples;
+}
+
+float4 main(float4 position : SV_Position, float2 texCoord : TEXCOORD0) : SV_Target
+{
+    return RenderMotionBlur(position, texCoord);
+}
