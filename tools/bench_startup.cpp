@@ -45,8 +45,9 @@
 #include "graphics/RenderPassManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
-#include "scene/GameObjectManager.h"
 #include "scene/GUILayer.h"
+#include "scene/GameObjectManager.h"
+#include "tools/bench/PhaseReport.h"
 #include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
@@ -55,7 +56,6 @@
 #include "world/ParticleSystem.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
-#include "tools/bench/PhaseReport.h"
 
 namespace
 {
@@ -182,8 +182,8 @@ public:
         FrameProfiler::Install(nullptr);
         D3DClass* device = Application::GetD3DClass();
         const D3D11_VIEWPORT& viewport = device->GetMainViewport();
-        const PlainPassCosts plain =
-            MeasurePlainPassCosts(device->GetDevice(), device->GetDeviceContext(), int(viewport.Width), int(viewport.Height));
+        const PlainPassCosts plain = MeasurePlainPassCosts(device->GetDevice(), device->GetDeviceContext(),
+                                                           int(viewport.Width), int(viewport.Height));
         PrintPhaseReport(*profiler, plain, double(viewport.Width) * double(viewport.Height));
     }
 
