@@ -18,7 +18,20 @@
 #include "graphics/RenderPassManager.h"
 #include "scene/Camera.h"
 #include "scene/GameObjectManager.h"
+#include "world/CoarseUnshadowedInscattering.h"
+#include "world/DoRayMarch.h"
+#include "world/EpipolarCoordinate.h"
+#include "world/FixDepthBreaks.h"
+#include "world/InterpolateInsctrIrradiance.h"
+#include "world/LinearDepthBuffer.h"
+#include "world/MarkRayMarchingSamples.h"
+#include "world/MinMaxShadowMap.h"
 #include "world/Moon.h"
+#include "world/PrecomputeOpticalDepth.h"
+#include "world/RefineSampleLocation.h"
+#include "world/SliceEndpoints.h"
+#include "world/SliceUVDirAndOrigin.h"
+#include "world/UnwrapAndApply.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
 
@@ -105,8 +118,44 @@ Firmament::Firmament(Camera* camera, float sunDistance, float g)
         return;
     ReadScatteringSettings(m_sun);
     CreateScatteringBuffers();
-    Debug::LogError("Firmament: the light-scattering passes are not part of this build; the plain sky is drawn",
-                    LogLevel::Warning);
+    CreateScatteringPasses();
+}
+
+void Firmament::CreateScatteringPasses()
+{
+    if (!m_camera || !m_sun || !m_scatteringContainer || m_parameters.cascadeCount <= 0)
+    {
+        Debug::LogError("Firmament: no camera, light cascades or device for the light-scattering passes; the plain "
+                        "sky is drawn",
+                        LogLevel::Error);
+        return;
+    }
+    // The scattering paints the sky: the plain strip draws nothing.
+    GetGeometry()->SetVertexCount(0);
+    const int32_t first = m_parameters.firstCascadeToRayMarch;
+    if (!m_camera->GetComponent<LinearDepthBuffer>())
+        m_camera->AddComponent<LinearDepthBuffer>();
+    m_camera->AddComponent<SliceEndpoints>();
+    m_camera->AddComponent<EpipolarCoordinate>();
+    AddComponent<PrecomputeOpticalDepth>();
+    AddComponent<CoarseUnshadowedInscattering>(m_camera, m_scatteringContainer);
+    AddComponent<RefineSampleLocation>(m_camera);
+    AddComponent<MarkRayMarchingSamples>(m_camera);
+    if (m_parameters.use1DMinMaxShadowMap)
+    {
+        AddComponent<SliceUVDirAndOrigin>(m_camera, static_cast<CascadeLightSource*>(m_sun), first);
+        m_sun->AddComponent<MinMaxShadowMap>(GetRequiredComponent<SliceUVDirAndOrigin>(), uint32_t(first),
+                                             uint32_t(first), m_parameters.minMaxFlag,
+                                             uint32_t(m_parameters.minMaxShadowMapResolution));
+    }
+    for (int32_t cascade = first; cascade <= first; ++cascade)
+        AddComponent<DoRayMarch>(m_camera, static_cast<CascadeLightSource*>(m_sun), uint32_t(cascade), m_miscDynamic,
+                                 cascade == first);
+    AddComponent<InterpolateInsctrIrradiance>(m_camera);
+    m_camera->AddComponent<UnwrapAndApply>(this);
+    if (m_parameters.correctScatteringAtDepthBreaks)
+        m_camera->AddComponent<FixDepthBreaks>(this, static_cast<CascadeLightSource*>(m_sun),
+                                               uint32_t(m_parameters.minMaxShadowMapResolution), first, m_miscDynamic);
 }
 
 void Firmament::ReadLensFlareSettings()

@@ -23,7 +23,8 @@ struct RenderPassInit;
 // the sun's height into the night factor that brightens them, and creates the additive pre-render
 // pass "SunRenderPass" that draws the sun's quads and the moon. Its own renderable is the plain
 // sky, a full-screen strip drawn by the configured "SkyRenderPass". With "ALS.Enable" it also reads
-// the scattering parameters and creates the scattering constant buffers.
+// the scattering parameters, creates the scattering constant buffers and the light-scattering chain
+// (on the camera, on itself and on the sun's light), which then paints the sky in place of the strip.
 class Firmament : public GameObject
 {
 public:
@@ -66,6 +67,8 @@ private:
     void CreateSkyPass();
     void CreateSunPass();
     void CreateScatteringBuffers();
+    // The light-scattering chain, in the order its passes run every frame.
+    void CreateScatteringPasses();
     void WriteEffectParams();
     // The sun's light-attribute block for the camera's current eye, at the scattering scale.
     void WriteLightAttributes();

@@ -8,6 +8,7 @@
 #include "platform/math/XMath.h"
 #include "scene/LightAttributes.h"
 #include "shaders/LightScatteringEffectParams.hlsli"
+#include "shaders/LightScatteringLightAttrb.hlsli"
 #include "shaders/LightScatteringSkyParams.hlsli"
 
 struct ScatteringParameters
@@ -36,3 +37,7 @@ struct ScatteringParameters
 
 constexpr uint32_t kLightScatteringMiscDynamicBytes = 32;
 static_assert(sizeof(LightAttributes) == 1024, "LightScatteringLightAttrb is the 1024-byte light block");
+static_assert(sizeof(LightScatteringLightAttribs) == sizeof(LightAttributes) &&
+                  offsetof(LightScatteringLightAttribs, ScatteringCascades) == offsetof(LightAttributes, cascades) &&
+                  offsetof(LightScatteringLightAttribs, LightOnScreen) == offsetof(LightAttributes, onScreen),
+              "the shaders read the light block as the light writes it");

@@ -23,7 +23,9 @@
 #include "shaders/HDRCB_CS.hlsli"
 #include "shaders/HDRFinalCB.hlsli"
 #include "shaders/HDRReduceToSingleCB.hlsli"
+#include "shaders/LightScatterinMiscDynamic.hlsli"
 #include "shaders/LightScatteringEffectParams.hlsli"
+#include "shaders/LightScatteringLightAttrb.hlsli"
 #include "shaders/LightScatteringSkyParams.hlsli"
 #include "shaders/MotionData.hlsli"
 #include "shaders/ParticleSystemRenderingCB.hlsli"
@@ -116,6 +118,11 @@ const BufferLayout kLayouts[] = {
                SkyParamsPadding1, RayleighExtinction, SkyParamsPadding2, MieExtinction, SkyParamsPadding3, PhaseTerms,
                AngularMieScattering, SkyParamsPadding4, AngularRayleighScattering, SkyParamsPadding5, TotalExtinction,
                SkyParamsPadding6, PhaseFunctionG, SkyParamsPadding7),
+    LAYOUT_ROW(LightScatteringMiscDynamic, LightScatterinMiscDynamic, MinMaxSourceX, MiscPadding0, MinMaxDestinationX,
+               MiscPadding1, RayMarchMinMaxResolution, MiscCascadeIndex, MiscPadding2),
+    LAYOUT_ROW(LightScatteringLightAttribs, LightScatteringLightAttrb, ScatteringLightOrientation, DirectionToLight,
+               LightScreenPosition, ScatteringLightColour, ScatteringShadowMatrices, ScatteringCascades, LightOnScreen,
+               LightAttribsPadding),
 };
 
 // IID_ID3D11ShaderReflection of d3dcompiler_47, spelled out so that no source needs <initguid.h>.

@@ -1,0 +1,124 @@
+#ifndef LIGHT_SCATTERING_MARCH_HLSLI
+#define LIGHT_SCATTERING_MARCH_HLSLI
+// Single scattering of sunlight along a view ray: at each step the light reaching the point (the
+// optical-depth table towards the sun, and optionally the sun's shadow map) scattered towards the
+// camera and dimmed by the particles between the point and the camera.
+#include "LightScatteringCommon.hlsli"
+
+Texture2DArray<float> ScatteringShadowMap : register(t3);
+Texture2D<float2> OccludedNetDensity : register(t5);
+
+static const uint kSkySteps = 24;
+static const uint kShadowedSteps = 48;
+// Shadow-map depth units a point is moved towards the light (two 16-bit steps).
+static const float kShadowBias = 2.0 / 65535.0;
+
+// 1 where the sun reaches the point, 0 where the first ray-marched cascade (or a later one holding
+// the point) puts it in shadow; points outside every cascade are lit.
+float SunVisibility(float3 position)
+{
+    int count = min((int)ScatteringCascadeCount, 8);
+    uint width, height, slices;
+    ScatteringShadowMap.GetDimensions(width, height, slices);
+    if (width == 0)
+        return 1.0;
+    float3 lightPosition = mul(float4(position, 1.0), ScatteringLightOrientation).xyz;
+    [loop]
+    for (int i = (int)FirstCascadeToRayMarch; i < count; ++i)
+    {
+        float3 p = lightPosition * ScatteringCascades[i].ScatteringCascadeScale.xyz +
+                   ScatteringCascades[i].ScatteringCascadeBias.xyz;
+        if (abs(p.x) > 1.0 || abs(p.y) > 1.0 || p.z < 0.0 || p.z > 1.0)
+            continue;
+        float2 uv = float2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
+        int3 texel = int3(min(uv * float2(width, height), float2(width - 1, height - 1)), i);
+        float stored = ScatteringShadowMap.Load(int4(texel, 0));
+        return (p.z + kShadowBias >= stored) ? 1.0 : 0.0;
+    }
+    return 1.0;
+}
+
+struct ScatteringResult
+{
+    float3 Inscattering;
+    float3 Extinction;
+};
+
+// Adds the scattering of [from, to] along the ray in the given number of steps (spaced by the
+// square of the step index when quadratic, which puts more of them near the start), each step's
+// light scaled by lit (and by the shadow map's verdict when shadowed).
+void MarchSegment(float3 origin, float3 direction, float from, float to, uint steps, bool quadratic, bool shadowed,
+                  float lit, inout float2 viewAmount, inout float3 inscattering)
+{
+    float cosTheta = dot(direction, DirectionToLight.xyz);
+    [loop]
+    for (uint i = 0; i < steps; ++i)
+    {
+        float a = (float)i / steps;
+        float b = (float)(i + 1) / steps;
+        if (quadratic)
+        {
+            a *= a;
+            b *= b;
+        }
+        float t0 = lerp(from, to, a);
+        float t1 = lerp(from, to, b);
+        float3 p = origin + direction * (0.5 * (t0 + t1));
+        float h = HeightOf(p);
+        float2 amount = DensityAt(h) * (t1 - t0);
+        float2 sunAmount =
+            OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(h, dot(UpAt(p), DirectionToLight.xyz)), 0);
+        float3 transmittance = Extinction(viewAmount + 0.5 * amount + sunAmount);
+        float visibility = lit * (shadowed ? SunVisibility(p) : 1.0);
+        inscattering += ScatteringPerAmount(amount, cosTheta) * transmittance * visibility;
+        viewAmount += amount;
+    }
+}
+
+// The view ray through a screen point at camera depth z: it starts at the camera (kept above the
+// ground) and ends at the point, or for the sky at the top of the atmosphere (or the ground).
+void ViewRay(float2 ndc, float cameraZ, out float3 origin, out float3 direction, out float rayLength)
+{
+    origin = CameraWorldPosition.xyz;
+    origin.y = max(origin.y, 1.0);
+    float3 target = WorldPosition(ndc, max(cameraZ, 1e-3));
+    direction = normalize(target - CameraWorldPosition.xyz);
+    rayLength = distance(target, CameraWorldPosition.xyz);
+    if (IsSky(cameraZ))
+    {
+        rayLength = DistanceToAtmosphereTop(origin, direction);
+        float ground = DistanceToEarth(origin, direction);
+        if (ground > 0.0)
+            rayLength = min(rayLength, ground);
+    }
+}
+
+ScatteringResult Finish(float2 viewAmount, float3 inscattering)
+{
+    ScatteringResult result;
+    result.Inscattering = inscattering * ScatteringLightColour.rgb;
+    result.Extinction = Extinction(viewAmount);
+    return result;
+}
+
+// The light scattered into the camera along the view ray through a screen point up to camera depth
+// z (to the top of the atmosphere, or the ground, for the sky), with or without the sun's shadows.
+ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed)
+{
+    float3 origin;
+    float3 direction;
+    float rayLength;
+    ViewRay(ndc, cameraZ, origin, direction, rayLength);
+    float2 viewAmount = 0.0;
+    float3 inscattering = 0.0;
+    float shadowEnd = 0.0;
+    if (shadowed)
+    {
+        int last = clamp((int)ScatteringCascadeCount - 1, 0, 7);
+        shadowEnd = min(rayLength, ScatteringCascades[last].ScatteringCascadeRange.y);
+        MarchSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, false, true, 1.0, viewAmount, inscattering);
+    }
+    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, true, false, 1.0, viewAmount, inscattering);
+    return Finish(viewAmount, inscattering);
+}
+#endif

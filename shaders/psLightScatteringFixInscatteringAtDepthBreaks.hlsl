@@ -1,0 +1,13 @@
+// "FixInscatteringAtDepthBreaks": at a pixel the apply pass left out, the view ray is marched on its
+// own and its inscattering added to the image (the blend adds; the scene there is not dimmed, which
+// over the distances of the scene is a fraction of a percent).
+#include "LightScatteringMarch.hlsli"
+
+Texture2D<float> LinearDepth : register(t0);
+
+float4 FixInscatteringAtDepthBreaks(FullScreenPixel input) : SV_Target
+{
+    float cameraZ = LinearDepth.Load(int3(input.Position.xy, 0));
+    ScatteringResult result = ScatterAlongView(PixelToNdc(input.Position.xy, SizeOf(LinearDepth)), cameraZ, true);
+    return float4(result.Inscattering * ScatteringExposure, 0.0);
+}
