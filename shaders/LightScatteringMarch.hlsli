@@ -9,6 +9,8 @@ Texture2DArray<float> ScatteringShadowMap : register(t3);
 Texture2D<float2> OccludedNetDensity : register(t5);
 
 static const uint kSkySteps = 24;
+// The coarse pass only decides where to refine and gives the extinction: fewer steps serve.
+static const uint kCoarseSteps = 8;
 static const uint kShadowedSteps = 48;
 // Shadow-map depth units a point is moved towards the light (two 16-bit steps).
 static const float kShadowBias = 2.0 / 65535.0;
@@ -102,8 +104,9 @@ ScatteringResult Finish(float2 viewAmount, float3 inscattering)
 }
 
 // The light scattered into the camera along the view ray through a screen point up to camera depth
-// z (to the top of the atmosphere, or the ground, for the sky), with or without the sun's shadows.
-ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed)
+// z (to the top of the atmosphere, or the ground, for the sky), with or without the sun's shadows,
+// in the given number of steps beyond the shadowed stretch.
+ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed, uint steps)
 {
     float3 origin;
     float3 direction;
@@ -118,7 +121,7 @@ ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed)
         shadowEnd = min(rayLength, ScatteringCascades[last].ScatteringCascadeRange.y);
         MarchSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, false, true, 1.0, viewAmount, inscattering);
     }
-    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, true, false, 1.0, viewAmount, inscattering);
+    MarchSegment(origin, direction, shadowEnd, rayLength, steps, true, false, 1.0, viewAmount, inscattering);
     return Finish(viewAmount, inscattering);
 }
 #endif

@@ -8,6 +8,7 @@ Texture2D<float> LinearDepth : register(t0);
 float4 FixInscatteringAtDepthBreaks(FullScreenPixel input) : SV_Target
 {
     float cameraZ = LinearDepth.Load(int3(input.Position.xy, 0));
-    ScatteringResult result = ScatterAlongView(PixelToNdc(input.Position.xy, SizeOf(LinearDepth)), cameraZ, true);
+    float2 ndc = PixelToNdc(input.Position.xy, SizeOf(LinearDepth));
+    ScatteringResult result = ScatterAlongView(ndc, cameraZ, true, kSkySteps);
     return float4(result.Inscattering * ScatteringExposure, 0.0);
 }

@@ -14,7 +14,8 @@ struct CoarseOutput
 CoarseOutput RenderCoarseUnshadowedInsctr(FullScreenPixel input)
 {
     int3 texel = int3(input.Position.xy, 0);
-    ScatteringResult result = ScatterAlongView(EpipolarCoordinates.Load(texel), EpipolarCameraZ.Load(texel), false);
+    ScatteringResult result =
+        ScatterAlongView(EpipolarCoordinates.Load(texel), EpipolarCameraZ.Load(texel), false, kCoarseSteps);
     CoarseOutput output;
     output.Inscattering = float4(result.Inscattering, 0.0);
     output.Extinction = float4(result.Extinction, 1.0);

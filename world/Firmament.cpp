@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <string>
 
 #include "core/Application.h"
 #include "core/Configuration.h"
@@ -156,6 +157,7 @@ void Firmament::CreateScatteringPasses()
     if (m_parameters.correctScatteringAtDepthBreaks)
         m_camera->AddComponent<FixDepthBreaks>(this, static_cast<CascadeLightSource*>(m_sun),
                                                uint32_t(m_parameters.minMaxShadowMapResolution), first, m_miscDynamic);
+    Debug::Log("Firmament: light scattering on, ray marched from cascade " + std::to_string(first));
 }
 
 void Firmament::ReadLensFlareSettings()

@@ -87,16 +87,19 @@ Frame CaptureClientArea(HWND window)
     return frame;
 }
 
-// Starts the game at the time of day with the clock stopped and the mouse look off, waits for the
-// scene, captures the window and ends the game.
-Frame ShotAt(const std::string& name, int hour, int minute)
+// Starts the game at the time of day with the clock stopped and the mouse look off (and the extra
+// configuration lines), waits for the scene, captures the window and ends the game. The console log
+// goes to log when given.
+Frame ShotAt(const std::string& name, int hour, int minute, const std::vector<std::string>& extra = {},
+             std::string* log = nullptr)
 {
     GameProcess game;
-    const std::string folder = GameProcess::PrepareFolder(
-        name,
-        {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".Clock", "float TimeFactor 0.0",
-         "int StartHour " + std::to_string(hour), "int StartMinute " + std::to_string(minute), "int StartSeconds 0",
-         ".World", "float Latitude 0.0", "enum TimeOfYear 2", ".Control", "float Lookspeed 0.0"});
+    std::vector<std::string> lines = {
+        ".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".Clock", "float TimeFactor 0.0",
+        "int StartHour " + std::to_string(hour), "int StartMinute " + std::to_string(minute), "int StartSeconds 0",
+        ".World", "float Latitude 0.0", "enum TimeOfYear 2", ".Control", "float Lookspeed 0.0"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    const std::string folder = GameProcess::PrepareFolder(name, lines);
     Frame frame;
     if (!game.Start(folder))
     {
@@ -161,7 +164,36 @@ Frame ShotAt(const std::string& name, int hour, int minute)
         if (game.WaitForExit(2000))
             break;
     }
+    if (log)
+    {
+        const std::vector<std::string> logs = game.FindLogFiles("console");
+        *log = logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
+    }
     return frame;
+}
+
+// The lines of a log that report an error, from the word on (without what precedes it) and without
+// trailing blanks.
+std::vector<std::string> ErrorLines(const std::string& log)
+{
+    std::vector<std::string> errors;
+    size_t start = 0;
+    while (start < log.size())
+    {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos)
+            end = log.size();
+        std::string line = log.substr(start, end - start);
+        const size_t word = line.find("Error");
+        if (word != std::string::npos)
+        {
+            line = line.substr(word);
+            line.erase(line.find_last_not_of(" \r\t") + 1);
+            errors.push_back(line);
+        }
+        start = end + 1;
+    }
+    return errors;
 }
 
 TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
@@ -215,5 +247,42 @@ TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
         }
     }
     EXPECT_GT(stars, 5);
+}
+// The scattered sky of the running game (scattering switched on for the run): bluish above at noon,
+// red near the horizon below the setting sun, and no error logged that the plain sky's run does not
+// log as well (the machine's missing sound and gesture devices).
+TEST(GameSky, ScatteredSkyIsBlueAtNoonAndRedLowAtSunset)
+{
+    const std::vector<std::string> scattering = {".ALS", "bool Enable true"};
+    std::string plainLog, noonLog, sunsetLog;
+    const Frame plain = ShotAt("sky_plain_noon", 12, 12, {}, &plainLog);
+    const Frame noon = ShotAt("sky_scattered_noon", 12, 12, scattering, &noonLog);
+    const Frame sunset = ShotAt("sky_scattered_sunset", 18, 0, scattering, &sunsetLog);
+    for (const Frame* frame : {&plain, &noon, &sunset})
+        ASSERT_GT(frame->width * frame->height, 0);
+    for (const Frame* frame : {&plain, &noon, &sunset})
+        if (frame->IsAllZero())
+            GTEST_SKIP() << "a game window could not be captured: every pixel read back zero";
+
+    EXPECT_EQ(plainLog.find("light scattering on"), std::string::npos);
+    const std::vector<std::string> expected = ErrorLines(plainLog);
+    for (const std::string* log : {&noonLog, &sunsetLog})
+    {
+        EXPECT_NE(log->find("Round state: playing"), std::string::npos);
+        EXPECT_NE(log->find("light scattering on"), std::string::npos);
+        for (const std::string& line : ErrorLines(*log))
+            EXPECT_NE(std::find(expected.begin(), expected.end(), line), expected.end()) << line;
+    }
+
+    const double noonBlue = noon.Mean(0, 0.1, 0.05, 0.9, 0.3);
+    const double noonRed = noon.Mean(2, 0.1, 0.05, 0.9, 0.3);
+    EXPECT_GT(noonBlue, 0.1);
+    EXPECT_GT(noonBlue, 1.3 * noonRed);
+    const double sunsetRed = sunset.Mean(2, 0.3, 0.4, 0.7, 0.49);
+    const double sunsetBlue = sunset.Mean(0, 0.3, 0.4, 0.7, 0.49);
+    const double noonLowRed = noon.Mean(2, 0.3, 0.4, 0.7, 0.49);
+    const double noonLowBlue = noon.Mean(0, 0.3, 0.4, 0.7, 0.49);
+    EXPECT_GT(sunsetRed, sunsetBlue);
+    EXPECT_GT(sunsetRed - sunsetBlue, noonLowRed - noonLowBlue + 0.05);
 }
 }   // namespace
