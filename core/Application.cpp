@@ -16,6 +16,7 @@
 #include "graphics/FullScreenQuad.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
+#include "graphics/FrameProfiler.h"
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
@@ -47,18 +48,32 @@ public:
     {
         // The camera is read once per frame, at its start.
         camera = app.gameObjectManager->GetMainCamera();
+        if (FrameProfiler* profiler = FrameProfiler::Active())
+            profiler->BeginFrame();
         app.frameWorker->BeginFrame(app.renderPassManager);
     }
     void NotifyPreRender() { camera->NotifyPreRender(); }
     void UpdateTime() { MyTime::Instance()->Update(); }
     void UpdateInput() { app.inputManager->Update(); }
-    void Update() { app.gameObjectManager->Update(); }
+    void Update()
+    {
+        FrameProfiler::Scope scope(L"Update");
+        app.gameObjectManager->Update();
+    }
     void MergeColliders() { CollisionSystem::MergePending(); }
     void UpdateSound() { SoundManager::Instance()->Update(); }
     double ScaledDelta() const { return MyTime::Instance()->deltaTime; }
     double UnscaledDelta() const { return MyTime::Instance()->unscaledDeltaTime; }
-    void FixedUpdate() { app.gameObjectManager->FixedUpdate(); }
-    void CollisionStep() { CollisionSystem::Step(CollisionSystem::GetTerrainCollider(app.gameObjectManager)); }
+    void FixedUpdate()
+    {
+        FrameProfiler::Scope scope(L"FixedUpdate");
+        app.gameObjectManager->FixedUpdate();
+    }
+    void CollisionStep()
+    {
+        FrameProfiler::Scope scope(L"Collision");
+        CollisionSystem::Step(CollisionSystem::GetTerrainCollider(app.gameObjectManager));
+    }
     void PostFrameRate() { Debug::SetWatch("fps", "FPS: " + std::to_string(MyTime::GetFPS())); }
     void FlushTimedLogs()
     {
@@ -78,7 +93,11 @@ public:
     void BeginCleanup() { app.frameWorker->BeginCleanup(app.gameObjectManager); }
     int EyeCount() const { return camera->IsStereo() ? 2 : 1; }
     void SetEye(int eye) { camera->SetEyeIndex(eye); }
-    void PreRender() { app.gameObjectManager->PreRender(); }
+    void PreRender()
+    {
+        FrameProfiler::Scope scope(L"ObjectsPreRender");
+        app.gameObjectManager->PreRender();
+    }
     void ClearEyeTarget()
     {
         D3DClass* device = app.d3dClass;
@@ -106,7 +125,11 @@ public:
         scheduler->Render(camera, Lights());
         scheduler->RenderReflectiveFloor(camera);
     }
-    void PostRender() { app.gameObjectManager->PostRender(); }
+    void PostRender()
+    {
+        FrameProfiler::Scope scope(L"ObjectsPostRender");
+        app.gameObjectManager->PostRender();
+    }
     void RenderLatePhases()
     {
         app.renderPassManager->PostRender(camera);
@@ -116,7 +139,12 @@ public:
     void NotifyPostRender() { camera->NotifyPostRender(app.d3dClass); }
     // With a headset session open the window shows the session's mirror image instead.
     void Present() { app.renderPassManager->Present(camera, !OculusHMDSession::IsAnyOpen()); }
-    void EndFrame() { app.frameWorker->EndFrame(app.gameObjectManager); }
+    void EndFrame()
+    {
+        app.frameWorker->EndFrame(app.gameObjectManager);
+        if (FrameProfiler* profiler = FrameProfiler::Active())
+            profiler->EndFrame();
+    }
     void PumpMessages()
     {
         app.RefreshDebugLayer();

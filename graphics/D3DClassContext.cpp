@@ -3,6 +3,7 @@
 #include "core/Debug.h"
 #include "graphics/DeviceError.h"
 #include "graphics/DeviceSlots.h"
+#include "graphics/FrameProfiler.h"
 
 // Commands on the immediate context: clears, targets and viewports, copies, constant-buffer
 // maps, unbinding, dispatches and debug events.
@@ -138,10 +139,14 @@ void D3DClass::BeginEvent(const std::wstring& name)
 {
     if (m_annotation)
         m_annotation->BeginEvent(name.c_str());
+    if (FrameProfiler* profiler = FrameProfiler::Active())
+        profiler->BeginScope(name);
 }
 
 void D3DClass::EndEvent()
 {
     if (m_annotation)
         m_annotation->EndEvent();
+    if (FrameProfiler* profiler = FrameProfiler::Active())
+        profiler->EndScope();
 }

@@ -7,6 +7,7 @@
 #include "graphics/BufferContainer.h"
 #include "graphics/ComputeDispatch.h"
 #include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
 #include "graphics/Geometry.h"
 #include "graphics/Material.h"
 #include "graphics/ShaderStageBits.h"
@@ -229,6 +230,8 @@ void RenderPass::DrawRenderable(Renderable* renderable, Camera* camera, RenderFl
         if (!Has(flags, RenderFlag::NoBindGeometry))
             geometry->Bind();
         geometry->Draw();
+        if (FrameProfiler* profiler = FrameProfiler::Active())
+            profiler->CountDraw();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
 #include "graphics/FullScreenQuad.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
@@ -96,6 +97,22 @@ Texture* CreateTargetTexture(D3DClass& device, const D3D11_TEXTURE2D_DESC& desc,
     return TextureManager::Instance()->Add(name, record);
 }
 
+double ViewportPixels(const D3D11_VIEWPORT& viewport)
+{
+    return double(viewport.Width) * double(viewport.Height);
+}
+
+// Opens the pass's phase and counts the pixels it covers: its first viewport, or the main one
+// when the pass draws into the camera's target. Compute passes cover none.
+void BeginPassScope(FrameProfiler& profiler, const RenderPass& pass, const D3D11_VIEWPORT& mainViewport)
+{
+    profiler.BeginScope(pass.GetName());
+    if (pass.IsComputePass() || pass.GetRenderables().empty())
+        return;
+    const std::vector<D3D11_VIEWPORT>& viewports = pass.GetViewports();
+    const D3D11_VIEWPORT viewport = viewports.empty() ? mainViewport : viewports.front();
+    profiler.AddPixels(ViewportPixels(viewport));
+}
 }   // namespace
 
 constexpr uint32_t RenderPassManager::kBuckets[7];
@@ -292,8 +309,16 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
 {
     m_device->UnbindAllShaderResources();
     m_device->BeginEvent(eventName);
+    FrameProfiler* profiler = FrameProfiler::Active();
     for (const BucketEntry& entry : m_buckets[int32_t(bucket)])
+    {
+        // Each pass is a phase of its own in a frame profile.
+        if (profiler)
+            BeginPassScope(*profiler, *entry.pass, m_device->GetMainViewport());
         entry.pass->Render(*m_device, camera, entry.flags);
+        if (profiler)
+            profiler->EndScope();
+    }
     m_device->EndEvent();
 }
 
@@ -341,6 +366,9 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
             continue;
         m_device->ClearRenderTarget(*target, transparent);
         m_device->SetRenderTarget(*target);
+        // The mirrored scene covers a camera-sized target.
+        if (FrameProfiler* profiler = FrameProfiler::Active())
+            profiler->AddPixels(ViewportPixels(m_device->GetMainViewport()));
         for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
             entry.pass->Render(*m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget);
         if (Texture* copy = object->GetReflexTexture())
@@ -386,6 +414,9 @@ void RenderPassManager::RenderReflectiveFloor(Camera* camera)
         m_device->UnbindRenderTargets();
         if (compositePass)
             compositePass->Render(*m_device, camera, RenderFlag::NoFlags);
+        // The surfaces and the full-screen composite.
+        if (FrameProfiler* profiler = FrameProfiler::Active())
+            profiler->AddPixels(2.0 * ViewportPixels(m_device->GetMainViewport()));
     }
     m_device->EndEvent();
 }
@@ -486,6 +517,7 @@ void RenderPassManager::UpdateShadowMatrixBuffer(const XMFLOAT3& cameraPosition,
 
 void RenderPassManager::Present(Camera* camera, bool copyToBackBuffer)
 {
+    FrameProfiler::Scope scope(L"Present");
     if (copyToBackBuffer && m_copyPass && camera)
     {
         m_device->SetBackBufferTarget();

@@ -59,6 +59,13 @@ GUICompositor::GUICompositor(D3DClass* device, RenderPassManager* scheduler) : d
 
 GUICompositor::~GUICompositor() = default;
 
+void GUICompositor::Composite(Camera* camera, Texture* layerImage)
+{
+    targetMaterial->SetTextures(kAllStages, {});
+    targetMaterial->AddTexture(Material::PixelStage, layerImage);
+    pass->Render(*device, camera, RenderFlag::NoFlags);
+}
+
 void GUICompositor::Unregister(GUILayer* layer)
 {
     for (size_t i = 0; i < layers.size();)
@@ -85,11 +92,25 @@ void GUICompositor::Render(Camera* camera)
         if (!texture)
             continue;
 
+        // A hidden layer draws nothing, and blending its transparent texture would change nothing.
+        if (layer->IsHidden())
+            continue;
+        layer->UpdateElements();
+        Texture* cache = layer->GetCacheTexture();
+        const bool cached = cache && cache->IsValid();
+        if (!layer->TakeContentChange() && cached)
+        {
+            // Nothing changed since the last drawing: the cache shows it again, and the shared
+            // layer texture stays transparent for the next layer.
+            Composite(camera, cache);
+            continue;
+        }
+
         const uint64_t id = layer->GetId();
         // Made on demand: nothing when the layer has its target already.
         device->CreateLayerRenderTarget(id, *texture);
         device->BeginLayerDraw(id);
-        layer->Draw(*device);
+        layer->DrawElements(*device);
         const HRESULT drawn = device->EndLayerDraw(id);
         if (FAILED(drawn))
         {
@@ -99,12 +120,14 @@ void GUICompositor::Render(Camera* camera)
                                 LogLevel::Warning);
             // A lost Direct2D target reports the failure here; the next frame gets a fresh one.
             device->RecreateLayerRenderTarget(id, *texture);
+            layer->InvalidateContent();
+        }
+        else if (cached)
+        {
+            device->CopyResource(*cache, *texture);
         }
 
-        targetMaterial->SetTextures(kAllStages, {});
-        targetMaterial->AddTexture(Material::PixelStage, texture);
-        pass->Render(*device, camera, RenderFlag::NoFlags);
-
+        Composite(camera, texture);
         device->ClearRenderTarget(*texture, kTransparent);
     }
     device->EndEvent();

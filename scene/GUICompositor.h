@@ -1,7 +1,9 @@
 #pragma once
-// Puts the GUI layers onto the picture: once per eye, after the transparent phase, every layer
-// registered here is drawn (quads, then text through Direct2D) and blended over the camera's current
-// eye target with the pass "GUIToCamera", then its texture is cleared for the next layer or eye.
+// Puts the GUI layers onto the picture: once per eye, after the transparent phase, every visible
+// layer registered here is drawn (quads, then text through Direct2D) and blended over the camera's
+// current eye target with the pass "GUIToCamera", then its texture is cleared for the next layer or
+// eye. Drawing text is slow, so a layer whose content did not change since its last drawing is
+// blended from the copy of that drawing it keeps instead of being drawn again.
 // Layers register themselves when built and unregister when deleted; the compositor owns none of
 // them, and the pass belongs to the render-pass scheduler.
 
@@ -15,6 +17,7 @@ class D3DClass;
 class Geometry;
 class GUILayer;
 class Material;
+class Texture;
 class RenderPass;
 class RenderPassManager;
 
@@ -42,6 +45,9 @@ public:
     Material* GetTargetMaterial() const { return targetMaterial; }
 
 private:
+    // Blends the layer's picture over the camera's current eye target.
+    void Composite(Camera* camera, Texture* layerImage);
+
     D3DClass* device = nullptr;
     Material* targetMaterial = nullptr;
     RenderPass* pass = nullptr;

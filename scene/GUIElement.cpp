@@ -9,6 +9,11 @@
 namespace
 {
 constexpr uint32_t kPixelStage = 16;
+
+void AppendBytes(std::string& content, const void* data, size_t size)
+{
+    content.append(static_cast<const char*>(data), size);
+}
 }   // namespace
 
 // The id is the first base: it exists before the renderable part asks for the material.
@@ -35,6 +40,20 @@ bool GUIElement::QueryGeometry(const Camera* camera, uint32_t flags)
         if (texture)
             return true;
     return false;
+}
+
+void GUIElement::AppendContent(std::string& content) const
+{
+    const uint8_t flags = uint8_t((IsVisible() ? 1 : 0) | (IsDestroyed() ? 2 : 0));
+    AppendBytes(content, &flags, sizeof(flags));
+    AppendBytes(content, &placement, sizeof(placement));
+    AppendBytes(content, &position, sizeof(position));
+    AppendBytes(content, &size, sizeof(size));
+    AppendBytes(content, &alpha, sizeof(alpha));
+    AppendBytes(content, &color, sizeof(color));
+    if (const Material* material = GetMaterial())
+        for (const Texture* texture : material->GetTextures(kPixelStage))
+            AppendBytes(content, &texture, sizeof(texture));
 }
 
 void GUIElement::Update(float dt)

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class D3DClass;
 class GUILayer;
@@ -34,6 +35,11 @@ public:
     // Draws what the quad pass does not: a label's text on the layer's Direct2D target. Called by the
     // layer once per eye, between BeginLayerDraw and EndLayerDraw, whether the element is visible or not.
     virtual void Draw(D3DClass& device, uint64_t layerId) = 0;
+
+    // Appends what decides the element's pixels on its layer (placement, position, size, alpha,
+    // colour, visibility, the quad's textures; a label adds its text and format). Two equal records
+    // draw the same pixels, so a layer whose elements' records did not change need not be drawn again.
+    virtual void AppendContent(std::string& content) const;
 
     // Advances the element's clock by dt seconds: alpha follows the fade-in and fade-out curves, and
     // a lifetime that has run out hides the element and restarts its clock.

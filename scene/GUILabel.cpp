@@ -111,3 +111,19 @@ void GUILabel::Draw(D3DClass& device, uint64_t layerId)
     const TextPlacement placement{this->placement, position.x, position.y, size.x, size.y};
     device.DrawText(layerId, text, D2D1_COLOR_F{color.x, color.y, color.z, color.w}, textFormat, placement);
 }
+
+void GUILabel::AppendContent(std::string& content) const
+{
+    GUIElement::AppendContent(content);
+    // The format's cached DirectWrite object is found by id; the members say what it looks like.
+    const uint64_t lengths[2] = {text.size(), textFormat.fontFamily.size()};
+    content.append(reinterpret_cast<const char*>(lengths), sizeof(lengths));
+    content.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    content.append(reinterpret_cast<const char*>(textFormat.fontFamily.data()),
+                   textFormat.fontFamily.size() * sizeof(wchar_t));
+    const float size = textFormat.size;
+    const int32_t style[5] = {int32_t(textFormat.id), textFormat.weight, textFormat.style, textFormat.stretch,
+                              textFormat.textAlignment};
+    content.append(reinterpret_cast<const char*>(&size), sizeof(size));
+    content.append(reinterpret_cast<const char*>(style), sizeof(style));
+}

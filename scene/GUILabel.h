@@ -17,6 +17,7 @@ public:
     GUILabel();
 
     void Draw(D3DClass& device, uint64_t layerId) override;
+    void AppendContent(std::string& content) const override;
 
     std::wstring text;
     TextFormat textFormat;

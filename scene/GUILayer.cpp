@@ -45,7 +45,8 @@ GUILayer::GUILayer(Camera* camera, float initialScale, float second)
     Texture* eyeTarget = camera ? camera->GetCurrentRenderTarget() : nullptr;
     if (!device || !device->GetDevice() || !eyeTarget)
     {
-        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.", LogLevel::Warning);
+        Debug::LogError("A GUI layer needs a device and a camera with an eye target; it draws nothing.",
+                        LogLevel::Warning);
         return;
     }
 
@@ -74,6 +75,8 @@ GUILayer::~GUILayer()
     if (GUICompositor* compositor = Application::GetGUICompositor())
         compositor->Unregister(this);
     Debug::ForgetLayer(this);
+    if (cache)
+        cache->Release(true);
     for (GUIElement* element : elements)
         element->layer = nullptr;
     elements.clear();
@@ -110,17 +113,62 @@ DirectX::XMFLOAT2 GUILayer::GetSize() const
 
 void GUILayer::Draw(D3DClass& device)
 {
+    UpdateElements();
+    DrawElements(device);
+}
+
+void GUILayer::UpdateElements()
+{
     if (hidden)
         return;
     const float dt = static_cast<float>(MyTime::Instance()->deltaTime);
     for (GUIElement* element : elements)
         if (element->IsVisible() && !element->IsDestroyed())
             element->Update(dt);
+}
+
+void GUILayer::DrawElements(D3DClass& device)
+{
+    if (hidden)
+        return;
     if (pass && texture)
         pass->Render(device, GetOwner(), kLayerPassFlags);
     for (GUIElement* element : elements)
         if (!element->IsDestroyed())
             element->Draw(device, GetId());
+}
+
+bool GUILayer::TakeContentChange()
+{
+    content.clear();
+    const Camera* camera = GetOwner();
+    const float frame[6] = {
+        hidden ? 1.0f : 0.0f, scale,      camera ? camera->GetWidth() : 0.0f, camera ? camera->GetHeight() : 0.0f,
+        GetSize().x,          GetSize().y};
+    content.append(reinterpret_cast<const char*>(frame), sizeof(frame));
+    for (const GUIElement* element : elements)
+        element->AppendContent(content);
+    if (!drawnContent.empty() && content == drawnContent)
+        return false;
+    drawnContent.swap(content);
+    return true;
+}
+
+Texture* GUILayer::GetCacheTexture()
+{
+    if (!texture)
+        return nullptr;
+    if (!cache)
+    {
+        cache = Texture::Create(texture->GetDesc(), texture->name + L"_cache" + std::to_wstring(GetId()));
+    }
+    else if (cache->description.Width != texture->description.Width ||
+             cache->description.Height != texture->description.Height)
+    {
+        cache->Resize(texture->description.Width, texture->description.Height);
+        InvalidateContent();
+    }
+    return cache;
 }
 
 void GUILayer::OnResize()

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Camera;
@@ -45,10 +46,24 @@ public:
         return element;
     }
 
-    // Once per eye, by the compositor between BeginLayerDraw and EndLayerDraw: updates the visible
-    // elements with the scaled frame time, draws their quads, then lets every element draw its text.
-    // Nothing while hidden.
+    // Updates the elements (UpdateElements), then draws them (DrawElements). Nothing while hidden.
     void Draw(D3DClass& device);
+    // Advances the visible elements' clocks by the scaled frame time. Nothing while hidden.
+    void UpdateElements();
+    // Between BeginLayerDraw and EndLayerDraw: draws the quads, then lets every element draw its
+    // text. Nothing while hidden.
+    void DrawElements(D3DClass& device);
+
+    // Whether the layer would now draw other pixels than when this was last asked (its elements'
+    // content, its size and scale, the camera's size); true the first time and after
+    // InvalidateContent. Call it after UpdateElements.
+    bool TakeContentChange();
+    // The next TakeContentChange reports a change (a failed or lost drawing).
+    void InvalidateContent() { drawnContent.clear(); }
+    // A texture of the layer texture's size that keeps the layer's last drawing, so that frames in
+    // which nothing changed show it again instead of drawing the text anew; made (or resized) on
+    // demand, null without a layer texture.
+    Texture* GetCacheTexture();
 
     void Show() { hidden = false; }
     void Hide() { hidden = true; }
@@ -73,6 +88,9 @@ private:
     void Adopt(GUIElement* element);
 
     Texture* texture = nullptr;
+    Texture* cache = nullptr;
+    std::string drawnContent;   // the content record of the last drawing
+    std::string content;        // scratch for the next record
     float scale = 1.0f;
     float secondValue = 1.0f;   // kept as given; nothing reads it
     std::vector<GUIElement*> elements;

@@ -5,13 +5,17 @@
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_startup.exe [frames]
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
-// [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr) is
-// taken off after the scene has loaded, to measure what it costs; may be repeated.
+// [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr), the
+// floor's reflection (reflection), the shadow maps (shadows) or the GUI layers (gui) is taken off
+// after the scene has loaded, to measure what it costs; may be repeated.
 // [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
 // the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
 // [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
 // the camera, in front of it, placed from a fixed seed in the first frame; game time then runs (the
 // spawner kept quiet), so they walk up to the player and attack as in a round. N may be 0.
+// [--profile]: the camera sweeps 35 degrees to either side over the measured frames and each frame
+// is profiled by phase (CPU and GPU time, draws, full-resolution-equivalent passes); the table and
+// the frame's floor on this rasterizer (from a plain Direct3D 11 loop run afterwards) are printed.
 
 #include <windows.h>
 
@@ -22,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,9 +40,14 @@
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
 #include "game/RangeEnemy.h"
+#include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
+#include "graphics/RenderPassManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
+#include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
+#include "tools/bench/PhaseReport.h"
 #include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
@@ -53,6 +63,7 @@ constexpr int kDefaultFrames = 300;
 constexpr int kWarmUpFrames = 10;
 constexpr uint32_t kParticlesPerSystem = 1000;
 constexpr uint32_t kEnemySeed = 2112;
+constexpr float kSweepRadians = 0.61f;   // 35 degrees
 
 double Seconds()
 {
@@ -77,8 +88,33 @@ template <class T> bool Remove(Camera* camera)
     return true;
 }
 
-bool RemovePostProcess(Camera* camera, const std::string& effect)
+// Hides every GUI layer of the camera: no text drawn, no layer composited.
+bool HideGui(Camera* camera)
 {
+    bool any = false;
+    for (Component<Camera>* component : camera->GetComponents())
+        if (GUILayer* layer = dynamic_cast<GUILayer*>(component))
+        {
+            layer->Hide();
+            any = true;
+        }
+    return any;
+}
+
+bool RemoveEffect(Camera* camera, const std::string& effect)
+{
+    if (effect == "reflection")
+    {
+        Application::GetRenderPassManager()->SetReflectionsEnabled(false);
+        return true;
+    }
+    if (effect == "shadows")
+    {
+        Configuration::SetBool("Shadow.Enable", false);
+        return true;
+    }
+    if (effect == "gui")
+        return HideGui(camera);
     if (effect == "lineardepth")
         return Remove<LinearDepthBuffer>(camera);
     if (effect == "motionblur")
@@ -113,9 +149,46 @@ public:
                 HideSky();
         }
         starts.push_back(Seconds());
+        if (profile)
+            FollowCameraPath();
         if (static_cast<int>(starts.size()) >= wanted + kWarmUpFrames + 1)
             Application::Instance()->Quit();
     }
+
+    // The profiler starts with the first measured frame (it is installed mid-frame, so it counts
+    // from the next frame's start).
+    void FollowCameraPath()
+    {
+        const int frame = static_cast<int>(starts.size()) - 1;
+        if (frame == kWarmUpFrames && !profiler)
+        {
+            D3DClass* device = Application::GetD3DClass();
+            profiler = std::make_unique<FrameProfiler>(device->GetDevice(), device->GetDeviceContext());
+            FrameProfiler::Install(profiler.get());
+        }
+        GameScene* scene = GameScene::GetCurrent();
+        if (!scene || !scene->GetPlayer())
+            return;
+        const float turn = kSweepRadians * std::sin(DirectX::XM_2PI * float(frame) / float(wanted + kWarmUpFrames));
+        scene->GetPlayer()->SetRotation(DirectX::XMQuaternionRotationRollPitchYaw(0.0f, turn, 0.0f));
+    }
+
+    // Stops profiling and prints the table with the floor measured now, on the same device.
+    void ReportProfile()
+    {
+        if (!profiler)
+            return;
+        profiler->Finish();
+        FrameProfiler::Install(nullptr);
+        D3DClass* device = Application::GetD3DClass();
+        const D3D11_VIEWPORT& viewport = device->GetMainViewport();
+        const PlainPassCosts plain = MeasurePlainPassCosts(device->GetDevice(), device->GetDeviceContext(),
+                                                           int(viewport.Width), int(viewport.Height));
+        PrintPhaseReport(*profiler, plain, double(viewport.Width) * double(viewport.Height));
+    }
+
+    bool profile = false;
+    std::unique_ptr<FrameProfiler> profiler;
 
     std::vector<double> starts;
     int wanted;
@@ -132,9 +205,9 @@ private:
     {
         for (const std::string& effect : without)
         {
-            if (!RemovePostProcess(camera, effect))
+            if (!RemoveEffect(camera, effect))
             {
-                std::fprintf(stderr, "bench_startup: no post-process %s on the camera\n", effect.c_str());
+                std::fprintf(stderr, "bench_startup: no effect %s to take off\n", effect.c_str());
                 removalFailed = true;
                 Application::Instance()->Quit();
             }
@@ -240,6 +313,7 @@ int main(int argc, char** argv)
     std::vector<std::string> without;
     bool hideSky = false;
     int enemies = -1;
+    bool profile = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
@@ -248,6 +322,8 @@ int main(int argc, char** argv)
             without.push_back(argv[++i]);
         else if (std::strcmp(argv[i], "--no-sky") == 0)
             hideSky = true;
+        else if (std::strcmp(argv[i], "--profile") == 0)
+            profile = true;
         else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
             enemies = std::max(0, std::atoi(argv[++i]));
         else
@@ -271,10 +347,12 @@ int main(int argc, char** argv)
     }
     GameScene* scene = new GameScene();
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
+    probe->profile = profile;
     app->SetScene(scene);
     probe->without = without;
     app->LoadScene();
     app->Run();
+    probe->ReportProfile();
 
     // Frame i lasts from its start to the next frame's start; the first frame ends when the
     // second begins.

@@ -8,6 +8,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
+#include "graphics/SamplerDescription.h"
 #include "graphics/TextureManager.h"
 #include "world/SkyPath.h"
 
@@ -19,20 +20,6 @@ const wchar_t* const kTextureName = L"moon_1k.tif";
 // Twelve hours behind the sun.
 constexpr float kMoonOffsetSeconds = SkyPath::kSunriseSeconds + 43200.0f;
 constexpr float kDistance = 1000.0f;
-
-D3D11_SAMPLER_DESC MoonSamplerDesc()
-{
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressV = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
-}
 }   // namespace
 
 Moon::Moon(float size, float latitudeDegrees, const XMFLOAT3& colour)
@@ -48,7 +35,8 @@ Moon::Moon(float size, float latitudeDegrees, const XMFLOAT3& colour)
     {
         material->AddTexture(Material::PixelStage, TextureManager::Instance()->Get(kTextureName));
         if (D3DClass* device = Application::GetD3DClass())
-            material->AddSampler(device->GetSamplerState(MoonSamplerDesc()));
+            material->AddSampler(device->GetSamplerState(DescribeSampler(
+                D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_BORDER, D3D11_COMPARISON_NEVER, 1)));
     }
 }
 

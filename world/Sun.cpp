@@ -12,6 +12,7 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
+#include "graphics/SamplerDescription.h"
 #include "graphics/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/GameObject.h"
@@ -43,20 +44,6 @@ int ClampedFirstCascade()
     return std::clamp(Configuration::GetInt("ALS.FirstCascadeToRayMarch", 0), 0, std::max(cascades - 1, 0));
 }
 
-D3D11_SAMPLER_DESC SkyQuadSamplerDesc()
-{
-    D3D11_SAMPLER_DESC desc{};
-    desc.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
-    desc.AddressU = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressV = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.AddressW = D3D11_TEXTURE_ADDRESS_BORDER;
-    desc.MaxAnisotropy = 1;
-    desc.ComparisonFunc = D3D11_COMPARISON_NEVER;
-    desc.MinLOD = -FLT_MAX;
-    desc.MaxLOD = FLT_MAX;
-    return desc;
-}
-
 XMFLOAT3 Lerp(const XMFLOAT3& a, const XMFLOAT3& b, float t)
 {
     return XMFLOAT3(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
@@ -86,7 +73,8 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera)
     {
         material->AddTexture(Material::PixelStage, TextureManager::Instance()->Get(kTextureName));
         if (D3DClass* device = Application::GetD3DClass())
-            material->AddSampler(device->GetSamplerState(SkyQuadSamplerDesc()));
+            material->AddSampler(device->GetSamplerState(DescribeSampler(
+                D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_BORDER, D3D11_COMPARISON_NEVER, 1)));
     }
     SunLightBuffer::Attach();
 

@@ -230,3 +230,72 @@ TEST_F(GUICompositing, AHiddenLayerLeavesTheEyeTargetUnchanged)
         MeasureCoverage(Composite(), kTargetWidth, kScene, PixelRect{0, 0, kTargetWidth, kTargetHeight}, kRed);
     EXPECT_GT(shown.changedInside, 0);
 }
+
+namespace
+{
+// A label that counts how often its text is drawn.
+class CountingLabel : public GUILabel
+{
+public:
+    void Draw(D3DClass& device, uint64_t layerId) override
+    {
+        ++draws;
+        GUILabel::Draw(device, layerId);
+    }
+    int draws = 0;
+};
+}   // namespace
+
+// Text is drawn again only when something the layer shows has changed; in between, frames show the
+// last drawing unchanged, also while a second layer shares the layer texture.
+TEST_F(GUICompositing, TextIsDrawnAgainOnlyWhenTheLayerChanges)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>();
+    CountingLabel* label = layer->AddElement<CountingLabel>();
+    UseShanghai(*label, 24.0f);
+    label->color = DirectX::XMFLOAT4(kRed.r, kRed.g, kRed.b, kRed.a);
+    label->text = L"Zorvat";
+    GUILayer* other = camera->AddComponent<GUILayer>();
+    GUITexture* yellow = other->AddElement<GUITexture>();
+    yellow->position = DirectX::XMFLOAT2(0.8f, 0.5f);
+    yellow->size = DirectX::XMFLOAT2(8.0f, 8.0f);
+    yellow->SetTextureAndShow(SolidTexture(L"GUITestCachedYellow", 0xFF00FFFFu));
+
+    const std::vector<Colour> first = Composite();
+    EXPECT_EQ(label->draws, 1);
+    const std::vector<Colour> second = Composite();
+    EXPECT_EQ(label->draws, 1) << "nothing changed";
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(Colour)), 0);
+
+    struct Change
+    {
+        const char* what;
+        void (*apply)(CountingLabel&);
+    };
+    const Change changes[] = {
+        {"text", [](CountingLabel& l) { l.text = L"Taverlin"; }},
+        {"colour", [](CountingLabel& l) { l.color.y = 1.0f; }},
+        {"position", [](CountingLabel& l) { l.position.x += 3.0f; }},
+    };
+    std::vector<Colour> previous = second;
+    int expectedDraws = 1;
+    for (const Change& change : changes)
+    {
+        change.apply(*label);
+        const std::vector<Colour> changed = Composite();
+        EXPECT_EQ(label->draws, ++expectedDraws) << change.what;
+        EXPECT_NE(std::memcmp(changed.data(), previous.data(), changed.size() * sizeof(Colour)), 0) << change.what;
+        previous = changed;
+    }
+
+    // Hidden and shown again with nothing changed: the last drawing comes back without drawing.
+    layer->Hide();
+    const Coverage hidden = MeasureCoverage(Composite(), kTargetWidth, kScene, PixelRect{96, 28, 110, 36}, kYellow);
+    EXPECT_GT(hidden.exactInside, 0) << "the other layer still shows";
+    EXPECT_EQ(label->draws, expectedDraws);
+    layer->Show();
+    const std::vector<Colour> shown = Composite();
+    EXPECT_EQ(label->draws, expectedDraws);
+    EXPECT_EQ(std::memcmp(shown.data(), previous.data(), shown.size() * sizeof(Colour)), 0);
+}

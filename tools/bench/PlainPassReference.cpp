@@ -1,0 +1,181 @@
+#include "tools/bench/PlainPassReference.h"
+
+#include <windows.h>
+
+#include <d3dcompiler.h>
+#include <wrl/client.h>
+
+#include <cstdio>
+#include <cstring>
+
+using Microsoft::WRL::ComPtr;
+
+namespace
+{
+constexpr int kWarmUpPasses = 5;
+constexpr int kMeasuredPasses = 40;
+constexpr int kMeasuredDraws = 4000;
+
+// A triangle that covers the viewport, from the vertex index alone.
+const char kVertexShader[] = R"(
+float4 main(uint id : SV_VertexID) : SV_Position
+{
+    float2 uv = float2((id << 1) & 2, id & 2);
+    return float4(uv * float2(2, -2) + float2(-1, 1), 0, 1);
+})";
+
+const char kPixelShader[] = R"(
+Texture2D source : register(t0);
+SamplerState linearClamp : register(s0);
+cbuffer Tint : register(b0) { float4 tint; float4 inverseSize; };
+float4 main(float4 position : SV_Position) : SV_Target
+{
+    return source.Sample(linearClamp, position.xy * inverseSize.xy) * tint;
+})";
+
+double NowMilliseconds()
+{
+    LARGE_INTEGER frequency, now;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+ComPtr<ID3DBlob> Compile(const char* source, const char* target)
+{
+    ComPtr<ID3DBlob> code, errors;
+    if (FAILED(D3DCompile(source, std::strlen(source), "plain.hlsl", nullptr, nullptr, "main", target, 0, 0,
+                          code.GetAddressOf(), errors.GetAddressOf())))
+    {
+        std::fprintf(stderr, "plain pass: %s does not compile: %s\n", target,
+                     errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no message");
+        return nullptr;
+    }
+    return code;
+}
+
+// Flushes and spins until the GPU has done everything issued so far.
+void WaitForGpu(ID3D11DeviceContext* context, ID3D11Query* event)
+{
+    context->End(event);
+    BOOL done = FALSE;
+    while (context->GetData(event, &done, sizeof(done), 0) == S_FALSE)
+        Sleep(0);
+}
+
+ComPtr<ID3D11Texture2D> MakeTexture(ID3D11Device* device, int width, int height, UINT bind)
+{
+    D3D11_TEXTURE2D_DESC description{};
+    description.Width = UINT(width);
+    description.Height = UINT(height);
+    description.MipLevels = 1;
+    description.ArraySize = 1;
+    description.Format = DXGI_FORMAT_R16G16B16A16_FLOAT;
+    description.SampleDesc.Count = 1;
+    description.Usage = D3D11_USAGE_DEFAULT;
+    description.BindFlags = bind;
+    ComPtr<ID3D11Texture2D> texture;
+    device->CreateTexture2D(&description, nullptr, texture.GetAddressOf());
+    return texture;
+}
+}   // namespace
+
+PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* context, int width, int height)
+{
+    PlainPassCosts costs;
+    ComPtr<ID3DBlob> vertexCode = Compile(kVertexShader, "vs_5_0");
+    ComPtr<ID3DBlob> pixelCode = Compile(kPixelShader, "ps_5_0");
+    if (!vertexCode || !pixelCode)
+        return costs;
+
+    ComPtr<ID3D11VertexShader> vertexShader;
+    ComPtr<ID3D11PixelShader> pixelShader;
+    device->CreateVertexShader(vertexCode->GetBufferPointer(), vertexCode->GetBufferSize(), nullptr,
+                               vertexShader.GetAddressOf());
+    device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
+                              pixelShader.GetAddressOf());
+    ComPtr<ID3D11Texture2D> source = MakeTexture(device, width, height, D3D11_BIND_SHADER_RESOURCE);
+    ComPtr<ID3D11Texture2D> target = MakeTexture(device, width, height, D3D11_BIND_RENDER_TARGET);
+    ComPtr<ID3D11ShaderResourceView> sourceView;
+    ComPtr<ID3D11RenderTargetView> targetView;
+    if (source)
+        device->CreateShaderResourceView(source.Get(), nullptr, sourceView.GetAddressOf());
+    if (target)
+        device->CreateRenderTargetView(target.Get(), nullptr, targetView.GetAddressOf());
+
+    D3D11_SAMPLER_DESC samplerDescription{};
+    samplerDescription.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
+    samplerDescription.AddressU = samplerDescription.AddressV = samplerDescription.AddressW =
+        D3D11_TEXTURE_ADDRESS_CLAMP;
+    samplerDescription.MaxLOD = D3D11_FLOAT32_MAX;
+    ComPtr<ID3D11SamplerState> sampler;
+    device->CreateSamplerState(&samplerDescription, sampler.GetAddressOf());
+
+    D3D11_BUFFER_DESC bufferDescription{};
+    bufferDescription.ByteWidth = 32;
+    bufferDescription.Usage = D3D11_USAGE_DYNAMIC;
+    bufferDescription.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    bufferDescription.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    ComPtr<ID3D11Buffer> tint;
+    device->CreateBuffer(&bufferDescription, nullptr, tint.GetAddressOf());
+
+    D3D11_QUERY_DESC queryDescription{D3D11_QUERY_EVENT, 0};
+    ComPtr<ID3D11Query> event;
+    device->CreateQuery(&queryDescription, event.GetAddressOf());
+    if (!vertexShader || !pixelShader || !sourceView || !targetView || !sampler || !tint || !event)
+    {
+        std::fprintf(stderr, "plain pass: the device refused a shader, texture or query\n");
+        return costs;
+    }
+
+    context->ClearState();
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->VSSetShader(vertexShader.Get(), nullptr, 0);
+    context->PSSetShader(pixelShader.Get(), nullptr, 0);
+    context->PSSetShaderResources(0, 1, sourceView.GetAddressOf());
+    context->PSSetSamplers(0, 1, sampler.GetAddressOf());
+    context->PSSetConstantBuffers(0, 1, tint.GetAddressOf());
+    context->OMSetRenderTargets(1, targetView.GetAddressOf(), nullptr);
+    auto mapTint = [&](float value)
+    {
+        D3D11_MAPPED_SUBRESOURCE mapped;
+        if (SUCCEEDED(context->Map(tint.Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+        {
+            const float constants[8] = {value, value, value, 1.0f, 1.0f / float(width), 1.0f / float(height),
+                                        0.0f,  0.0f};
+            std::memcpy(mapped.pData, constants, sizeof(constants));
+            context->Unmap(tint.Get(), 0);
+        }
+    };
+
+    // Full-screen passes.
+    const D3D11_VIEWPORT full{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
+    context->RSSetViewports(1, &full);
+    mapTint(1.0f);
+    for (int i = 0; i < kWarmUpPasses; ++i)
+        context->Draw(3, 0);
+    WaitForGpu(context, event.Get());
+    double start = NowMilliseconds();
+    // Each pass overwrites the last, so the GPU runs them one after the other, as a frame's chain.
+    for (int i = 0; i < kMeasuredPasses; ++i)
+        context->Draw(3, 0);
+    WaitForGpu(context, event.Get());
+    costs.fullScreenPassMilliseconds = (NowMilliseconds() - start) / kMeasuredPasses;
+
+    // Small draws, one mapped constant buffer each: the per-draw cost of the API path itself.
+    const D3D11_VIEWPORT pixel{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
+    context->RSSetViewports(1, &pixel);
+    WaitForGpu(context, event.Get());
+    start = NowMilliseconds();
+    for (int i = 0; i < kMeasuredDraws; ++i)
+    {
+        mapTint(float(i & 255) / 255.0f);
+        context->Draw(3, 0);
+    }
+    context->Flush();
+    costs.drawMicroseconds = (NowMilliseconds() - start) * 1000.0 / kMeasuredDraws;
+    WaitForGpu(context, event.Get());
+    context->ClearState();
+    costs.valid = true;
+    return costs;
+}
