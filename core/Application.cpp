@@ -214,7 +214,10 @@ void Application::LoadScene()
     timedEventSpan = Configuration::GetFloat("Debug.FixedTimeEventsSpan", 0.0f);
     BindKeys();
 
-    // The load runs on its own thread; the main thread only waits and pumps messages meanwhile.
+    // The load runs on its own thread; the main thread only waits and pumps messages meanwhile. The
+    // load adds components to the camera, which a resize walks: the cameras hear of size changes
+    // only once it is done.
+    window->HoldResizeCallbacks();
     BaseScene* loadingScene = scene;
     GameObjectManager* manager = gameObjectManager;
     try
@@ -284,6 +287,8 @@ void Application::FinishLoading()
     MyTime::Instance()->Reset();
     gameObjectManager->Start();
     scene->Reset();
+    // The cameras first, then the device, as when the window reports a size change.
+    window->ReleaseResizeCallbacks();
     ApplyPendingResize();
 }
 

@@ -6,6 +6,7 @@
 #include "scene/GameObjectManager.h"
 #include "scene/Renderable.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -17,10 +18,26 @@ FrameWorker::ThreadStarter g_threadStarter = &FrameWorker::StartThread;
 FrameWorker::~FrameWorker()
 {
     Join();
+    // In registry order; each entry leaves the registry before it is deleted, so that a destructor
+    // that runs meanwhile (a component holding other renderables) sees only those still alive.
     std::vector<Renderable*>& registry = Renderable::GetRegistry();
-    for (Renderable* renderable : registry)
+    for (size_t i = 0; i < registry.size(); ++i)
+    {
+        Renderable* renderable = registry[i];
+        registry[i] = nullptr;
         delete renderable;
+    }
     registry.clear();
+}
+
+bool FrameWorker::IsListed(const Renderable* renderable)
+{
+    if (!renderable)
+        return false;
+    for (const std::vector<Renderable*>* list : {&Renderable::GetRegistry(), &Renderable::GetNewRenderables()})
+        if (std::find(list->begin(), list->end(), renderable) != list->end())
+            return true;
+    return false;
 }
 
 void FrameWorker::SetThreadStarter(ThreadStarter starter)

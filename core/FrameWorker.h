@@ -36,6 +36,12 @@ public:
     // adds the objects created during the frame.
     void EndFrame(GameObjectManager* manager);
 
+    // Whether the renderable is still in the registry or waiting to join it: not yet deleted here.
+    // Holders of renderables they do not delete themselves (a camera component's quads) ask this
+    // before touching them from a destructor that may run after or during the final sweep of the
+    // destructor above, which takes each entry out of the registry before deleting it. Main thread only.
+    static bool IsListed(const Renderable* renderable);
+
     // A thread that cannot be started is logged as an error and its job runs on the calling thread.
     static void SetThreadStarter(ThreadStarter starter);
     static std::thread StartThread(FrameWorker* worker, void (FrameWorker::*job)());

@@ -252,6 +252,26 @@ void Window::OnSizeChanged()
     UpdateSize();
     if (!m_resolutionFollowsWindow)
         return;
+    if (m_resizeCallbacksHeld)
+    {
+        m_resizeCallbacksOwed = true;
+        return;
+    }
+    RunResizeCallbacks();
+}
+
+void Window::ReleaseResizeCallbacks()
+{
+    m_resizeCallbacksHeld = false;
+    if (!m_resizeCallbacksOwed)
+        return;
+    m_resizeCallbacksOwed = false;
+    if (m_resolutionFollowsWindow)
+        RunResizeCallbacks();
+}
+
+void Window::RunResizeCallbacks()
+{
     int width = m_resolution.x;
     int height = m_resolution.y;
     // Indexed: a callback may add another one while the list runs.

@@ -66,6 +66,12 @@ public:
     void ClearResizeCallbacks();
     // From now on size updates keep the resolution and run no resize callback.
     void DetachResolution() { m_resolutionFollowsWindow = false; }
+    // While held, size updates still change the size and resolution but the resize callbacks wait;
+    // releasing runs them once with the resolution of that moment when a size update came meanwhile.
+    // (The scene load adds to the objects the callbacks reach on a thread of its own.)
+    void HoldResizeCallbacks() { m_resizeCallbacksHeld = true; }
+    void ReleaseResizeCallbacks();
+    bool AreResizeCallbacksHeld() const { return m_resizeCallbacksHeld; }
 
     DirectX::XMINT2 GetPosition() const { return m_position; }
     DirectX::XMINT2 GetSize() const { return m_size; }
@@ -116,6 +122,8 @@ private:
                     const std::string& title, int monitorIndex);
     void SaveWindowedPlacement();
     void RestoreWindowedPlacement();
+    // Every resize callback with the current resolution, in the order they were added.
+    void RunResizeCallbacks();
     void ApplyStyleChange();
 
     int32_t m_monitorIndex = 0;
@@ -133,6 +141,8 @@ private:
     bool m_inSizeMove = false;
     bool m_hasFocus = false;
     bool m_resolutionFollowsWindow = true;
+    bool m_resizeCallbacksHeld = false;
+    bool m_resizeCallbacksOwed = false;
     std::vector<ResizeCallback> m_resizeCallbacks;
     std::vector<int> m_resizeCallbackHandles;
     int m_lastResizeCallbackHandle = 0;

@@ -18,7 +18,11 @@
 #include "scene/GameObjectManager.h"
 #include "scene/OculusFPController.h"
 #include "world/Firmament.h"
+#include "world/HDRToneMapBloom.h"
+#include "world/LensFlareComponent.h"
+#include "world/LinearDepthBuffer.h"
 #include "world/Moon.h"
+#include "world/MotionBlur.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 #include "world/Stars.h"
@@ -40,6 +44,8 @@ constexpr float kCameraHeightShare = 0.9f;
 constexpr float kSunDistanceOverFarPlane = 1.15f;
 constexpr float kMoonSize = 45.0f;
 const XMFLOAT3 kMoonColour(0.3f, 0.025f, 0.025f);
+// Texels to either side of the bloom's two blur passes.
+constexpr int32_t kBloomBlurSize = 2;
 
 // The sky with its sun (the scene's one light) and, when the stars are on, the moon and the stars.
 Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
@@ -73,7 +79,16 @@ GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.
     // it and the view stays on the window.
     if (Configuration::GetBool("Oculus.Enable", false))
         GetCamera()->AddComponent<OculusFPController>();
-    // The linear depth buffer joins the camera here once it exists.
+    // Its pass is the first post-render pass built in code, so the later ones read this frame's depth.
+    GetCamera()->AddComponent<LinearDepthBuffer>();
+}
+
+void GameScene::AddPostProcessing()
+{
+    Camera* camera = GetCamera();
+    camera->AddComponent<MotionBlur>();
+    camera->AddComponent<LensFlareComponent>(XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f));
+    camera->AddComponent<HDRToneMapBloom>(kBloomBlurSize);
 }
 
 GameScene::~GameScene()
@@ -84,9 +99,10 @@ GameScene::~GameScene()
 
 void GameScene::Load(GameObjectManager* manager)
 {
-    // The sky (with moon and stars) and the sun's light come first; the camera's post-processing
-    // is added after them by the part that builds it.
+    // The sky (with moon and stars) and the sun's light come first, then the camera's post-processing,
+    // whose passes run in the order added: motion blur, lens flares, HDR tone mapping with bloom.
     Firmament* sky = CreateSky(manager, GetCamera());
+    AddPostProcessing();
 
     WavefrontGeometryManager::Instance()->LoadAll();
 

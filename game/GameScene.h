@@ -61,6 +61,9 @@ public:
     static const char* StateName(int32_t state);
 
 private:
+    // The camera's post-processes, in the order their passes run: motion blur, lens flares, HDR.
+    void AddPostProcessing();
+
     int32_t state = kStateNameEntry;
     GUILayer* hudLayer = nullptr;
     Player* player = nullptr;

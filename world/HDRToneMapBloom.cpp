@@ -5,6 +5,7 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/FrameWorker.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
@@ -69,7 +70,10 @@ HDRToneMapBloom::HDRToneMapBloom(Camera* camera, int32_t blurSize)
 
     // Null while the light-scattering buffers do not exist; the tone-mapping shader does not read it.
     BufferContainer* bloomContainer = BufferContainerManager::Instance()->Get(L"HDRBloomContainer");
-    bloomContainer->AddConstantBuffer(Material::PixelStage, device->FindConstantBuffer(L"LightScatteringEffectParams"));
+    ID3D11Buffer** scatteringParameters = device->FindConstantBuffer(L"LightScatteringEffectParams", false);
+    if (!scatteringParameters)
+        Debug::Log("HDRToneMapBloom: no light-scattering parameters (scattering is off); their slot stays empty");
+    bloomContainer->AddConstantBuffer(Material::PixelStage, scatteringParameters);
 
     reduction->Build(hdrMaterial->GetColourCopy());
     final->SetTexture(reduction->GetResult(), 2);
@@ -83,8 +87,10 @@ HDRToneMapBloom::~HDRToneMapBloom()
     for (RenderPass* pass : {horizontalPass, verticalPass, toneMapPass})
         if (pass)
             pass->SetRenderCallback(nullptr);
+    // At shutdown the frame worker may have deleted the quads already.
     for (Renderable* quad : quads)
-        quad->Destroy();
+        if (FrameWorker::IsListed(quad))
+            quad->Destroy();
     reduction.reset();
     if (RenderPass* pass = hdrMaterial ? hdrMaterial->GetPass() : nullptr)
         pass->RemoveRenderable(this);

@@ -7,6 +7,7 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/FrameWorker.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
@@ -143,9 +144,11 @@ LensFlareComponent::~LensFlareComponent()
     for (RenderPass* pass : passes)
         if (pass)
             pass->SetRenderCallback(nullptr);
-    // The renderables leave their passes when the frame worker deletes them.
+    // The renderables leave their passes when the frame worker deletes them; at shutdown it may
+    // have deleted them already.
     for (Renderable* renderable : renderables)
-        renderable->Destroy();
+        if (FrameWorker::IsListed(renderable))
+            renderable->Destroy();
     if (spriteView || spriteBuffer)
     {
         if (D3DClass* device = Application::GetD3DClass())

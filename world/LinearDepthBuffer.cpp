@@ -13,6 +13,7 @@
 #include "graphics/Texture.h"
 #include "scene/Camera.h"
 #include "shaders/CameraAttributes.hlsli"
+#include "world/Firmament.h"
 #include "world/PostProcessSupport.h"
 
 namespace
@@ -35,19 +36,23 @@ LinearDepthBuffer::LinearDepthBuffer(Camera* camera)
         return;
     }
 
-    // The sky fills the whole container when scattering is on (with "CameraAttributes" at the same
-    // register); until then the depth shader needs the camera's projection there on its own.
+    // With scattering on, the sky fills the whole container when it is made (with "CameraAttributes"
+    // at the same register); without it, and until then, the projection goes there alone.
     BufferContainer* container = GetBufferContainer();
     const std::vector<ID3D11Buffer**>& pixelBuffers = container->GetConstantBuffers(Material::PixelStage);
     if (pixelBuffers.size() <= kCameraAttributesRegister || !pixelBuffers[kCameraAttributesRegister])
         container->SetConstantBuffer(Material::PixelStage, device->FindConstantBuffer(Camera::kAttributesBufferName),
                                      kCameraAttributesRegister);
 
+    // The scattering passes share this material's samplers and the shader's macro set.
+    Firmament::AddScatteringSamplers(GetMaterial());
+
     const RenderFlag flags = RenderFlag::UnbindRenderTargetAfter | RenderFlag::ClearDepthStencil;
     // The build compiles this entry point of the scattering shaders into "psLightScattering.cso";
     // that bytecode is loaded because the load-time compiler here cannot open the shared headers.
     RenderPassInit description =
         PostProcess::FullScreenPass(kPassName, L"psLightScattering", "ReconstructCameraZSpace", true, flags);
+    Firmament::SetScatteringMacros(description);
     pass = scheduler->CreateRenderPass(description);
     pass->SetName(L"LinearDepthBuffer");
     PostProcess::ReportUnusablePass(pass, L"LinearDepthBuffer", kPassName);

@@ -90,6 +90,10 @@ TEST(ApplicationLifecycle, LoadingDefersRequestsThenWindowModesSwitchAndResizeTh
     window->SetFullscreen(true);
     EXPECT_EQ(window->GetMode(), 2);
     ExpectSize(BackBufferSize(), windowed, "device untouched while loading");
+    // The camera waits as well: the load adds components to it on its own thread.
+    Camera* camera = Application::GetScene()->GetCamera();
+    EXPECT_EQ(camera->GetWidth(), static_cast<float>(windowed.x));
+    EXPECT_EQ(camera->GetHeight(), static_cast<float>(windowed.y));
 
     // Closing during the load: the load still finishes and the scene starts, but no frame runs.
     PostMessageW(window->GetHandle(), WM_CLOSE, 0, 0);
@@ -100,6 +104,8 @@ TEST(ApplicationLifecycle, LoadingDefersRequestsThenWindowModesSwitchAndResizeTh
     EXPECT_EQ(g_events, (std::vector<std::string>{"load done", "scene reset"}));
     EXPECT_TRUE(Application::GetGameObjectManager()->IsStarted());
     ExpectSize(BackBufferSize(), desktop, "deferred resize applied after the load");
+    EXPECT_EQ(camera->GetWidth(), static_cast<float>(desktop.x));
+    EXPECT_EQ(camera->GetHeight(), static_cast<float>(desktop.y));
 
     // "Debug.ShowLayer" is on by default: the debug layer sits on the scene's camera.
     ASSERT_NE(Debug::GetLayer(), nullptr);

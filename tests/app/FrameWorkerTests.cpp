@@ -47,6 +47,20 @@ public:
     std::string name;
 };
 
+// A renderable holding others it does not delete (as a camera component holds its quads): its
+// destructor notes which of them the frame worker still lists.
+class HoldingRenderable : public RecordingRenderable
+{
+public:
+    HoldingRenderable() : RecordingRenderable("holder") {}
+    ~HoldingRenderable() override
+    {
+        for (RecordingRenderable* other : held)
+            g_events.push_back(other->name + (FrameWorker::IsListed(other) ? " listed" : " gone"));
+    }
+    std::vector<RecordingRenderable*> held;
+};
+
 bool Contains(const std::vector<std::string>& events, const std::string& event)
 {
     return std::find(events.begin(), events.end(), event) != events.end();
@@ -206,6 +220,29 @@ TEST_F(FrameWorkerTest, RenderableJoinsTheRegistryAtFrameEndAndDestroyedInItsFir
     RunFrame();
     EXPECT_EQ(CountOf(g_events, "delete quick"), 1);
     EXPECT_FALSE(Listed(Renderable::GetRegistry(), quick));
+}
+
+TEST_F(FrameWorkerTest, FinalSweepDeletesInRegistryOrderAndListsOnlyThoseNotYetDeleted)
+{
+    auto* before = new RecordingRenderable("before");
+    auto* holder = new HoldingRenderable();
+    auto* after = new RecordingRenderable("after");
+    RunFrame();   // the three join the registry in creation order
+    auto* fresh = new RecordingRenderable("fresh");
+    holder->held = {before, after, fresh};
+    EXPECT_TRUE(FrameWorker::IsListed(before));
+    EXPECT_TRUE(FrameWorker::IsListed(fresh));
+    EXPECT_FALSE(FrameWorker::IsListed(nullptr));
+
+    {
+        FrameWorker sweeper;   // its destructor deletes the whole registry
+    }
+    // "fresh" had not joined the registry yet: it is left for a later frame.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"delete before", "before gone", "after listed", "fresh listed",
+                                                  "delete holder", "delete after"}));
+    EXPECT_TRUE(Renderable::GetRegistry().empty());
+    EXPECT_FALSE(FrameWorker::IsListed(after));
+    EXPECT_TRUE(FrameWorker::IsListed(fresh));
 }
 
 TEST_F(FrameWorkerTest, DrawListJobFeedsAutomaticPassesFromTheRegistry)

@@ -189,6 +189,25 @@ TEST_F(WindowTest, DetachedResolutionStaysAndCallbacksStayQuiet)
     EXPECT_EQ(calls, 0);
 }
 
+TEST_F(WindowTest, HeldResizeCallbacksRunOnceOnReleaseWithTheLatestResolution)
+{
+    std::vector<DirectX::XMINT2> callbackSizes;
+    m_window->AddResizeCallback([&](int& width, int& height) { callbackSizes.push_back({width, height}); });
+    m_window->HoldResizeCallbacks();
+    ResizeTo(500, 260);
+    ResizeTo(420, 300);
+    ExpectPair(m_window->GetResolution(), 420, 300);
+    EXPECT_TRUE(callbackSizes.empty());
+    m_window->ReleaseResizeCallbacks();
+    ASSERT_EQ(callbackSizes.size(), 1u);
+    ExpectPair(callbackSizes[0], 420, 300);
+
+    // Nothing owed: holding and releasing again calls nobody.
+    m_window->HoldResizeCallbacks();
+    m_window->ReleaseResizeCallbacks();
+    EXPECT_EQ(callbackSizes.size(), 1u);
+}
+
 TEST_F(WindowTest, BorderlessCoversTheDesktopAndGivesTheWindowBack)
 {
     const RECT windowed = WindowRect();

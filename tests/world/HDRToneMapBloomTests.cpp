@@ -1,7 +1,8 @@
 // HDR tone mapping and bloom: the reduction plan for known sizes, and on the GPU the reduced average
 // of known images, their tone-mapped values, bloom around a bright spot only, an unwritten
 // reduction, a window resize and a blur pass whose shader is missing. Expected values are worked out
-// by hand from the tone curve: exposure e = 0.18 / average luminance, c = colour x e (+ bloom),
+// by hand from the tone curve: exposure e = 0.18 / average luminance (1 for an average of at most
+// 0.18), c = colour x e (+ bloom),
 // output = c (1 + c / 1000^2) / (1 + c).
 #include <gtest/gtest.h>
 
@@ -169,6 +170,11 @@ TEST_F(HDRFrame, ReducesAKnownImageToItsAverageAndToneMapsIt)
     RunFrame([](int, int) { return 0.5f; });
     EXPECT_NEAR(Average(), 0.5f, 1e-4f);
     EXPECT_NEAR(Image()[0].x, ToneCurve(0.18f), 1e-3f);
+
+    // A dark image is not brightened: 0.05 keeps exposure 1 (0.05 / 1.05 = 0.047619).
+    RunFrame([](int, int) { return 0.05f; });
+    EXPECT_NEAR(Average(), 0.05f, 1e-4f);
+    EXPECT_NEAR(Image()[0].x, 0.047619f, 1e-3f);
 }
 
 TEST_F(HDRFrame, BloomBrightensAroundABrightSpotOnly)

@@ -112,6 +112,37 @@ TEST(LightScattering, PostRenderBucketRunsTheChainInFrameOrder)
     }
 }
 
+// Without the depth-break correction the chain ends with the apply pass.
+TEST(LightScattering, WithoutDepthBreakCorrectionTheChainEndsWithTheApplyPass)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    ConfigureScattering(false);
+    Configuration::SetBool("ALS.CorrectScatteringAtDepthBreaks", false);
+    auto camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 1.8f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0, 0, 0, 1));
+    camera->PreRender();
+    auto sky = std::make_unique<Firmament>(camera.get(), kFar * 1.15f, 0.76f);
+    const std::vector<RenderPassManager::BucketEntry>& bucket = Application::GetRenderPassManager()->GetBucket(32);
+    ASSERT_FALSE(bucket.empty());
+    EXPECT_EQ(bucket.back().pass->GetName(), L"UnwrapAndApplyPass");
+    EXPECT_EQ(camera->GetComponent<FixDepthBreaks>(), nullptr);
+    ASSERT_NE(camera->GetComponent<UnwrapAndApply>(), nullptr);
+    EXPECT_NE(camera->GetComponent<UnwrapAndApply>()->GetDepthBreaks(), nullptr);
+    RemoveFromRenderableLists({sky.get(), sky->GetSun(), sky->GetSun()->GetBillboard()});
+    Configuration::SetBool("ALS.Enable", false);
+}
+
+// The refinement's thread-group size: the initial sample step, at least 128 and at most the 1024
+// samples of a slice.
+TEST(LightScattering, RefinementGroupSizeFollowsTheInitialSampleStep)
+{
+    struct Row
+    {
+        int32_t step, groupSize;
+    };
+    for (const Row& row : {Row{0, 128}, Row{16, 128}, Row{100, 128}, Row{256, 256}, Row{5000, 1024}})
+        EXPECT_EQ(RefineSampleLocation::GroupSizeFor(row.step), row.groupSize) << row.step;
+}
+
 struct TextureRow
 {
     Texture* texture;
