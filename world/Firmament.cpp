@@ -9,6 +9,7 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/RenderPassInit.h"
+#include "graphics/BlendDescription.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
@@ -52,20 +53,6 @@ const XMFLOAT3 kRayleighScattering(5.804543e-06f, 1.356291e-05f, 3.311258e-05f);
 const XMFLOAT3 kAngularRayleighScattering(3.464332e-07f, 8.094767e-07f, 1.976262e-06f);
 constexpr float kMieScatteringPerDensity = 2e-5f;
 constexpr float kFourPi = 12.566371f;
-
-D3D11_BLEND_DESC AdditiveBlendDesc()
-{
-    D3D11_BLEND_DESC desc = SetDefaultBlendDesc();
-    D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    target.SrcBlend = D3D11_BLEND_ONE;
-    target.DestBlend = D3D11_BLEND_ONE;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ONE;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    return desc;
-}
 
 D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
 {

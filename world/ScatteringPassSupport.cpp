@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Application.h"
+#include "graphics/BlendDescription.h"
 #include "graphics/D3DClass.h"
 #include "graphics/Material.h"
 #include "graphics/RenderPass.h"
@@ -32,20 +33,6 @@ D3D11_DEPTH_STENCIL_DESC DepthStencilDesc(StencilUse use)
         (use == StencilUse::Test || use == StencilUse::TestAndCount) ? D3D11_COMPARISON_EQUAL : D3D11_COMPARISON_ALWAYS;
     desc.FrontFace = face;
     desc.BackFace = face;
-    return desc;
-}
-
-D3D11_BLEND_DESC AdditiveBlendDesc()
-{
-    D3D11_BLEND_DESC desc = SetDefaultBlendDesc();
-    D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    target.SrcBlend = D3D11_BLEND_ONE;
-    target.DestBlend = D3D11_BLEND_ONE;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ONE;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
     return desc;
 }
 

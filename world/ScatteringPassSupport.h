@@ -33,8 +33,6 @@ enum class StencilUse
 };
 
 D3D11_DEPTH_STENCIL_DESC DepthStencilDesc(StencilUse use);
-// Blending on, ONE + ONE for colour and alpha.
-D3D11_BLEND_DESC AdditiveBlendDesc();
 
 // The bytecode file the build makes for an entry point of the scattering pixel shaders:
 // "psLightScattering" + entry (the load-time compiler here cannot open the shared headers).

@@ -9,6 +9,7 @@
 #include "core/Debug.h"
 #include "core/Random.h"
 #include "core/RenderPassInit.h"
+#include "graphics/BlendDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FullScreenQuad.h"
@@ -25,22 +26,6 @@ namespace
 {
 const char* const kStream = "StarNoise";
 const wchar_t* const kTextureName = L"NightSkyStars";
-
-// Adds source and destination: the stars brighten the sky below them.
-D3D11_BLEND_DESC AdditiveBlendDesc()
-{
-    D3D11_BLEND_DESC desc = SetDefaultBlendDesc();
-    D3D11_RENDER_TARGET_BLEND_DESC& target = desc.RenderTarget[0];
-    target.BlendEnable = TRUE;
-    target.SrcBlend = D3D11_BLEND_ONE;
-    target.DestBlend = D3D11_BLEND_ONE;
-    target.BlendOp = D3D11_BLEND_OP_ADD;
-    target.SrcBlendAlpha = D3D11_BLEND_ONE;
-    target.DestBlendAlpha = D3D11_BLEND_ONE;
-    target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-    target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-    return desc;
-}
 
 D3D11_SAMPLER_DESC StarSamplerDesc()
 {
@@ -74,6 +59,7 @@ void Stars::CreateSkyPass()
     description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenSkybox";
     description.ShaderInit.PixelShader.Filename = L"psSkybox";
     description.DepthStencilDesc = ZeroDepthStencilDesc();
+    // The stars add to the sky below them.
     description.BlendDesc = AdditiveBlendDesc();
     description.RenderPassBucket = RenderPassBucket::PreRender;
     description.AutoAssign = false;

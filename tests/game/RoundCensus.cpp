@@ -3,9 +3,11 @@
 #include "HeapCounter.h"
 
 #include "core/Application.h"
+#include "core/ProcessMemory.h"
 #include "game/BodyPart.h"
 #include "game/EnemyBase.h"
 #include "graphics/D3DClass.h"
+#include "graphics/DeviceReferences.h"
 #include "graphics/Geometry.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/TextureManager.h"
@@ -14,36 +16,9 @@
 #include "scene/PhongShading.h"
 #include "world/ParticleSystem.h"
 
-#include <psapi.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
-namespace
-{
-ULONG DeviceReferences()
-{
-    D3DClass* d3d = Application::GetD3DClass();
-    ID3D11Device1* device = d3d ? d3d->GetDevice() : nullptr;
-    if (!device)
-        return 0;
-    device->AddRef();
-    return device->Release();
-}
-
-// The process's private bytes; Wine leaves that counter at 0 and fills the working set (the
-// resident memory), which is taken there instead.
-SIZE_T ResidentBytes()
-{
-    PROCESS_MEMORY_COUNTERS_EX counters{};
-    counters.cb = sizeof(counters);
-    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                 sizeof(counters)))
-        return 0;
-    return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.WorkingSetSize;
-}
-}   // namespace
 
 RoundCensus TakeRoundCensus(GameObjectManager* manager)
 {
@@ -66,8 +41,9 @@ RoundCensus TakeRoundCensus(GameObjectManager* manager)
     census.textures = TextureManager::Instance()->GetCount();
     census.geometries = Geometry::LiveGeometries().size();
     census.colliders = CollisionSystem::GetActiveColliders().size() + CollisionSystem::GetPendingColliders().size();
-    census.deviceReferences = DeviceReferences();
-    census.residentBytes = ResidentBytes();
+    census.deviceReferences =
+        CountDeviceReferences(Application::GetD3DClass() ? Application::GetD3DClass()->GetDevice() : nullptr);
+    census.residentBytes = ProcessPrivateBytes();
     census.newBytes = LiveNewBytes();
     census.newBlocks = LiveNewBlocks();
     census.heapBytes = BusyHeapBytes();
