@@ -32,6 +32,11 @@ struct Frame
         return true;
     }
 
+    bool SameAs(const Frame& other) const
+    {
+        return width == other.width && height == other.height && bgra == other.bgra;
+    }
+
     // Brightness (largest channel, 0..1) of every texel in the rectangle given as fractions of the frame.
     std::vector<double> Brightness(double left, double top, double right, double bottom) const
     {
@@ -122,6 +127,11 @@ Frame ShotAt(const std::string& name, int hour, int minute, const std::vector<st
         loaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
     }
     EXPECT_TRUE(loaded) << name << ": the scene did not load\n" << game.ReadOutput();
+    // What the name prompt looks like: a capture still showing it was taken before the round's
+    // first frames reached the screen.
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Sleep(kSettleMs);
+    const Frame prompt = CaptureClientArea(window);
     // The name prompt covers the view: a typed name and Enter start the countdown, and the round
     // shows the sky behind the HUD. A window of a test running beside this one can take the focus,
     // so the name is typed again until the round plays.
@@ -151,8 +161,10 @@ Frame ShotAt(const std::string& name, int hour, int minute, const std::vector<st
     Sleep(kSettleMs);
     frame = CaptureClientArea(window);
     // A capture taken while the window is not yet on the screen reads back all zeros (no sky, HUD
-    // or floor is ever black everywhere): such a capture is taken again.
-    for (int attempt = 0; attempt < 10 && frame.IsAllZero(); ++attempt)
+    // or floor is ever black everywhere), one taken before the round's frames arrived still shows
+    // the prompt: such a capture is taken again.
+    for (int attempt = 0; attempt < 10 && (frame.IsAllZero() || (!prompt.IsAllZero() && frame.SameAs(prompt)));
+         ++attempt)
     {
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
         Sleep(kAttemptMs);
