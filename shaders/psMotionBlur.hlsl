@@ -8,7 +8,6 @@
 
 Texture2D<float> DepthCopy : register(t0);
 Texture2D ColourCopy : register(t1);
-SamplerState LinearClamp : register(s0);
 
 // At most this many taps along the motion; fewer when the motion is short (see below).
 static const int kSamples = 8;
@@ -28,19 +27,25 @@ float4 RenderMotionBlur(float4 position : SV_Position, float2 texCoord : TEXCOOR
     const float share = MotionFramesPerSecond > 0.0f ? min(kShutterFrames / MotionFramesPerSecond, 1.0f) : 1.0f;
     const float2 offset = (texCoord - previousTexCoord) * share;
 
-    // The taps are spread evenly over the motion, no more than a pixel apart (with filtering that
-    // covers the streak), so a short motion takes few taps; under half a pixel of motion the pixel
-    // keeps its own colour.
+    // The taps are spread evenly over the motion, no more than a pixel apart, so a short motion
+    // takes few taps; under half a pixel of motion the pixel keeps its own colour. Each tap reads
+    // the whole texel nearest to it (held at the image's edges): with taps at most a pixel apart
+    // they still cover every texel the streak crosses.
     uint width, height;
     ColourCopy.GetDimensions(width, height);
-    const float2 travel = abs(offset * float2(width, height));
+    const float2 size = float2(width, height);
+    const float2 travel = offset * size;
     const float pixels = length(travel);
     const int taps = pixels < 0.5f ? 1 : min(int(ceil(pixels)) + 1, kSamples);
-    const float2 tapStep = offset / max(float(taps - 1), 1.0f);
+    const float2 tapStep = travel / max(float(taps - 1), 1.0f);
+    const int2 last = int2(width, height) - 1;
 
     float4 sum = ColourCopy.Load(int3(pixel, 0));
     for (int i = 1; i < taps; ++i)
-        sum += ColourCopy.SampleLevel(LinearClamp, texCoord + tapStep * i, 0.0f);
+    {
+        const int2 texel = int2(floor(position.xy + tapStep * i));
+        sum += ColourCopy.Load(int3(clamp(texel, int2(0, 0), last), 0));
+    }
     return sum / taps;
 }
 

@@ -123,7 +123,7 @@ TEST(MotionBlur, AMotionUnderHalfAPixelKeepsThePixelAndALongerOneSmearsOverItsLe
 {
     ASSERT_TRUE(StartWorldTestApplication());
     D3DClass& device = *Application::GetD3DClass();
-    for (const StepCase& step : {StepCase{0.3f, true}, StepCase{2.5f, false}})
+    for (const StepCase& step : {StepCase{0.3f, true}, StepCase{2.4f, false}})
     {
         Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
         MotionBlur* blur = camera.AddComponent<MotionBlur>();
@@ -149,16 +149,16 @@ TEST(MotionBlur, AMotionUnderHalfAPixelKeepsThePixelAndALongerOneSmearsOverItsLe
                 ASSERT_EQ(after[i], before[i]) << step.pixels << " pixels, texel " << i;
             continue;
         }
-        // The camera steps right, the image moves 2.5 pixels left: each pixel averages the image
-        // from itself to 2.5 pixels left of it. The stripe's inside keeps its full light, its
-        // left edge is dimmed, its light reaches 2.5 columns to its right and no further.
+        // The camera steps right, the image moves 2.4 pixels left: each pixel averages the image
+        // from itself to 2.4 pixels left of it. The stripe's inside keeps its full light, its
+        // left edge is dimmed, its light reaches two columns to its right and no further.
         EXPECT_NEAR(at(43), 1.0f, 1e-3f);
         EXPECT_LT(at(40), 0.7f);
         EXPECT_GT(at(40), 0.2f);
+        EXPECT_GT(at(48), 0.5f);
         EXPECT_GT(at(49), 0.2f);
-        EXPECT_GT(at(50), 0.02f);
         EXPECT_NEAR(at(39), 0.0f, 1e-3f);
-        EXPECT_NEAR(at(52), 0.0f, 1e-3f);
+        EXPECT_NEAR(at(51), 0.0f, 1e-3f);
         float total = 0.0f;
         for (int x = 0; x < width; ++x)
             total += at(x);
