@@ -8,6 +8,7 @@
 #include "physics/ICollideable.h"
 #include "physics/ShapeRecord.h"
 #include "scene/GameObjectManager.h"
+#include "scene/PlacementVersion.h"
 #include "world/ITerrain.h"
 
 #include <cmath>
@@ -37,12 +38,11 @@ struct SystemLists
     BroadPhaseBands bands;
     // The pairs as places in the sorted active list.
     std::vector<BroadPhaseBands::IndexPair> indexPairs;
-    // The shapes of the active colliders in the sorted list, measured when first needed. An answered
-    // contact may move anyone, so each contact starts a new generation, and a record of an older one
-    // is measured again before it is read.
+    // The shapes of the active colliders in the sorted list, each with the placement version it was
+    // measured at. An answered contact may move anyone; a record taken before any node moved still
+    // holds, an older one is measured again before it is read.
     std::vector<ShapeRecord> records;
-    std::vector<uint32_t> recordGeneration;
-    uint32_t generation = 0;
+    std::vector<uint64_t> recordVersion;
     // Per place: whether its world box has been worked out in this broad phase.
     std::vector<uint8_t> boxReady;
     // Tests only: the step as it reads in its plainest form, to check the fast one against.
@@ -158,14 +158,15 @@ Box WorldBox(const ShapeRecord& shape, const BoundingSphere& sphere)
     return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
 }
 
-// The record of the collider at this place of the sorted active list, measured again when a contact
-// has been answered since it was taken.
+// The record of the collider at this place of the sorted active list, measured again when a node has
+// moved since it was taken.
 const ShapeRecord& MeasuredShape(SystemLists& lists, uint32_t place, ICollideable* collider)
 {
-    if (lists.recordGeneration[place] != lists.generation)
+    const uint64_t version = PlacementVersion::Current();
+    if (lists.recordVersion[place] != version)
     {
         ShapeRecord::Measure(collider, lists.records[place]);
-        lists.recordGeneration[place] = lists.generation;
+        lists.recordVersion[place] = version;
     }
     return lists.records[place];
 }
@@ -306,20 +307,22 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         const bool hadGaps = lists.activeHasGaps;
         if (slab)
             GatherShapes(lists);
-        // Nothing moves before the first contact is answered; after it, a response or a callback may
-        // have moved anyone, so each collider is asked for its sphere afresh, and the broad phase
-        // measures every collider again.
-        bool touched = false;
+        // The spheres and records hold until a response or a callback moves a node; after that each
+        // collider is asked for its sphere afresh, and the broad phase measures every collider again.
+        const uint64_t gathered = PlacementVersion::Current();
         for (size_t i = 0; i < lists.active.size(); ++i)
         {
             ICollideable* collider = lists.active[i];
             if (!collider)
                 continue;
-            if (slab && ClearOfSlab(collider, touched ? collider->GetBoundingSphere() : lists.spheres[i], *slab))
+            if (slab &&
+                ClearOfSlab(collider,
+                            PlacementVersion::Current() == gathered ? lists.spheres[i] : collider->GetBoundingSphere(),
+                            *slab))
                 continue;
-            touched = Collide(collider, terrainCollider, info, -1) || touched;
+            Collide(collider, terrainCollider, info, -1);
         }
-        shapesCurrent = slab && !touched && !hadGaps;
+        shapesCurrent = slab && PlacementVersion::Current() == gathered && !hadGaps;
     }
 
     // A pair that the closed forms find apart as measured cannot touch: Collide would answer false
@@ -332,8 +335,7 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
             continue;
         if (lists.plainStep)
         {
-            if (Collide(pair.first, pair.second, info, -1))
-                ++lists.generation;
+            Collide(pair.first, pair.second, info, -1);
             continue;
         }
         const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
@@ -342,7 +344,6 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         if (ApartInClosedForm(first, second) || !IntersectMeasured(pair.first, first, pair.second, second, info))
             continue;
         Answer(pair.first, pair.second, info, -1);
-        ++lists.generation;
     }
 
     if (outermost)
@@ -391,9 +392,8 @@ const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
         GatherShapes(lists);
     SortByMinX(lists.active, lists.spheres, lists.records);
     const size_t count = lists.active.size();
-    // The records are current: a new generation begins with them.
-    ++lists.generation;
-    lists.recordGeneration.assign(count, lists.generation);
+    // The records are current.
+    lists.recordVersion.assign(count, PlacementVersion::Current());
     lists.boxes.resize(count);
     lists.boxReady.assign(count, 0);
 
