@@ -18,8 +18,9 @@ public:
     explicit SupportMap(ICollideable* collider);
 
     // The world point of the shape farthest along the unit direction, as collider->Support gives it.
-    // Defined inline: each step of a search asks for two of these.
-    DirectX::XMFLOAT3 Support(const DirectX::XMFLOAT3& direction) const;
+    // Always inlined: each step of a search asks for two of these, and a call would save and restore
+    // most vector registers around a few multiplications.
+    [[gnu::always_inline]] inline DirectX::XMFLOAT3 Support(const DirectX::XMFLOAT3& direction) const;
 
 private:
     DirectX::XMFLOAT3 SupportOfCollider(const DirectX::XMFLOAT3& direction) const;
