@@ -7,6 +7,7 @@
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/CullingVolume.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
 #include "graphics/FullScreenQuad.h"
@@ -113,6 +114,12 @@ void BeginPassScope(FrameProfiler& profiler, const RenderPass& pass, const D3D11
     const D3D11_VIEWPORT viewport = viewports.empty() ? mainViewport : viewports.front();
     profiler.AddPixels(ViewportPixels(viewport));
 }
+// What the camera's current eye sees, mirrored while it reflects: its view times its projection,
+// as the matrix buffer gives them to the shaders.
+CullingVolume CameraVolume(Camera& camera)
+{
+    return CullingVolume::FromViewProjection(XMMatrixMultiply(camera.GetViewMatrix(), camera.GetProjectionMatrix()));
+}
 }   // namespace
 
 constexpr uint32_t RenderPassManager::kBuckets[7];
@@ -175,6 +182,9 @@ void RenderPassManager::CreateDefaultRenderPass()
     description.RenderCallFlags = ClearRenderCallFlags();
     m_defaultPass = CreateRenderPass(description);
     m_defaultPass->SetStencilRef(0);
+    // Ordinary objects outside the camera's view or a shadow cascade are not drawn there.
+    if (m_defaultPass)
+        m_defaultPass->EnableBoundsCulling(true);
 }
 
 RenderPassInit RenderPassManager::CopyPassDescription(const std::wstring& name)
@@ -305,7 +315,8 @@ void RenderPassManager::ReloadShaders()
 
 // ---- Frame phases ----
 
-void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera)
+void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera,
+                                  const CullingVolume* volume)
 {
     m_device->UnbindAllShaderResources();
     m_device->BeginEvent(eventName);
@@ -315,7 +326,9 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
         // Each pass is a phase of its own in a frame profile.
         if (profiler)
             BeginPassScope(*profiler, *entry.pass, m_device->GetMainViewport());
+        entry.pass->SetCullingVolume(volume);
         entry.pass->Render(*m_device, camera, entry.flags);
+        entry.pass->SetCullingVolume(nullptr);
         if (profiler)
             profiler->EndScope();
     }
@@ -347,7 +360,8 @@ void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<IL
 
 void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& lights)
 {
-    RunBucket(kNormalRender, L"Render", camera);
+    const CullingVolume view = CameraVolume(*camera);
+    RunBucket(kNormalRender, L"Render", camera, &view);
     if (!m_reflectionsEnabled)
     {
         // The later phases see the same matrix values as with reflections.
@@ -358,6 +372,7 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
     m_device->BeginEvent(L"RenderReflect");
     camera->SetReflecting(true);
     RefreshMatrixBuffer(camera, lights);
+    const CullingVolume mirrored = CameraVolume(*camera);
     const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (ReflectionObject* object : m_reflectionObjects)
     {
@@ -370,7 +385,11 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
         if (FrameProfiler* profiler = FrameProfiler::Active())
             profiler->AddPixels(ViewportPixels(m_device->GetMainViewport()));
         for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
+        {
+            entry.pass->SetCullingVolume(&mirrored);
             entry.pass->Render(*m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget);
+            entry.pass->SetCullingVolume(nullptr);
+        }
         if (Texture* copy = object->GetReflexTexture())
             m_device->CopyResource(*copy, *target);
     }
@@ -446,8 +465,13 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             XMStoreFloat4x4(&cascadeMatrix, light->GetCascadeMatrix(cascade));
             UpdateShadowMatrixBuffer(cameraPosition, cascadeMatrix);
             Camera* cascadeCamera = light->GetCascadeCamera(cascade);
+            const CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
             for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
+            {
+                entry.pass->SetCullingVolume(&volume);
                 entry.pass->Render(*m_device, cascadeCamera, entry.flags | kShadowCascadeFlags);
+                entry.pass->SetCullingVolume(nullptr);
+            }
         }
     }
     if (m_mainRenderTarget && m_mainDepth)

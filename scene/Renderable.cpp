@@ -9,6 +9,8 @@
 #include "graphics/Material.h"
 #include "graphics/RenderPass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace DirectX;
@@ -173,6 +175,19 @@ XMFLOAT4 Renderable::GetMaterialColor() const
 void Renderable::SetShaderConstantsOverride(ShaderConstantsOverride replacement)
 {
     shaderConstantsOverride = std::move(replacement);
+}
+
+bool Renderable::GetWorldBounds(XMFLOAT3& centre, float& radius)
+{
+    if (!geometry || !geometry->HasBounds() || shaderConstantsOverride)
+        return false;
+    const XMMATRIX world = GetWorldMatrix();
+    XMStoreFloat3(&centre, XMVector3Transform(XMLoadFloat3(&geometry->GetBoundsCentre()), world));
+    // The longest axis of the world matrix scales the radius.
+    const float scale = std::max({XMVectorGetX(XMVector3LengthSq(world.r[0])), XMVectorGetX(XMVector3LengthSq(world.r[1])),
+                                  XMVectorGetX(XMVector3LengthSq(world.r[2]))});
+    radius = geometry->GetBoundsRadius() * std::sqrt(scale);
+    return std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z);
 }
 
 void Renderable::UploadObjectConstants(const Material* withMaterial)
