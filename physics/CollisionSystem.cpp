@@ -8,6 +8,7 @@
 #include "physics/ICollideable.h"
 #include "physics/ShapeRecord.h"
 #include "scene/GameObjectManager.h"
+#include "scene/PlacementVersion.h"
 #include "world/ITerrain.h"
 
 #include <cmath>
@@ -37,14 +38,21 @@ struct SystemLists
     BroadPhaseBands bands;
     // The pairs as places in the sorted active list.
     std::vector<BroadPhaseBands::IndexPair> indexPairs;
-    // The shapes of the active colliders in the sorted list, measured when first needed. An answered
-    // contact may move anyone, so each contact starts a new generation, and a record of an older one
-    // is measured again before it is read.
+    // The shapes of the active colliders in the sorted list, each with the placement version it was
+    // measured at. An answered contact may move anyone; a record taken before any node moved still
+    // holds, an older one is measured again before it is read.
     std::vector<ShapeRecord> records;
-    std::vector<uint32_t> recordGeneration;
-    uint32_t generation = 0;
+    std::vector<uint64_t> recordVersion;
     // Per place: whether its world box has been worked out in this broad phase.
     std::vector<uint8_t> boxReady;
+    // Counts every change of the active list's members (merges, removals, closed gaps).
+    uint64_t listChanges = 0;
+    // Whether the spheres, records, boxes and pairs above were found at this placement version and
+    // this count of list changes. While both still hold, no node has moved and no collider has come
+    // or gone since, and the broad phase would find the very same again.
+    bool pairsHeld = false;
+    uint64_t heldPlacement = 0;
+    uint64_t heldListChanges = 0;
     // Tests only: the step as it reads in its plainest form, to check the fast one against.
     bool plainStep = false;
     // Set while a step runs: unregistering then leaves a null entry in the active list (closed
@@ -75,6 +83,7 @@ bool RemoveFirst(std::vector<ICollideable*>& list, ICollideable* collider)
 void CloseActiveGaps(SystemLists& lists)
 {
     lists.activeHasGaps = false;
+    ++lists.listChanges;
     size_t i = 0;
     while (i < lists.active.size())
     {
@@ -158,14 +167,22 @@ Box WorldBox(const ShapeRecord& shape, const BoundingSphere& sphere)
     return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
 }
 
-// The record of the collider at this place of the sorted active list, measured again when a contact
-// has been answered since it was taken.
+// Whether the broad phase's last findings still hold (the plain step always finds them afresh).
+bool FoundPairsHold(const SystemLists& lists)
+{
+    return lists.pairsHeld && !lists.plainStep && lists.heldPlacement == PlacementVersion::Current() &&
+           lists.heldListChanges == lists.listChanges;
+}
+
+// The record of the collider at this place of the sorted active list, measured again when a node has
+// moved since it was taken.
 const ShapeRecord& MeasuredShape(SystemLists& lists, uint32_t place, ICollideable* collider)
 {
-    if (lists.recordGeneration[place] != lists.generation)
+    const uint64_t version = PlacementVersion::Current();
+    if (lists.recordVersion[place] != version)
     {
         ShapeRecord::Measure(collider, lists.records[place]);
-        lists.recordGeneration[place] = lists.generation;
+        lists.recordVersion[place] = version;
     }
     return lists.records[place];
 }
@@ -246,6 +263,7 @@ void CollisionSystem::Unregister(ICollideable* collider)
     collider->listedInSystem = false;
     if (RemoveFirst(lists.pending, collider))
         return;
+    ++lists.listChanges;
     if (!lists.stepping)
     {
         RemoveFirst(lists.active, collider);
@@ -268,8 +286,11 @@ void CollisionSystem::Unregister(ICollideable* collider)
 void CollisionSystem::MergePending()
 {
     SystemLists& lists = Lists();
+    if (lists.pending.empty())
+        return;
     lists.active.insert(lists.active.end(), lists.pending.begin(), lists.pending.end());
     lists.pending.clear();
+    ++lists.listChanges;
 }
 
 const std::vector<ICollideable*>& CollisionSystem::GetActiveColliders()
@@ -304,22 +325,24 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
                 slab = nullptr;
         }
         const bool hadGaps = lists.activeHasGaps;
-        if (slab)
+        if (slab && !FoundPairsHold(lists))
             GatherShapes(lists);
-        // Nothing moves before the first contact is answered; after it, a response or a callback may
-        // have moved anyone, so each collider is asked for its sphere afresh, and the broad phase
-        // measures every collider again.
-        bool touched = false;
+        // The spheres and records hold until a response or a callback moves a node; after that each
+        // collider is asked for its sphere afresh, and the broad phase measures every collider again.
+        const uint64_t gathered = PlacementVersion::Current();
         for (size_t i = 0; i < lists.active.size(); ++i)
         {
             ICollideable* collider = lists.active[i];
             if (!collider)
                 continue;
-            if (slab && ClearOfSlab(collider, touched ? collider->GetBoundingSphere() : lists.spheres[i], *slab))
+            if (slab &&
+                ClearOfSlab(collider,
+                            PlacementVersion::Current() == gathered ? lists.spheres[i] : collider->GetBoundingSphere(),
+                            *slab))
                 continue;
-            touched = Collide(collider, terrainCollider, info, -1) || touched;
+            Collide(collider, terrainCollider, info, -1);
         }
-        shapesCurrent = slab && !touched && !hadGaps;
+        shapesCurrent = slab && PlacementVersion::Current() == gathered && !hadGaps;
     }
 
     // A pair that the closed forms find apart as measured cannot touch: Collide would answer false
@@ -332,8 +355,7 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
             continue;
         if (lists.plainStep)
         {
-            if (Collide(pair.first, pair.second, info, -1))
-                ++lists.generation;
+            Collide(pair.first, pair.second, info, -1);
             continue;
         }
         const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
@@ -342,7 +364,6 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         if (ApartInClosedForm(first, second) || !IntersectMeasured(pair.first, first, pair.second, second, info))
             continue;
         Answer(pair.first, pair.second, info, -1);
-        ++lists.generation;
     }
 
     if (outermost)
@@ -380,6 +401,8 @@ const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
 const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
 {
     SystemLists& lists = Lists();
+    if (FoundPairsHold(lists))
+        return lists.pairs;
     if (lists.activeHasGaps)
     {
         CloseActiveGaps(lists);
@@ -391,9 +414,8 @@ const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
         GatherShapes(lists);
     SortByMinX(lists.active, lists.spheres, lists.records);
     const size_t count = lists.active.size();
-    // The records are current: a new generation begins with them.
-    ++lists.generation;
-    lists.recordGeneration.assign(count, lists.generation);
+    // The records are current.
+    lists.recordVersion.assign(count, PlacementVersion::Current());
     lists.boxes.resize(count);
     lists.boxReady.assign(count, 0);
 
@@ -410,6 +432,9 @@ const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
         lists.pairs.emplace_back(lists.active[pair.first], lists.active[pair.second]);
         lists.pairBoxesMeet.push_back(BoxesMeet(BoxAt(lists, pair.first), BoxAt(lists, pair.second)) ? 1 : 0);
     }
+    lists.pairsHeld = !lists.plainStep;
+    lists.heldPlacement = PlacementVersion::Current();
+    lists.heldListChanges = lists.listChanges;
     return lists.pairs;
 }
 

@@ -10,6 +10,7 @@
 #include "physics/CollisionSystem.h"
 #include "physics/ContactCache.h"
 #include "physics/RigidBody.h"
+#include "scene/PlacementVersion.h"
 #include "scene/Renderable.h"
 
 #include <algorithm>
@@ -150,6 +151,8 @@ void ICollideable::FixedUpdate()
         return;
     previousPosition = currentPosition;
     currentPosition = GetWorldPosition();
+    // The swept shape reaches from one recorded position to the other.
+    PlacementVersion::Advance();
 }
 
 bool ICollideable::NotifyCollision(ICollideable* other, const CollisionInfo& info)
@@ -256,6 +259,7 @@ void ICollideable::ToggleSweep()
     sweep = !sweep;
     currentPosition = GetWorldPosition();
     previousPosition = currentPosition;
+    PlacementVersion::Advance();
 }
 
 XMVECTOR ICollideable::SweepFromNode()

@@ -1,5 +1,7 @@
 #include "scene/Transformation.h"
 
+#include "scene/PlacementVersion.h"
+
 #include <utility>
 
 using namespace DirectX;
@@ -480,6 +482,7 @@ void Transformation::DestroySubtree()
 
 void Transformation::WriteWorldMatrix(FXMMATRIX world, bool ownCachesStale)
 {
+    PlacementVersion::Advance();
     XMStoreFloat4x4(&worldMatrix, world);
     worldMatrixStale = false;
     inverseStale = true;
@@ -554,6 +557,10 @@ void Transformation::SetBillboardBasis(FXMMATRIX basis)
 
 void Transformation::UpdateWorldMatrix()
 {
+    // The readers only ask when the cache is stale. Called on a fresh cache, the recomputation from
+    // the local values can replace a matrix written directly, which moves the node.
+    if (!worldMatrixStale)
+        PlacementVersion::Advance();
     if (parent && parent->worldMatrixStale)
         parent->UpdateWorldMatrix();
     XMMATRIX local = XMMatrixMultiply(XMMatrixMultiply(XMMatrixScaling(localScale.x, localScale.y, localScale.z),
@@ -566,6 +573,8 @@ void Transformation::UpdateWorldMatrix()
 
 void Transformation::UpdateWorldRotation()
 {
+    if (!worldRotationStale)
+        PlacementVersion::Advance();
     if (parent)
     {
         XMVECTOR parentRotation = XMLoadFloat4(&parent->GetWorldRotation());
@@ -581,6 +590,8 @@ void Transformation::UpdateWorldRotation()
 
 void Transformation::UpdateWorldScale()
 {
+    if (!worldScaleStale)
+        PlacementVersion::Advance();
     if (parent)
     {
         const XMFLOAT3& parentScale = parent->GetWorldScale();
@@ -595,6 +606,8 @@ void Transformation::UpdateWorldScale()
 
 void Transformation::MarkMatricesDirty()
 {
+    // Every local writer, every change of parent and every recomputation request comes through here.
+    PlacementVersion::Advance();
     worldMatrixStale = true;
     inverseStale = true;
     for (Transformation* child : children)
@@ -603,6 +616,7 @@ void Transformation::MarkMatricesDirty()
 
 void Transformation::MarkWorldRotationDirty()
 {
+    PlacementVersion::Advance();
     worldRotationStale = true;
     for (Transformation* child : children)
         child->MarkWorldRotationDirty();
@@ -610,6 +624,7 @@ void Transformation::MarkWorldRotationDirty()
 
 void Transformation::MarkWorldScaleDirty()
 {
+    PlacementVersion::Advance();
     worldScaleStale = true;
     for (Transformation* child : children)
         child->MarkWorldScaleDirty();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "core/Application.h"
 #include "core/Configuration.h"
@@ -137,6 +138,8 @@ LensFlareComponent::LensFlareComponent(Camera* camera, const XMFLOAT4& multiplie
         passes[kExtract]->SetRenderCallback(copyScene);
     if (passes[kMerge])
         passes[kMerge]->SetRenderCallback(copyScene);
+    if (fakeExtraction && passes[kGenerate])
+        passes[kGenerate]->SetRenderCallback([this](RenderPass&, Camera* rendered) { SkipFlaresWithoutSprites(rendered); });
 }
 
 LensFlareComponent::~LensFlareComponent()
@@ -299,4 +302,50 @@ void LensFlareComponent::WriteSprites(Camera* camera)
     }
     if (spriteGeometry)
         spriteGeometry->SetVertexCount(uint32_t(sprites.size()) * kVerticesPerSprite);
+}
+
+bool LensFlareComponent::SpriteReachesView(const LensFlareSprite& sprite, FXMMATRIX viewProjection, const XMFLOAT3& right,
+                                           const XMFLOAT3& up)
+{
+    // A little larger than drawn, so that rounding on the GPU cannot reach a pixel this misses.
+    const float half = 0.5f * sprite.size * 1.05f;
+    const XMVECTOR centre = XMLoadFloat3(&sprite.position);
+    const XMVECTOR across = XMVectorScale(XMLoadFloat3(&right), half);
+    const XMVECTOR upward = XMVectorScale(XMLoadFloat3(&up), half);
+    // Clipping is linear in clip space: corners all beyond one plane keep the whole quad beyond it.
+    bool beyond[5] = {true, true, true, true, true};   // x > w, x < -w, y > w, y < -w, w <= 0
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+        {
+            const XMVECTOR corner = XMVectorAdd(centre, XMVectorAdd(XMVectorScale(across, sx), XMVectorScale(upward, sy)));
+            XMFLOAT4 clip;
+            XMStoreFloat4(&clip, XMVector4Transform(XMVectorSetW(corner, 1.0f), viewProjection));
+            beyond[0] = beyond[0] && clip.x > clip.w;
+            beyond[1] = beyond[1] && clip.x < -clip.w;
+            beyond[2] = beyond[2] && clip.y > clip.w;
+            beyond[3] = beyond[3] && clip.y < -clip.w;
+            beyond[4] = beyond[4] && clip.w <= 0.0f;
+        }
+    return !std::any_of(std::begin(beyond), std::end(beyond), [](bool b) { return b; });
+}
+
+void LensFlareComponent::SkipFlaresWithoutSprites(Camera* camera)
+{
+    D3DClass* device = Application::GetD3DClass();
+    if (!camera || !device)
+        return;
+    const XMMATRIX viewProjection = camera->GetViewProjection();
+    const bool anyInView = std::any_of(sprites.begin(), sprites.end(), [&](const LensFlareSprite& sprite)
+                                       { return SpriteReachesView(sprite, viewProjection, camera->GetRight(), camera->GetUp()); });
+    for (size_t i : {kGenerate, kBlurHorizontal, kBlurVertical})
+        if (i < renderables.size() && renderables[i])
+            renderables[i]->SetVisible(anyInView);
+    if (anyInView)
+        return;
+    // No sprite in view: the extraction left the features black, so the ghosts and the halo are
+    // black (alpha 1) and so are their blurs. Both buffers get that at the cost of a clear.
+    const float noFlare[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (Texture* buffer : flareBuffers)
+        if (buffer)
+            device->ClearRenderTarget(*buffer, noFlare);
 }

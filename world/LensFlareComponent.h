@@ -51,6 +51,12 @@ public:
     // theta = 5 (f.y - r.z); it turns texture coordinates (u, v, 1) about (0.5, 0.5).
     static DirectX::XMMATRIX StarburstMatrix(const DirectX::XMFLOAT3& forward, const DirectX::XMFLOAT3& right);
 
+    // Whether the camera-facing sprite (corners at its position +- (right and up) x half its size)
+    // can cover a pixel of the view of viewProjection: false only when all four corners lie
+    // beyond one side of the view volume (left, right, top, bottom or behind the eye).
+    static bool SpriteReachesView(const LensFlareSprite& sprite, DirectX::FXMMATRIX viewProjection,
+                                  const DirectX::XMFLOAT3& right, const DirectX::XMFLOAT3& up);
+
     // The lights that get sprites; null (the default): the game-object manager's light list.
     void SetLightSource(const std::vector<ILight*>* lights) { lightSource = lights; }
 
@@ -67,6 +73,7 @@ private:
     void CreateSpriteBuffer();
     void SetTargets();
     void WriteSprites(Camera* camera);
+    void SkipFlaresWithoutSprites(Camera* camera);
 
     std::vector<Renderable*> renderables;   // extract, generate, horizontal, vertical, merge
     FullScreenQuad* sharedQuad = nullptr;

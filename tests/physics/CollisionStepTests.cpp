@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,4 +322,204 @@ TEST_F(CollisionStepTest, TheBroadPhaseHandsOverThePlainSweepsPairs)
         EXPECT_EQ(slabPairs, CollisionSystem::GetActiveColliders().size() - 1) << "the slab meets everyone";
         scene.Run(1);
     }
+}
+
+TEST_F(CollisionStepTest, AColliderMovedInAnyWayByAnEarlierContactIsMeasuredAgain)
+{
+    // Capsules of height 0.7 and radius 0.5 have cores 1.4 long. An upright one at (0, 5, 0) and one
+    // lying along x with its centre at (1.6, 6.6, 0): core ends (0, 5.7) and (0.9, 6.6) are
+    // 0.9 sqrt 2 apart, 0.27 more than the radii. Moved by (-0.3, -0.3, 0) they overlap by
+    // 1 - 0.6 sqrt 2; with the lying capsule's radius grown to 0.8, by 1.3 - 0.9 sqrt 2.
+    const float sqrt2 = std::sqrt(2.0f);
+    enum class How
+    {
+        MoveParent,
+        WriteWorld,
+        Grow,
+    };
+    struct Move
+    {
+        const char* name;
+        How how;
+        // An earlier contact of the floor pass rather than of an earlier pair.
+        bool fromFloor;
+        float depth;
+    };
+    const Move moves[] = {
+        {"the owner's parent moved", How::MoveParent, false, 1.0f - 0.6f * sqrt2},
+        {"the owner placed by a direct world write", How::WriteWorld, false, 1.0f - 0.6f * sqrt2},
+        {"the collider's radius grown", How::Grow, false, 1.3f - 0.9f * sqrt2},
+        {"the owner's parent moved by a floor contact", How::MoveParent, true, 1.0f - 0.6f * sqrt2},
+    };
+    for (const Move& move : moves)
+    {
+        for (bool plain : {true, false})
+        {
+            SCOPED_TRACE(std::string(move.name) + (plain ? ", plain step" : ", step"));
+            CollisionSystem::UsePlainStep(plain);
+            TestObject floorOwner(XMFLOAT3(0.0f, 0.0f, 0.0f));
+            BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
+            TestObject upright(XMFLOAT3(0.0f, 5.0f, 0.0f));
+            CapsuleCollider* a = upright.Add<CapsuleCollider>(0.7f, 0.5f);
+            a->strategy = CR_None;
+            Transformation carrier(XMFLOAT3(1.6f, 6.6f, 0.0f));
+            TestObject lying(XMFLOAT3(0.0f, 0.0f, 0.0f), AxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2));
+            carrier.AddChild(&lying);
+            CapsuleCollider* b = lying.Add<CapsuleCollider>(0.7f, 0.5f);
+            b->strategy = CR_None;
+            // The trigger: a sphere 0.1 deep in the floor, or two touching spheres whose pair comes
+            // first along x.
+            TestObject trigger(XMFLOAT3(-5.0f, move.fromFloor ? 0.4f : 3.0f, 0.0f));
+            trigger.Add<SphereCollider>(0.5f, true)->strategy = CR_None;
+            TestObject other(XMFLOAT3(-4.6f, 3.0f, 0.0f));
+            if (!move.fromFloor)
+                other.Add<SphereCollider>(0.5f, true)->strategy = CR_None;
+            struct Reaction : Component<GameObject>
+            {
+                Reaction(ComponentOwner<GameObject>* owner, std::function<void()> act)
+                    : Component(owner), act(std::move(act))
+                {
+                }
+                bool OnCollision(ICollideable*, ICollideable*, const CollisionInfo&) override
+                {
+                    if (armed)
+                        act();
+                    armed = false;
+                    return false;
+                }
+                std::function<void()> act;
+                bool armed = false;
+            };
+            std::function<void()> act;
+            if (move.how == How::WriteWorld)
+                act = [&lying]
+                {
+                    lying.SetPlacement(XMFLOAT3(1.3f, 6.3f, 0.0f), AxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2),
+                                       XMFLOAT3(1.0f, 1.0f, 1.0f));
+                };
+            else if (move.how == How::Grow)
+                act = [b] { b->SetSize(0.7f, 0.8f); };
+            else
+                act = [&carrier] { carrier.Translate(XMFLOAT3(-0.3f, -0.3f, 0.0f)); };
+            Reaction* reaction = trigger.Add<Reaction>(std::move(act));
+            CollisionSystem::MergePending();
+
+            CollisionSystem::Step(floor);
+            EXPECT_TRUE(upright.calls.empty()) << "apart as placed";
+            ASSERT_EQ(trigger.calls.size(), 1u);
+
+            reaction->armed = true;
+            CollisionSystem::Step(floor);
+            ASSERT_EQ(upright.calls.size(), 1u) << "moved onto it within the step";
+            EXPECT_EQ(upright.calls[0].other, b);
+            EXPECT_NEAR(upright.calls[0].info.depth, move.depth, 1e-4f);
+            ASSERT_EQ(lying.calls.size(), 1u);
+            EXPECT_EQ(lying.calls[0].other, a);
+            EXPECT_NEAR(lying.calls[0].info.depth, move.depth, 1e-4f);
+        }
+    }
+    CollisionSystem::UsePlainStep(false);
+}
+
+TEST_F(CollisionStepTest, WhatChangedBetweenStepsIsFoundByTheNextStep)
+{
+    // Reported-only spheres of radius 0.5 in a row along x: A at 0 and B at 0.9 overlap by 0.1, C at
+    // 3 is apart. Between two steps one change is made; the second step tells what it brings, and a
+    // step after nothing changed tells the first step's contact again.
+    enum class Change
+    {
+        Nothing,
+        MoveC,
+        GrowC,
+        AddD,
+        RemoveB,
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        // Contacts of the second step, each once, as pairs of names.
+        std::vector<std::string> contacts;
+    };
+    const Case cases[] = {
+        {"nothing changed", Change::Nothing, {"AB"}},
+        {"C moved to 1.8", Change::MoveC, {"AB", "BC"}},
+        {"C grown to radius 1.7", Change::GrowC, {"AB", "BC"}},
+        {"D registered at -0.9", Change::AddD, {"AB", "AD"}},
+        {"B unregistered", Change::RemoveB, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool plain : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (plain ? ", plain step" : ", step"));
+            CollisionSystem::UsePlainStep(plain);
+            TestObject floorOwner(XMFLOAT3(0.0f, 0.0f, 0.0f));
+            BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
+            std::vector<std::unique_ptr<TestObject>> owners;
+            std::vector<SphereCollider*> spheres;
+            auto add = [&](float x)
+            {
+                owners.push_back(std::make_unique<TestObject>(XMFLOAT3(x, 2.0f, 0.0f)));
+                spheres.push_back(owners.back()->Add<SphereCollider>(0.5f, true));
+                spheres.back()->strategy = CR_None;
+            };
+            add(0.0f);
+            add(0.9f);
+            add(3.0f);
+            CollisionSystem::MergePending();
+            const auto name = [&](ICollideable* collider)
+            {
+                const auto place = std::find(spheres.begin(), spheres.end(), collider) - spheres.begin();
+                return std::string(1, static_cast<char>('A' + place));
+            };
+
+            CollisionSystem::Step(floor);
+            ASSERT_EQ(owners[0]->calls.size(), 1u);
+            EXPECT_EQ(owners[0]->calls[0].other, spheres[1]);
+            EXPECT_TRUE(owners[2]->calls.empty());
+            for (auto& owner : owners)
+                owner->calls.clear();
+
+            switch (c.change)
+            {
+            case Change::Nothing:
+                break;
+            case Change::MoveC:
+                owners[2]->SetPosition(1.8f, 2.0f, 0.0f);
+                break;
+            case Change::GrowC:
+                spheres[2]->SetRadius(1.7f);
+                break;
+            case Change::AddD:
+                add(-0.9f);
+                CollisionSystem::MergePending();
+                break;
+            case Change::RemoveB:
+                CollisionSystem::Unregister(spheres[1]);
+                break;
+            }
+            CollisionSystem::Step(floor);
+
+            // Each contact is told to both sides, from the first side's view with depth 0.1.
+            std::vector<std::string> told;
+            for (auto& owner : owners)
+            {
+                for (const TestObject::Call& call : owner->calls)
+                {
+                    EXPECT_NEAR(call.info.depth, 0.1f, 1e-5f);
+                    const std::string own = name(call.own), other = name(call.other);
+                    if (own < other)
+                        told.push_back(own + other);
+                }
+            }
+            std::sort(told.begin(), told.end());
+            EXPECT_EQ(told, c.contacts);
+            size_t calls = 0;
+            for (auto& owner : owners)
+                calls += owner->calls.size();
+            EXPECT_EQ(calls, 2 * c.contacts.size()) << "both sides of each contact, once";
+        }
+    }
+    CollisionSystem::UsePlainStep(false);
 }

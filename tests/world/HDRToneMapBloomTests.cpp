@@ -200,6 +200,46 @@ TEST_F(HDRFrame, BloomBrightensAroundABrightSpotOnly)
     EXPECT_GE(at(48, 32), ToneCurve(1000.0f * exposure) - 1e-3f);
 }
 
+TEST_F(HDRFrame, TheBloomBlurIsASeparableNormalCurveHeldAtTheEdges)
+{
+    // Blur size 2: taps -2..2 weighted exp(-i^2 / 2) (standard deviation 1): 1, 0.6065307,
+    // 0.1353353, summing to 2.4837319. Two single texels of 1 in the 32 x 32 low-resolution buffer:
+    // B inside at (16, 20), A on the left edge at (0, 5), where the taps left of the image read the
+    // edge texel again.
+    Texture* lowRes = hdr->GetHDRMaterial()->GetLowResTexture();
+    ASSERT_EQ(lowRes->GetDesc().Width, 32u);
+    ASSERT_EQ(lowRes->GetDesc().Height, 32u);
+    FillImage(*device, *lowRes, [](int x, int y) { return (x == 16 && y == 20) || (x == 0 && y == 5) ? 1.0f : 0.0f; });
+    hdr->Update();
+    const RenderFlag flags = RenderFlag::UnbindRenderTargetAfter | RenderFlag::UnbindShaderResourcesAfter;
+    hdr->GetHorizontalPass()->Render(*device, camera, flags);
+    hdr->GetVerticalPass()->Render(*device, camera, flags);
+
+    const std::vector<XMFLOAT4> bloom = ReadHalf4(*device, *hdr->GetBloomImage());
+    ASSERT_EQ(bloom.size(), 32u * 32u);
+    auto at = [&bloom](int x, int y) { return bloom[size_t(y) * 32 + x].x; };
+    // Inside: w(dx) w(dy) / 2.4837319^2.
+    EXPECT_NEAR(at(16, 20), 0.1621028f, 5e-4f);
+    EXPECT_NEAR(at(17, 20), 0.0983203f, 5e-4f);
+    EXPECT_NEAR(at(16, 18), 0.0219382f, 5e-4f);
+    EXPECT_NEAR(at(18, 22), 0.0029690f, 2e-4f);
+    EXPECT_NEAR(at(19, 20), 0.0f, 1e-6f);
+    EXPECT_NEAR(at(16, 23), 0.0f, 1e-6f);
+    // On the edge, horizontally: column 0 gets (1 + 0.6065307 + 0.1353353) / 2.4837319 = 0.7013100,
+    // column 1 (0.6065307 + 0.1353353) / 2.4837319 = 0.2986900, column 2 0.0544887; then the
+    // vertical curve.
+    EXPECT_NEAR(at(0, 5), 0.2823614f, 5e-4f);
+    EXPECT_NEAR(at(1, 4), 0.0729405f, 5e-4f);
+    EXPECT_NEAR(at(2, 3), 0.0029690f, 2e-4f);
+    EXPECT_NEAR(at(3, 5), 0.0f, 1e-6f);
+    // The light is kept: the inside spot sums to 1.
+    float total = 0.0f;
+    for (int y = 17; y <= 23; ++y)
+        for (int x = 13; x <= 19; ++x)
+            total += at(x, y);
+    EXPECT_NEAR(total, 1.0f, 2e-3f);
+}
+
 TEST_F(HDRFrame, AnUnwrittenReductionLeavesTheExposureAtOne)
 {
     RunFrame([](int, int) { return 2.0f; });

@@ -135,6 +135,77 @@ TEST(LensFlareComponent, AFlareShowsWhileTheLightIsInViewOnly)
     EXPECT_TRUE(flares->GetSprites().empty());
 }
 
+struct SpriteViewCase
+{
+    XMFLOAT3 position;
+    bool reaches;
+};
+
+TEST(LensFlareComponent, ASpriteReachesTheViewUnlessAllItsCornersLieBeyondOneSide)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    // 96 x 64, 60 degrees high: at depth 1000 the view spans x in +-1000 tan 30 x 1.5 = +-866 and
+    // y in +-577. A sprite of 150 reaches 75 (and a margin) to either side of its centre.
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, 0.1f, 5000.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    ASSERT_NEAR(XMVectorGetY(camera.GetProjectionMatrix().r[1]), 1.7320508f, 1e-4f);
+    const SpriteViewCase cases[] = {
+        {{0.0f, 0.0f, 1000.0f}, true},      // straight ahead
+        {{0.0f, 0.0f, -1000.0f}, false},    // behind the eye
+        {{-1000.0f, 0.0f, 1000.0f}, false}, // left of the view: right corners at -925
+        {{-880.0f, 0.0f, 1000.0f}, true},   // centre outside, right half inside
+        {{1000.0f, 0.0f, 1000.0f}, false},  // right of the view
+        {{0.0f, 700.0f, 1000.0f}, false},   // above: lower corners at 621
+        {{0.0f, -640.0f, 1000.0f}, true},   // centre below, upper corners at -565
+    };
+    for (const SpriteViewCase& c : cases)
+    {
+        const LensFlareSprite sprite{c.position, LensFlareComponent::kSpriteSize, XMFLOAT3(1.0f, 1.0f, 1.0f)};
+        EXPECT_EQ(LensFlareComponent::SpriteReachesView(sprite, camera.GetViewProjection(), camera.GetRight(), camera.GetUp()),
+                  c.reaches)
+            << c.position.x << ", " << c.position.y << ", " << c.position.z;
+    }
+}
+
+TEST(LensFlareComponent, WithNoSpriteInViewTheFlareBuffersHoldNoFlareAndAPartlyVisibleOneStillFlares)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    D3DClass& device = *Application::GetD3DClass();
+    RenderPassManager& scheduler = *Application::GetRenderPassManager();
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, 0.1f, 5000.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    LensFlareComponent* flares = camera.AddComponent<LensFlareComponent>(XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f));
+    FixedLight light(XMFLOAT3(-300.0f, 150.0f, 1000.0f), XMFLOAT4(1.0f, 0.9f, 0.8f, 1.0f));
+    std::vector<ILight*> lights{&light};
+    flares->SetLightSource(&lights);
+    auto frame = [&]()
+    {
+        scheduler.ClearCameraTarget(&camera);
+        camera.PreRender();
+        scheduler.UpdateMatrixBuffer(&camera);
+        flares->Update();
+        scheduler.PostRender(&camera);
+    };
+    frame();
+    EXPECT_GT(Total(ReadHalf4(device, *flares->GetFlareBuffer(1))), 0.05f);
+
+    // Left of the view: no flare light in either buffer (black, alpha 1, as ghosts and blurs of
+    // black features are), none left over from the frame before, and the black image stays black.
+    light.offset = XMFLOAT3(-1000.0f, 0.0f, 1000.0f);
+    frame();
+    for (int i = 0; i < 2; ++i)
+        for (const XMFLOAT4& texel : ReadHalf4(device, *flares->GetFlareBuffer(i)))
+        {
+            ASSERT_EQ(texel.x + texel.y + texel.z, 0.0f) << "buffer " << i;
+            ASSERT_EQ(texel.w, 1.0f) << "buffer " << i;
+        }
+    EXPECT_EQ(Total(ReadHalf4(device, *camera.GetCurrentRenderTarget())), 0.0f);
+
+    // Its centre still outside but its right half in view: the flares are drawn again.
+    light.offset = XMFLOAT3(-880.0f, 0.0f, 1000.0f);
+    frame();
+    EXPECT_GT(Total(ReadHalf4(device, *flares->GetFlareBuffer(1))), 0.0f);
+    EXPECT_GT(Total(ReadHalf4(device, *camera.GetCurrentRenderTarget())), 0.0f);
+}
+
 TEST(LensFlareComponent, TheBuffersFollowTheCameraSize)
 {
     ASSERT_TRUE(StartWorldTestApplication());

@@ -110,6 +110,100 @@ TEST(MotionBlur, ATurningCameraSmearsTheImageAlongTheMotion)
     EXPECT_NEAR(total, 8.0f, 1.0f);
 }
 
+// A sideways step of the camera moves everything at one depth by the same number of pixels: at
+// hardware depth 0.99 (near 0.1, far 100) the view depth is 0.1 x 100 / (100 - 0.99 x 99.9) =
+// 9.0992, and a step d moves the image by d x P00 / 9.0992 x width / 2 pixels.
+struct StepCase
+{
+    float pixels;      // motion on the screen
+    bool unchanged;    // the image stays exactly as it was
+};
+
+TEST(MotionBlur, AMotionUnderHalfAPixelKeepsThePixelAndALongerOneSmearsOverItsLength)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    D3DClass& device = *Application::GetD3DClass();
+    for (const StepCase& step : {StepCase{0.3f, true}, StepCase{2.4f, false}})
+    {
+        Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+        MotionBlur* blur = camera.AddComponent<MotionBlur>();
+        const int width = int(camera.GetWidth());
+        const float p00 = XMVectorGetX(camera.GetProjectionMatrix().r[0]);
+        const float viewDepth = kNear * kFar / (kFar - 0.99f * (kFar - kNear));
+        camera.PreRender();
+        camera.Translate(XMFLOAT3(step.pixels / (0.5f * width) * viewDepth / p00, 0.0f, 0.0f));
+        camera.PreRender();
+        // At most 60 frames a second measured (or none yet): the whole motion of the frame counts.
+        ASSERT_LE(blur->GetConstants().MotionFramesPerSecond, 60.0f);
+
+        PaintStripe(device, camera, 40, 47);
+        const std::vector<float> before = RedChannel(device, camera);
+        Application::GetRenderPassManager()->PostRender(&camera);
+        const std::vector<float> after = RedChannel(device, camera);
+        ASSERT_EQ(after.size(), before.size());
+        const int row = int(camera.GetHeight()) / 2;
+        auto at = [&](int x) { return after[size_t(row) * width + x]; };
+        if (step.unchanged)
+        {
+            for (size_t i = 0; i < after.size(); ++i)
+                ASSERT_EQ(after[i], before[i]) << step.pixels << " pixels, texel " << i;
+            continue;
+        }
+        // The camera steps right, the image moves 2.4 pixels left: each pixel averages the image
+        // from itself to 2.4 pixels left of it. The stripe's inside keeps its full light, its
+        // left edge is dimmed, its light reaches two columns to its right and no further.
+        EXPECT_NEAR(at(43), 1.0f, 1e-3f);
+        EXPECT_LT(at(40), 0.7f);
+        EXPECT_GT(at(40), 0.2f);
+        EXPECT_GT(at(48), 0.5f);
+        EXPECT_GT(at(49), 0.2f);
+        EXPECT_NEAR(at(39), 0.0f, 1e-3f);
+        EXPECT_NEAR(at(51), 0.0f, 1e-3f);
+        float total = 0.0f;
+        for (int x = 0; x < width; ++x)
+            total += at(x);
+        EXPECT_NEAR(total, 8.0f, 0.1f);
+    }
+}
+
+TEST(MotionBlur, AStillEyeNeitherCopiesNorDrawsAndAMovingOneDoesBoth)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    D3DClass& device = *Application::GetD3DClass();
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    MotionBlur* blur = camera.AddComponent<MotionBlur>();
+    const int width = int(camera.GetWidth());
+    const int row = int(camera.GetHeight()) / 2;
+    auto copied = [&](int x) { return ReadHalf4(device, *blur->GetColourCopy())[size_t(row) * width + x].x; };
+
+    // The first frame is measured against the identity: it moves, the image is copied.
+    camera.PreRender();
+    EXPECT_FALSE(blur->IsStill());
+    PaintStripe(device, camera, 40, 47);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(copied(43), 1.0f);
+
+    // The same view again: the new image stays as it is and is not copied.
+    camera.PreRender();
+    EXPECT_TRUE(blur->IsStill());
+    PaintStripe(device, camera, 10, 17);
+    const std::vector<float> painted = RedChannel(device, camera);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(RedChannel(device, camera), painted);
+    EXPECT_EQ(copied(43), 1.0f);
+    EXPECT_EQ(copied(13), 0.0f);
+
+    // A turn: copied and blurred again.
+    camera.RotateBy(XMQuaternionRotationRollPitchYaw(0.0f, XMConvertToRadians(4.0f), 0.0f));
+    camera.PreRender();
+    EXPECT_FALSE(blur->IsStill());
+    PaintStripe(device, camera, 10, 17);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(copied(13), 1.0f);
+    EXPECT_EQ(copied(43), 0.0f);
+    EXPECT_NE(RedChannel(device, camera), painted);
+}
+
 TEST(MotionBlur, TheCopiesFollowTheCameraSize)
 {
     ASSERT_TRUE(StartWorldTestApplication());
