@@ -45,6 +45,14 @@ struct SystemLists
     std::vector<uint64_t> recordVersion;
     // Per place: whether its world box has been worked out in this broad phase.
     std::vector<uint8_t> boxReady;
+    // Counts every change of the active list's members (merges, removals, closed gaps).
+    uint64_t listChanges = 0;
+    // Whether the spheres, records, boxes and pairs above were found at this placement version and
+    // this count of list changes. While both still hold, no node has moved and no collider has come
+    // or gone since, and the broad phase would find the very same again.
+    bool pairsHeld = false;
+    uint64_t heldPlacement = 0;
+    uint64_t heldListChanges = 0;
     // Tests only: the step as it reads in its plainest form, to check the fast one against.
     bool plainStep = false;
     // Set while a step runs: unregistering then leaves a null entry in the active list (closed
@@ -75,6 +83,7 @@ bool RemoveFirst(std::vector<ICollideable*>& list, ICollideable* collider)
 void CloseActiveGaps(SystemLists& lists)
 {
     lists.activeHasGaps = false;
+    ++lists.listChanges;
     size_t i = 0;
     while (i < lists.active.size())
     {
@@ -156,6 +165,13 @@ Box WorldBox(const ShapeRecord& shape, const BoundingSphere& sphere)
     const XMVECTOR centre = XMLoadFloat3(&sphere.centre);
     const XMVECTOR r = XMVectorReplicate(sphere.radius);
     return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
+}
+
+// Whether the broad phase's last findings still hold (the plain step always finds them afresh).
+bool FoundPairsHold(const SystemLists& lists)
+{
+    return lists.pairsHeld && !lists.plainStep && lists.heldPlacement == PlacementVersion::Current() &&
+           lists.heldListChanges == lists.listChanges;
 }
 
 // The record of the collider at this place of the sorted active list, measured again when a node has
@@ -247,6 +263,7 @@ void CollisionSystem::Unregister(ICollideable* collider)
     collider->listedInSystem = false;
     if (RemoveFirst(lists.pending, collider))
         return;
+    ++lists.listChanges;
     if (!lists.stepping)
     {
         RemoveFirst(lists.active, collider);
@@ -269,8 +286,11 @@ void CollisionSystem::Unregister(ICollideable* collider)
 void CollisionSystem::MergePending()
 {
     SystemLists& lists = Lists();
+    if (lists.pending.empty())
+        return;
     lists.active.insert(lists.active.end(), lists.pending.begin(), lists.pending.end());
     lists.pending.clear();
+    ++lists.listChanges;
 }
 
 const std::vector<ICollideable*>& CollisionSystem::GetActiveColliders()
@@ -305,7 +325,7 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
                 slab = nullptr;
         }
         const bool hadGaps = lists.activeHasGaps;
-        if (slab)
+        if (slab && !FoundPairsHold(lists))
             GatherShapes(lists);
         // The spheres and records hold until a response or a callback moves a node; after that each
         // collider is asked for its sphere afresh, and the broad phase measures every collider again.
@@ -381,6 +401,8 @@ const std::vector<ColliderPair>& CollisionSystem::BroadPhase()
 const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
 {
     SystemLists& lists = Lists();
+    if (FoundPairsHold(lists))
+        return lists.pairs;
     if (lists.activeHasGaps)
     {
         CloseActiveGaps(lists);
@@ -410,6 +432,9 @@ const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
         lists.pairs.emplace_back(lists.active[pair.first], lists.active[pair.second]);
         lists.pairBoxesMeet.push_back(BoxesMeet(BoxAt(lists, pair.first), BoxAt(lists, pair.second)) ? 1 : 0);
     }
+    lists.pairsHeld = !lists.plainStep;
+    lists.heldPlacement = PlacementVersion::Current();
+    lists.heldListChanges = lists.listChanges;
     return lists.pairs;
 }
 

@@ -98,16 +98,23 @@ template <class Same>
 void DropVisibleFaces(uint32_t w, size_t removed, const std::vector<SimplexPoint>& points,
                       std::vector<PolytopeFace>& faces, std::vector<PolytopeEdge>& horizon, Same same)
 {
-    const XMVECTOR W = Load(points[w].w);
+    // Worked in plain floats, term by term as Dot(W - P0, n) reads: the face is read where it lies, as
+    // a copy of it through the stack would stall each load on the stores just made.
+    const XMFLOAT3 W = points[w].w;
+    const size_t count = faces.size();
     size_t kept = 0;
-    for (size_t f = 0; f < faces.size(); ++f)
+    for (size_t f = 0; f < count; ++f)
     {
         if (f == removed)
             continue;
-        const PolytopeFace face = faces[f];
-        if (Dot(XMVectorSubtract(W, Load(points[face.v0].w)), Load(face.n)) <= 0.0f)
+        const PolytopeFace& face = faces[f];
+        const XMFLOAT3& p0 = points[face.v0].w;
+        const float along = (W.x - p0.x) * face.n.x + (W.y - p0.y) * face.n.y + (W.z - p0.z) * face.n.z;
+        if (along <= 0.0f)
         {
-            faces[kept++] = face;
+            if (kept != f)
+                faces[kept] = face;
+            ++kept;
             continue;
         }
         const PolytopeEdge edges[3] = {{face.v0, face.v1}, {face.v1, face.v2}, {face.v2, face.v0}};
@@ -130,6 +137,48 @@ void DropVisibleFaces(uint32_t w, size_t removed, const std::vector<SimplexPoint
     faces.resize(kept);
 }
 
+// The face (w, a, b) turned to face away from the origin, appended unless its normal comes out zero.
+inline void AppendHorizonFace(uint32_t w, uint32_t a, uint32_t b, const std::vector<SimplexPoint>& points,
+                              std::vector<PolytopeFace>& faces)
+{
+    // normalise(cross(a - w, b - w)) and n . w, in plain floats with the vector functions' terms in
+    // their order.
+    const XMFLOAT3& W = points[w].w;
+    const XMFLOAT3& A = points[a].w;
+    const XMFLOAT3& B = points[b].w;
+    const float e1x = A.x - W.x, e1y = A.y - W.y, e1z = A.z - W.z;
+    const float e2x = B.x - W.x, e2y = B.y - W.y, e2z = B.z - W.z;
+    const float cx = e1y * e2z - e1z * e2y;
+    const float cy = e1z * e2x - e1x * e2z;
+    const float cz = e1x * e2y - e1y * e2x;
+    const float length = std::sqrt(cx * cx + cy * cy + cz * cz);
+    if (!(length > 0.0f))
+        return;
+    const XMFLOAT3 n(cx / length, cy / length, cz / length);
+    if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f)
+        return;
+    const float d = n.x * W.x + n.y * W.y + n.z * W.z;
+    // Written field by field into its place: a face built aside and copied in whole would make the
+    // copy wait for the stores that built it.
+    faces.emplace_back();
+    PolytopeFace& face = faces.back();
+    face.v0 = w;
+    if (d < 0.0f)
+    {
+        face.v1 = b;
+        face.v2 = a;
+        face.n = XMFLOAT3(-n.x, -n.y, -n.z);
+        face.d = -d;
+    }
+    else
+    {
+        face.v1 = a;
+        face.v2 = b;
+        face.n = n;
+        face.d = d;
+    }
+}
+
 // A support point on the origin: the shapes touch without overlapping, the
 // contact lies right there and the plane across the direction separates them.
 // No polytope can be built around a corner sitting on the origin, so the
@@ -149,9 +198,15 @@ bool IsTouching(const SimplexPoint& point, FXMVECTOR direction, CollisionInfo& i
 size_t NearestFace(const std::vector<PolytopeFace>& faces)
 {
     size_t nearest = 0;
+    float nearestDistance = faces[0].d;
     for (size_t i = 1; i < faces.size(); ++i)
-        if (faces[i].d < faces[nearest].d)
+    {
+        if (faces[i].d < nearestDistance)
+        {
             nearest = i;
+            nearestDistance = faces[i].d;
+        }
+    }
     return nearest;
 }
 }   // namespace
@@ -426,7 +481,7 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, c
         scratch.horizon.emplace_back(nearestFace.v2, nearestFace.v0);
         RemoveVisibleFace(added, nearest, points, distinct, faces, scratch.horizon);
         for (const PolytopeEdge& edge : scratch.horizon)
-            AddHorizonFace(added, edge.first, edge.second, points, faces);
+            AppendHorizonFace(added, edge.first, edge.second, points, faces);
         if (faces.size() > kMaxPolytopeFaces)
             break;
     }
@@ -451,21 +506,7 @@ void CollisionSystem::RemoveVisibleFace(uint32_t w, size_t removed, const std::v
 void CollisionSystem::AddHorizonFace(uint32_t w, uint32_t a, uint32_t b, const std::vector<SimplexPoint>& points,
                                      std::vector<PolytopeFace>& faces)
 {
-    const XMVECTOR W = Load(points[w].w);
-    XMVECTOR n = XMVector3Normalize(
-        XMVector3Cross(XMVectorSubtract(Load(points[a].w), W), XMVectorSubtract(Load(points[b].w), W)));
-    if (XMVectorGetX(n) == 0.0f && XMVectorGetY(n) == 0.0f && XMVectorGetZ(n) == 0.0f)
-        return;
-    float d = Dot(n, W);
-    PolytopeFace face{w, a, b, Store(n), d};
-    if (d < 0.0f)
-    {
-        face.v1 = b;
-        face.v2 = a;
-        face.n = Store(XMVectorNegate(n));
-        face.d = -d;
-    }
-    faces.push_back(face);
+    AppendHorizonFace(w, a, b, points, faces);
 }
 
 void CollisionSystem::ExtractContact(const PolytopeFace& face, const std::vector<SimplexPoint>& points,

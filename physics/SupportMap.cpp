@@ -7,14 +7,6 @@
 
 using namespace DirectX;
 
-namespace
-{
-inline float DotX(FXMVECTOR a, FXMVECTOR b)
-{
-    return XMVectorGetX(XMVector3Dot(a, b));
-}
-}   // namespace
-
 SupportMap::SupportMap(ICollideable* collider) : collider(collider)
 {
     // A swept shape reaches along its path, which the collider alone describes.
@@ -55,6 +47,7 @@ SupportMap::SupportMap(ICollideable* collider) : collider(collider)
         axes[1] = XMVectorScale(XMLoadFloat3(&slab->GetTangent1()), BinaryCollider::kHalfExtent);
         axes[2] = XMVectorScale(XMLoadFloat3(&slab->GetTangent2()), BinaryCollider::kHalfExtent);
         radius = slab->GetHeight();
+        bottom = -BinaryCollider::kHalfExtent;
         kind = Kind::Slab;
         break;
     }
@@ -63,34 +56,7 @@ SupportMap::SupportMap(ICollideable* collider) : collider(collider)
     }
 }
 
-XMFLOAT3 SupportMap::Support(const XMFLOAT3& direction) const
+XMFLOAT3 SupportMap::SupportOfCollider(const XMFLOAT3& direction) const
 {
-    const XMVECTOR d = XMLoadFloat3(&direction);
-    XMVECTOR p;
-    switch (kind)
-    {
-    case Kind::Sphere:
-        p = XMVectorAdd(first, XMVectorScale(d, radius));
-        break;
-    case Kind::Box:
-        p = first;
-        // A direction exactly perpendicular to an axis takes its negative side.
-        for (const XMVECTOR& axis : axes)
-            p = DotX(axis, d) > 0.0f ? XMVectorAdd(p, axis) : XMVectorSubtract(p, axis);
-        break;
-    case Kind::Capsule:
-        p = DotX(second, d) > DotX(first, d) ? second : first;
-        p = XMVectorAdd(p, XMVectorScale(d, radius));
-        break;
-    case Kind::Slab:
-        p = DotX(first, d) > 0.0f ? XMVectorScale(first, radius) : XMVectorScale(first, -BinaryCollider::kHalfExtent);
-        p = DotX(axes[1], d) > 0.0f ? XMVectorAdd(p, axes[1]) : XMVectorSubtract(p, axes[1]);
-        p = DotX(axes[2], d) > 0.0f ? XMVectorAdd(p, axes[2]) : XMVectorSubtract(p, axes[2]);
-        break;
-    default:
-        return collider->Support(direction);
-    }
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, p);
-    return result;
+    return collider->Support(direction);
 }

@@ -66,10 +66,12 @@ MotionBlur::MotionBlur(Camera* camera)
     PostProcess::ReportUnusablePass(pass, L"MotionBlur", L"MotionBlurPass");
     pass->AddRenderable(this);
 
-    Texture* colour = colourCopy;
-    Texture* depth = depthCopy;
-    pass->SetRenderCallback([colour, depth](RenderPass&, Camera* rendered)
-                            { PostProcess::CopyCameraImages(rendered, colour, depth); });
+    pass->SetRenderCallback(
+        [this](RenderPass&, Camera* rendered)
+        {
+            if (!still)
+                PostProcess::CopyCameraImages(rendered, colourCopy, depthCopy);
+        });
 }
 
 MotionBlur::~MotionBlur()
@@ -101,7 +103,11 @@ void MotionBlur::PreRender()
         std::memcpy(mapped, &constants, offsetof(MotionBlurConstants, MotionPadding));
         device->UnmapConstantBuffer(constantBuffer);
     }
-    XMStoreFloat4x4(&previousViewProjection, viewProjection);
+    XMFLOAT4X4 current;
+    XMStoreFloat4x4(&current, viewProjection);
+    still = std::memcmp(&current, &previousViewProjection, sizeof(current)) == 0;
+    SetVisible(!still);
+    previousViewProjection = current;
 }
 
 void MotionBlur::OnResize()

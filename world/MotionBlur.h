@@ -20,7 +20,9 @@ public:
     // Leaves its pass; pass, textures and buffer stay with their owners.
     ~MotionBlur() override;
 
-    // Per eye: fills "MotionData" and keeps this eye's view-projection as the previous one.
+    // Per eye: fills "MotionData" and keeps this eye's view-projection as the previous one. When
+    // the view-projection has not changed since then nothing on the screen has moved and the blur
+    // would give back the image as it is: the eye's pass then neither copies nor draws.
     void PreRender() override;
     void OnResize() override;
 
@@ -29,6 +31,8 @@ public:
     Texture* GetDepthCopy() const { return depthCopy; }
     // The block the last PreRender wrote.
     const MotionBlurConstants& GetConstants() const { return constants; }
+    // Whether the last PreRender found the view-projection unchanged.
+    bool IsStill() const { return still; }
 
 private:
     RenderPass* pass = nullptr;
@@ -37,4 +41,5 @@ private:
     Texture* colourCopy = nullptr;
     Texture* depthCopy = nullptr;
     MotionBlurConstants constants{};
+    bool still = false;
 };

@@ -420,3 +420,106 @@ TEST_F(CollisionStepTest, AColliderMovedInAnyWayByAnEarlierContactIsMeasuredAgai
     }
     CollisionSystem::UsePlainStep(false);
 }
+
+TEST_F(CollisionStepTest, WhatChangedBetweenStepsIsFoundByTheNextStep)
+{
+    // Reported-only spheres of radius 0.5 in a row along x: A at 0 and B at 0.9 overlap by 0.1, C at
+    // 3 is apart. Between two steps one change is made; the second step tells what it brings, and a
+    // step after nothing changed tells the first step's contact again.
+    enum class Change
+    {
+        Nothing,
+        MoveC,
+        GrowC,
+        AddD,
+        RemoveB,
+    };
+    struct Case
+    {
+        const char* name;
+        Change change;
+        // Contacts of the second step, each once, as pairs of names.
+        std::vector<std::string> contacts;
+    };
+    const Case cases[] = {
+        {"nothing changed", Change::Nothing, {"AB"}},
+        {"C moved to 1.8", Change::MoveC, {"AB", "BC"}},
+        {"C grown to radius 1.7", Change::GrowC, {"AB", "BC"}},
+        {"D registered at -0.9", Change::AddD, {"AB", "AD"}},
+        {"B unregistered", Change::RemoveB, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool plain : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (plain ? ", plain step" : ", step"));
+            CollisionSystem::UsePlainStep(plain);
+            TestObject floorOwner(XMFLOAT3(0.0f, 0.0f, 0.0f));
+            BinaryCollider* floor = floorOwner.Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
+            std::vector<std::unique_ptr<TestObject>> owners;
+            std::vector<SphereCollider*> spheres;
+            auto add = [&](float x)
+            {
+                owners.push_back(std::make_unique<TestObject>(XMFLOAT3(x, 2.0f, 0.0f)));
+                spheres.push_back(owners.back()->Add<SphereCollider>(0.5f, true));
+                spheres.back()->strategy = CR_None;
+            };
+            add(0.0f);
+            add(0.9f);
+            add(3.0f);
+            CollisionSystem::MergePending();
+            const auto name = [&](ICollideable* collider)
+            {
+                const auto place = std::find(spheres.begin(), spheres.end(), collider) - spheres.begin();
+                return std::string(1, static_cast<char>('A' + place));
+            };
+
+            CollisionSystem::Step(floor);
+            ASSERT_EQ(owners[0]->calls.size(), 1u);
+            EXPECT_EQ(owners[0]->calls[0].other, spheres[1]);
+            EXPECT_TRUE(owners[2]->calls.empty());
+            for (auto& owner : owners)
+                owner->calls.clear();
+
+            switch (c.change)
+            {
+            case Change::Nothing:
+                break;
+            case Change::MoveC:
+                owners[2]->SetPosition(1.8f, 2.0f, 0.0f);
+                break;
+            case Change::GrowC:
+                spheres[2]->SetRadius(1.7f);
+                break;
+            case Change::AddD:
+                add(-0.9f);
+                CollisionSystem::MergePending();
+                break;
+            case Change::RemoveB:
+                CollisionSystem::Unregister(spheres[1]);
+                break;
+            }
+            CollisionSystem::Step(floor);
+
+            // Each contact is told to both sides, from the first side's view with depth 0.1.
+            std::vector<std::string> told;
+            for (auto& owner : owners)
+            {
+                for (const TestObject::Call& call : owner->calls)
+                {
+                    EXPECT_NEAR(call.info.depth, 0.1f, 1e-5f);
+                    const std::string own = name(call.own), other = name(call.other);
+                    if (own < other)
+                        told.push_back(own + other);
+                }
+            }
+            std::sort(told.begin(), told.end());
+            EXPECT_EQ(told, c.contacts);
+            size_t calls = 0;
+            for (auto& owner : owners)
+                calls += owner->calls.size();
+            EXPECT_EQ(calls, 2 * c.contacts.size()) << "both sides of each contact, once";
+        }
+    }
+    CollisionSystem::UsePlainStep(false);
+}

@@ -166,6 +166,44 @@ TEST(MotionBlur, AMotionUnderHalfAPixelKeepsThePixelAndALongerOneSmearsOverItsLe
     }
 }
 
+TEST(MotionBlur, AStillEyeNeitherCopiesNorDrawsAndAMovingOneDoesBoth)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    D3DClass& device = *Application::GetD3DClass();
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    MotionBlur* blur = camera.AddComponent<MotionBlur>();
+    const int width = int(camera.GetWidth());
+    const int row = int(camera.GetHeight()) / 2;
+    auto copied = [&](int x) { return ReadHalf4(device, *blur->GetColourCopy())[size_t(row) * width + x].x; };
+
+    // The first frame is measured against the identity: it moves, the image is copied.
+    camera.PreRender();
+    EXPECT_FALSE(blur->IsStill());
+    PaintStripe(device, camera, 40, 47);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(copied(43), 1.0f);
+
+    // The same view again: the new image stays as it is and is not copied.
+    camera.PreRender();
+    EXPECT_TRUE(blur->IsStill());
+    PaintStripe(device, camera, 10, 17);
+    const std::vector<float> painted = RedChannel(device, camera);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(RedChannel(device, camera), painted);
+    EXPECT_EQ(copied(43), 1.0f);
+    EXPECT_EQ(copied(13), 0.0f);
+
+    // A turn: copied and blurred again.
+    camera.RotateBy(XMQuaternionRotationRollPitchYaw(0.0f, XMConvertToRadians(4.0f), 0.0f));
+    camera.PreRender();
+    EXPECT_FALSE(blur->IsStill());
+    PaintStripe(device, camera, 10, 17);
+    Application::GetRenderPassManager()->PostRender(&camera);
+    EXPECT_EQ(copied(13), 1.0f);
+    EXPECT_EQ(copied(43), 0.0f);
+    EXPECT_NE(RedChannel(device, camera), painted);
+}
+
 TEST(MotionBlur, TheCopiesFollowTheCameraSize)
 {
     ASSERT_TRUE(StartWorldTestApplication());
