@@ -33,6 +33,9 @@ struct SystemLists
     // Per pair: whether the two colliders' world boxes meet; pairs whose boxes are apart cannot
     // touch and skip the narrow phase.
     std::vector<uint8_t> pairBoxesMeet;
+    // Per pair: what the closed forms said of the shapes as the broad phase measured them (apart,
+    // meeting, or not asked yet), valid while no node has moved since.
+    std::vector<uint8_t> pairApart;
     std::vector<BoundingSphere> spheres;
     std::vector<Box> boxes;
     BroadPhaseBands bands;
@@ -166,6 +169,13 @@ Box WorldBox(const ShapeRecord& shape, const BoundingSphere& sphere)
     const XMVECTOR r = XMVectorReplicate(sphere.radius);
     return BoxAround(XMVectorSubtract(centre, r), XMVectorAdd(centre, r));
 }
+
+enum PairApart : uint8_t
+{
+    kNotAsked,
+    kApart,
+    kMeeting,
+};
 
 // Whether the broad phase's last findings still hold (the plain step always finds them afresh).
 bool FoundPairsHold(const SystemLists& lists)
@@ -361,7 +371,21 @@ void CollisionSystem::Step(ICollideable* terrainCollider)
         const BroadPhaseBands::IndexPair places = lists.indexPairs[i];
         const ShapeRecord& first = MeasuredShape(lists, places.first, pair.first);
         const ShapeRecord& second = MeasuredShape(lists, places.second, pair.second);
-        if (ApartInClosedForm(first, second) || !IntersectMeasured(pair.first, first, pair.second, second, info))
+        // The closed forms answer the same of the same records: while nothing has moved since the
+        // broad phase measured them, a pair's answer is kept for the following steps.
+        const bool asMeasured = PlacementVersion::Current() == lists.heldPlacement;
+        bool apart = false;
+        if (asMeasured && lists.pairApart[i] != kNotAsked)
+        {
+            apart = lists.pairApart[i] == kApart;
+        }
+        else
+        {
+            apart = ApartInClosedForm(first, second);
+            if (asMeasured)
+                lists.pairApart[i] = apart ? kApart : kMeeting;
+        }
+        if (apart || !IntersectMeasured(pair.first, first, pair.second, second, info))
             continue;
         Answer(pair.first, pair.second, info, -1);
     }
@@ -432,6 +456,7 @@ const std::vector<ColliderPair>& CollisionSystem::FindPairs(bool shapesCurrent)
         lists.pairs.emplace_back(lists.active[pair.first], lists.active[pair.second]);
         lists.pairBoxesMeet.push_back(BoxesMeet(BoxAt(lists, pair.first), BoxAt(lists, pair.second)) ? 1 : 0);
     }
+    lists.pairApart.assign(lists.pairs.size(), kNotAsked);
     lists.pairsHeld = !lists.plainStep;
     lists.heldPlacement = PlacementVersion::Current();
     lists.heldListChanges = lists.listChanges;

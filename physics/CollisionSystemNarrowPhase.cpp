@@ -179,6 +179,14 @@ inline void AppendHorizonFace(uint32_t w, uint32_t a, uint32_t b, const std::vec
     }
 }
 
+// A face for every horizon edge, in the edges' order: one call per expansion rather than one per face.
+void AppendHorizonFaces(uint32_t w, const std::vector<PolytopeEdge>& horizon, const std::vector<SimplexPoint>& points,
+                        std::vector<PolytopeFace>& faces)
+{
+    for (const PolytopeEdge& edge : horizon)
+        AppendHorizonFace(w, edge.first, edge.second, points, faces);
+}
+
 // A support point on the origin: the shapes touch without overlapping, the
 // contact lies right there and the plane across the direction separates them.
 // No polytope can be built around a corner sitting on the origin, so the
@@ -480,8 +488,7 @@ bool CollisionSystem::ExpandPolytope(const std::vector<SimplexPoint>& simplex, c
         scratch.horizon.emplace_back(nearestFace.v1, nearestFace.v2);
         scratch.horizon.emplace_back(nearestFace.v2, nearestFace.v0);
         RemoveVisibleFace(added, nearest, points, distinct, faces, scratch.horizon);
-        for (const PolytopeEdge& edge : scratch.horizon)
-            AppendHorizonFace(added, edge.first, edge.second, points, faces);
+        AppendHorizonFaces(added, scratch.horizon, points, faces);
         if (faces.size() > kMaxPolytopeFaces)
             break;
     }
