@@ -6,6 +6,7 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CullingVolume.h"
 #include "graphics/D3DClass.h"
@@ -43,16 +44,6 @@ constexpr RenderFlag kShadowCascadeFlags = RenderFlag::NoBindRenderTarget | Rend
 constexpr RenderFlag kCopyToBackBufferFlags = RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources;
 
 const wchar_t* const kMatrixBufferName = L"GOMatrixBuffer";
-
-D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
-{
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = bytes;
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return desc;
-}
 
 RenderFlag WordForBucket(const RenderCallFlags& flags, uint32_t bucket)
 {
@@ -213,13 +204,13 @@ void RenderPassManager::CreateParticleBuffers()
     if (!m_device)
         return;
     ID3D11Buffer** updateBuffer =
-        m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBuffer(kParticleUpdateBufferBytes));
+        m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBufferDesc(kParticleUpdateBufferBytes));
     BufferContainerManager::Instance()
         ->Get(L"ParticleSystemUpdateCBContainer")
         ->AddConstantBuffer(kComputeStage, updateBuffer);
 
     ID3D11Buffer** renderingBuffer = m_device->CreateConstantBuffer(
-        L"ParticleSystemRenderingCB", DynamicConstantBuffer(kParticleRenderingBufferBytes));
+        L"ParticleSystemRenderingCB", DynamicConstantBufferDesc(kParticleRenderingBufferBytes));
     BufferContainer* rendering = BufferContainerManager::Instance()->Get(L"ParticleSystemRenderingCBContainer");
     rendering->AddConstantBuffer(kParticleRenderStages, m_device->FindConstantBuffer(kMatrixBufferName));
     rendering->AddConstantBuffer(kParticleRenderStages, renderingBuffer);

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/Geometry.h"
@@ -56,15 +57,6 @@ bool SameShading(const XMFLOAT3& a, const XMFLOAT3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT byteWidth)
-{
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = byteWidth;
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return desc;
-}
 }   // namespace
 
 Renderable::Renderable() : Transformation()
