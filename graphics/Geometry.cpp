@@ -1,5 +1,8 @@
 #include "graphics/Geometry.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "core/Application.h"
@@ -107,6 +110,7 @@ void Geometry::InitIndexed(const void* vertices, uint32_t vertexCount, UINT stri
     m_topology = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
     NameBuffer(m_vertexBuffers.back());
     NameBuffer(m_indexBuffer);
+    MeasureBounds(vertices, vertexCount, stride);
 }
 
 void Geometry::InitVertices(const void* vertices, uint32_t vertexCount, UINT stride, D3D11_PRIMITIVE_TOPOLOGY topology)
@@ -120,6 +124,7 @@ void Geometry::InitVertices(const void* vertices, uint32_t vertexCount, UINT str
     m_vertexBuffers.push_back(d3d ? d3d->CreateVertexBuffer(vertices, vertexCount, stride) : nullptr);
     m_topology = topology;
     NameBuffer(m_vertexBuffers.back());
+    MeasureBounds(vertices, vertexCount, stride);
 }
 
 void Geometry::SetPointListBuffers(const std::vector<ID3D11Buffer**>& buffers, const std::vector<UINT>& strides,
@@ -131,8 +136,42 @@ void Geometry::SetPointListBuffers(const std::vector<ID3D11Buffer**>& buffers, c
     m_vertexCount = vertexCount;
     m_indexCount = 0;
     m_strides = strides;
+    m_boundsRadius = -1.0f;
     if (!m_vertexBuffers.empty())
         NameBuffer(m_vertexBuffers.back());
+}
+
+void Geometry::MeasureBounds(const void* vertices, uint32_t vertexCount, UINT stride)
+{
+    m_boundsRadius = -1.0f;
+    if (!vertices || vertexCount == 0 || stride < sizeof(DirectX::XMFLOAT3))
+        return;
+    auto position = [&](uint32_t i)
+    {
+        DirectX::XMFLOAT3 p;
+        std::memcpy(&p, static_cast<const uint8_t*>(vertices) + size_t(i) * stride, sizeof(p));
+        return p;
+    };
+    // The box's centre, and the farthest vertex from it.
+    DirectX::XMFLOAT3 low = position(0), high = low;
+    for (uint32_t i = 1; i < vertexCount; ++i)
+    {
+        const DirectX::XMFLOAT3 p = position(i);
+        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+    }
+    const DirectX::XMFLOAT3 centre((low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f);
+    float farthest = 0.0f;
+    for (uint32_t i = 0; i < vertexCount; ++i)
+    {
+        const DirectX::XMFLOAT3 p = position(i);
+        const float dx = p.x - centre.x, dy = p.y - centre.y, dz = p.z - centre.z;
+        farthest = std::max(farthest, dx * dx + dy * dy + dz * dz);
+    }
+    if (!std::isfinite(farthest))
+        return;
+    m_boundsCentre = centre;
+    m_boundsRadius = std::sqrt(farthest);
 }
 
 void Geometry::NameBuffer(ID3D11Buffer** buffer) const

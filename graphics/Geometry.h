@@ -24,6 +24,11 @@ public:
 
     // Whether the geometry is seen by the camera; every geometry is.
     virtual bool IsVisible(const Camera* camera);
+    // A sphere around the vertex positions in the geometry's own space, known once the geometry
+    // was initialised from vertices (not for buffers made elsewhere or vertices made by a shader).
+    bool HasBounds() const { return m_boundsRadius >= 0.0f; }
+    const DirectX::XMFLOAT3& GetBoundsCentre() const { return m_boundsCentre; }
+    float GetBoundsRadius() const { return m_boundsRadius; }
     // Indexed draw when there is an index buffer, else a plain draw of the vertex count.
     virtual void Draw();
 
@@ -83,4 +88,9 @@ private:
                      uint32_t indexCount);
     void InitVertices(const void* vertices, uint32_t vertexCount, UINT stride, D3D11_PRIMITIVE_TOPOLOGY topology);
     void NameBuffer(ID3D11Buffer** buffer) const;
+    // Every vertex begins with its position.
+    void MeasureBounds(const void* vertices, uint32_t vertexCount, UINT stride);
+
+    DirectX::XMFLOAT3 m_boundsCentre{0.0f, 0.0f, 0.0f};
+    float m_boundsRadius = -1.0f;
 };

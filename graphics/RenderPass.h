@@ -14,6 +14,7 @@
 
 class Camera;
 class ComputeDispatch;
+class CullingVolume;
 class D3DClass;
 class RenderPass;
 class Renderable;
@@ -134,6 +135,12 @@ public:
     void SetRenderCallback(RenderCallback callback) { m_renderCallback = std::move(callback); }
     Camera* GetCurrentCamera() const { return m_currentCamera; }
 
+    // A pass of ordinary objects may skip a draw whose world bounds lie outside the volume its
+    // caller sets for the camera at hand (null: nothing is skipped). The volume is not owned.
+    void EnableBoundsCulling(bool on) { m_boundsCulling = on; }
+    bool IsBoundsCulling() const { return m_boundsCulling; }
+    void SetCullingVolume(const CullingVolume* volume) { m_cullingVolume = volume; }
+
 private:
     ShaderFile& StageFile(uint32_t stage);
     HRESULT LoadCompiledShader(uint32_t stage, ID3DBlob** blob);
@@ -192,4 +199,6 @@ private:
     bool m_depthClearSet = false;
     // The device of the draw in progress, for DrawRenderable.
     D3DClass* m_drawDevice = nullptr;
+    bool m_boundsCulling = false;
+    const CullingVolume* m_cullingVolume = nullptr;
 };

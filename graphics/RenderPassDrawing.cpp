@@ -6,6 +6,7 @@
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/ComputeDispatch.h"
+#include "graphics/CullingVolume.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
 #include "graphics/Geometry.h"
@@ -206,6 +207,13 @@ void RenderPass::Bind(D3DClass& device, Camera* camera, RenderFlag flags)
 void RenderPass::DrawRenderable(Renderable* renderable, Camera* camera, RenderFlag flags)
 {
     D3DClass* device = m_drawDevice ? m_drawDevice : Application::GetD3DClass();
+    if (m_boundsCulling && m_cullingVolume)
+    {
+        DirectX::XMFLOAT3 centre;
+        float radius = 0.0f;
+        if (renderable->GetWorldBounds(centre, radius) && m_cullingVolume->Excludes(centre, radius))
+            return;
+    }
     if (!Has(flags, RenderFlag::NoVisibilityCheck) && !renderable->QueryGeometry(camera, uint32_t(flags)))
         return;
     if (!Has(flags, RenderFlag::NoBindPipelineStates))

@@ -6,7 +6,9 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/CullingVolume.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
 #include "graphics/FullScreenQuad.h"
@@ -42,16 +44,6 @@ constexpr RenderFlag kShadowCascadeFlags = RenderFlag::NoBindRenderTarget | Rend
 constexpr RenderFlag kCopyToBackBufferFlags = RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources;
 
 const wchar_t* const kMatrixBufferName = L"GOMatrixBuffer";
-
-D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
-{
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = bytes;
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return desc;
-}
 
 RenderFlag WordForBucket(const RenderCallFlags& flags, uint32_t bucket)
 {
@@ -112,6 +104,12 @@ void BeginPassScope(FrameProfiler& profiler, const RenderPass& pass, const D3D11
     const std::vector<D3D11_VIEWPORT>& viewports = pass.GetViewports();
     const D3D11_VIEWPORT viewport = viewports.empty() ? mainViewport : viewports.front();
     profiler.AddPixels(ViewportPixels(viewport));
+}
+// What the camera's current eye sees, mirrored while it reflects: its view times its projection,
+// as the matrix buffer gives them to the shaders.
+CullingVolume CameraVolume(Camera& camera)
+{
+    return CullingVolume::FromViewProjection(XMMatrixMultiply(camera.GetViewMatrix(), camera.GetProjectionMatrix()));
 }
 }   // namespace
 
@@ -175,6 +173,9 @@ void RenderPassManager::CreateDefaultRenderPass()
     description.RenderCallFlags = ClearRenderCallFlags();
     m_defaultPass = CreateRenderPass(description);
     m_defaultPass->SetStencilRef(0);
+    // Ordinary objects outside the camera's view or a shadow cascade are not drawn there.
+    if (m_defaultPass)
+        m_defaultPass->EnableBoundsCulling(true);
 }
 
 RenderPassInit RenderPassManager::CopyPassDescription(const std::wstring& name)
@@ -203,13 +204,13 @@ void RenderPassManager::CreateParticleBuffers()
     if (!m_device)
         return;
     ID3D11Buffer** updateBuffer =
-        m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBuffer(kParticleUpdateBufferBytes));
+        m_device->CreateConstantBuffer(L"ParticleSystemUpdateCB", DynamicConstantBufferDesc(kParticleUpdateBufferBytes));
     BufferContainerManager::Instance()
         ->Get(L"ParticleSystemUpdateCBContainer")
         ->AddConstantBuffer(kComputeStage, updateBuffer);
 
     ID3D11Buffer** renderingBuffer = m_device->CreateConstantBuffer(
-        L"ParticleSystemRenderingCB", DynamicConstantBuffer(kParticleRenderingBufferBytes));
+        L"ParticleSystemRenderingCB", DynamicConstantBufferDesc(kParticleRenderingBufferBytes));
     BufferContainer* rendering = BufferContainerManager::Instance()->Get(L"ParticleSystemRenderingCBContainer");
     rendering->AddConstantBuffer(kParticleRenderStages, m_device->FindConstantBuffer(kMatrixBufferName));
     rendering->AddConstantBuffer(kParticleRenderStages, renderingBuffer);
@@ -305,7 +306,8 @@ void RenderPassManager::ReloadShaders()
 
 // ---- Frame phases ----
 
-void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera)
+void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera,
+                                  const CullingVolume* volume)
 {
     m_device->UnbindAllShaderResources();
     m_device->BeginEvent(eventName);
@@ -315,7 +317,9 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
         // Each pass is a phase of its own in a frame profile.
         if (profiler)
             BeginPassScope(*profiler, *entry.pass, m_device->GetMainViewport());
+        entry.pass->SetCullingVolume(volume);
         entry.pass->Render(*m_device, camera, entry.flags);
+        entry.pass->SetCullingVolume(nullptr);
         if (profiler)
             profiler->EndScope();
     }
@@ -347,7 +351,8 @@ void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<IL
 
 void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& lights)
 {
-    RunBucket(kNormalRender, L"Render", camera);
+    const CullingVolume view = CameraVolume(*camera);
+    RunBucket(kNormalRender, L"Render", camera, &view);
     if (!m_reflectionsEnabled)
     {
         // The later phases see the same matrix values as with reflections.
@@ -358,6 +363,7 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
     m_device->BeginEvent(L"RenderReflect");
     camera->SetReflecting(true);
     RefreshMatrixBuffer(camera, lights);
+    const CullingVolume mirrored = CameraVolume(*camera);
     const float transparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (ReflectionObject* object : m_reflectionObjects)
     {
@@ -370,7 +376,11 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
         if (FrameProfiler* profiler = FrameProfiler::Active())
             profiler->AddPixels(ViewportPixels(m_device->GetMainViewport()));
         for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
+        {
+            entry.pass->SetCullingVolume(&mirrored);
             entry.pass->Render(*m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget);
+            entry.pass->SetCullingVolume(nullptr);
+        }
         if (Texture* copy = object->GetReflexTexture())
             m_device->CopyResource(*copy, *target);
     }
@@ -446,8 +456,13 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             XMStoreFloat4x4(&cascadeMatrix, light->GetCascadeMatrix(cascade));
             UpdateShadowMatrixBuffer(cameraPosition, cascadeMatrix);
             Camera* cascadeCamera = light->GetCascadeCamera(cascade);
+            const CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
             for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
+            {
+                entry.pass->SetCullingVolume(&volume);
                 entry.pass->Render(*m_device, cascadeCamera, entry.flags | kShadowCascadeFlags);
+                entry.pass->SetCullingVolume(nullptr);
+            }
         }
     }
     if (m_mainRenderTarget && m_mainDepth)

@@ -12,6 +12,7 @@
 
 class Camera;
 class CascadeLightSource;
+class CullingVolume;
 class D3DClass;
 class ILight;
 class ReflectionObject;
@@ -107,7 +108,8 @@ private:
     void CreateDefaultRenderPass();
     void CreateCopyToBackbufferPass();
     void CreateParticleBuffers();
-    void RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera);
+    // Every pass of the bucket; culling passes skip what lies outside the volume, if one is given.
+    void RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera, const CullingVolume* volume = nullptr);
     void WriteMatrixBuffer(Camera* camera, const DirectX::XMFLOAT4X4* lightMatrix);
     void RefreshMatrixBuffer(Camera* camera, const std::vector<ILight*>& lights);
 

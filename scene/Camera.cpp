@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/Window.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
 #include "graphics/Texture.h"
 #include "scene/CameraComponent.h"
@@ -122,14 +123,8 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
     }
 
     if (D3DClass* d3d = Application::GetD3DClass())
-    {
-        D3D11_BUFFER_DESC desc{};
-        desc.ByteWidth = sizeof(CameraAttributesBuffer);
-        desc.Usage = D3D11_USAGE_DYNAMIC;
-        desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-        desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-        attributesBuffer = d3d->CreateConstantBuffer(kAttributesBufferName, desc);
-    }
+        attributesBuffer =
+            d3d->CreateConstantBuffer(kAttributesBufferName, DynamicConstantBufferDesc(sizeof(CameraAttributesBuffer)));
 
     // Starting from a size of 0 x 0 makes the first Resize do its whole work, projection included;
     // starting at the window size would take its same-size early exit and leave no projection.

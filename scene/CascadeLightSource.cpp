@@ -10,6 +10,7 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/RenderPassInit.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
 #include "scene/Camera.h"
 
@@ -77,12 +78,8 @@ CascadeLightSource::CascadeLightSource(float distance, uint32_t resolution, uint
     m_rasterizerState = device->GetRasterizerState(rasterizer);
     m_blendState = device->GetBlendState(SetDefaultBlendDesc());
 
-    D3D11_BUFFER_DESC buffer{};
-    buffer.ByteWidth = sizeof(LightAttributes);
-    buffer.Usage = D3D11_USAGE_DYNAMIC;
-    buffer.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    buffer.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    m_lightAttributesBuffer = device->CreateConstantBuffer(L"LightAttributesScattering", buffer);
+    m_lightAttributesBuffer =
+        device->CreateConstantBuffer(L"LightAttributesScattering", DynamicConstantBufferDesc(sizeof(LightAttributes)));
 }
 
 CascadeLightSource::~CascadeLightSource() = default;

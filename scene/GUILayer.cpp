@@ -6,6 +6,7 @@
 #include "core/MyTime.h"
 #include "core/RenderPassInit.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/RenderPass.h"
@@ -29,12 +30,7 @@ constexpr RenderFlag kLayerPassFlags = RenderFlag::UnbindRenderTargetAfter;
 
 ID3D11Buffer** ElementBuffer(D3DClass* device)
 {
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = sizeof(GUIElementConstants);
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return device->CreateConstantBuffer(kElementBufferName, desc);
+    return device->CreateConstantBuffer(kElementBufferName, DynamicConstantBufferDesc(sizeof(GUIElementConstants)));
 }
 }   // namespace
 

@@ -3,12 +3,15 @@
 #include "core/Application.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/Geometry.h"
 #include "graphics/Material.h"
 #include "graphics/RenderPass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace DirectX;
@@ -54,15 +57,6 @@ bool SameShading(const XMFLOAT3& a, const XMFLOAT3& b)
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT byteWidth)
-{
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = byteWidth;
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return desc;
-}
 }   // namespace
 
 Renderable::Renderable() : Transformation()
@@ -173,6 +167,19 @@ XMFLOAT4 Renderable::GetMaterialColor() const
 void Renderable::SetShaderConstantsOverride(ShaderConstantsOverride replacement)
 {
     shaderConstantsOverride = std::move(replacement);
+}
+
+bool Renderable::GetWorldBounds(XMFLOAT3& centre, float& radius)
+{
+    if (!geometry || !geometry->HasBounds() || shaderConstantsOverride)
+        return false;
+    const XMMATRIX world = GetWorldMatrix();
+    XMStoreFloat3(&centre, XMVector3Transform(XMLoadFloat3(&geometry->GetBoundsCentre()), world));
+    // The longest axis of the world matrix scales the radius.
+    const float scale = std::max({XMVectorGetX(XMVector3LengthSq(world.r[0])), XMVectorGetX(XMVector3LengthSq(world.r[1])),
+                                  XMVectorGetX(XMVector3LengthSq(world.r[2]))});
+    radius = geometry->GetBoundsRadius() * std::sqrt(scale);
+    return std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z);
 }
 
 void Renderable::UploadObjectConstants(const Material* withMaterial)

@@ -77,6 +77,11 @@ public:
     void SetMaterialColor(const DirectX::XMFLOAT4& color);
     DirectX::XMFLOAT4 GetMaterialColor() const;
 
+    // A sphere around what a draw of this renderable covers in the world: the geometry's bounds
+    // under the world matrix. False when that is not known: no geometry or geometry without
+    // bounds, or an installed constants override (which may place it elsewhere).
+    bool GetWorldBounds(DirectX::XMFLOAT3& centre, float& radius);
+
     // An empty callable restores the default upload.
     void SetShaderConstantsOverride(ShaderConstantsOverride shaderConstantsOverride);
     // Writes "GOMaterialBuffer" (with a material) and "GOObjectBuffer" for this node.

@@ -11,6 +11,7 @@
 #include "core/RenderPassInit.h"
 #include "graphics/BlendDescription.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/EmptyGeometry.h"
@@ -53,16 +54,6 @@ const XMFLOAT3 kRayleighScattering(5.804543e-06f, 1.356291e-05f, 3.311258e-05f);
 const XMFLOAT3 kAngularRayleighScattering(3.464332e-07f, 8.094767e-07f, 1.976262e-06f);
 constexpr float kMieScatteringPerDensity = 2e-5f;
 constexpr float kFourPi = 12.566371f;
-
-D3D11_BUFFER_DESC DynamicConstantBuffer(UINT bytes)
-{
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = bytes;
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    return desc;
-}
 
 D3D11_SAMPLER_DESC ScatteringSamplerDesc(D3D11_TEXTURE_ADDRESS_MODE address)
 {
@@ -247,13 +238,13 @@ void Firmament::CreateScatteringBuffers()
         return;
     m_scatteringContainer = BufferContainerManager::Instance()->Get(L"cbLightScatteringContainer");
     m_effectParams = device->CreateConstantBuffer(L"LightScatteringEffectParams",
-                                                  DynamicConstantBuffer(sizeof(LightScatteringEffectParams)));
+                                                  DynamicConstantBufferDesc(sizeof(LightScatteringEffectParams)));
     m_lightAttributes =
-        device->CreateConstantBuffer(L"LightScatteringLightAttrb", DynamicConstantBuffer(sizeof(LightAttributes)));
+        device->CreateConstantBuffer(L"LightScatteringLightAttrb", DynamicConstantBufferDesc(sizeof(LightAttributes)));
     m_skyParams = device->CreateConstantBuffer(L"LightScatteringSkyParams",
-                                               DynamicConstantBuffer(sizeof(LightScatteringSkyParams)));
+                                               DynamicConstantBufferDesc(sizeof(LightScatteringSkyParams)));
     m_miscDynamic = device->CreateConstantBuffer(L"LightScatterinMiscDynamic",
-                                                 DynamicConstantBuffer(kLightScatteringMiscDynamicBytes));
+                                                 DynamicConstantBufferDesc(kLightScatteringMiscDynamicBytes));
 
     const LightScatteringSkyParams sky = ComputeSkyParams(m_parameters);
     if (void* data = device->MapConstantBuffer(m_skyParams, D3D11_MAP_WRITE_DISCARD))

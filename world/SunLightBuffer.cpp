@@ -5,6 +5,7 @@
 
 #include "core/Application.h"
 #include "graphics/BufferContainer.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "scene/CascadeLightSource.h"
@@ -41,12 +42,7 @@ ID3D11Buffer** SunLightBuffer::Attach()
         return nullptr;
     if (ID3D11Buffer** existing = device->FindConstantBuffer(kName, false))
         return existing;
-    D3D11_BUFFER_DESC desc{};
-    desc.ByteWidth = sizeof(SunLightConstants);
-    desc.Usage = D3D11_USAGE_DYNAMIC;
-    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    ID3D11Buffer** buffer = device->CreateConstantBuffer(kName, desc);
+    ID3D11Buffer** buffer = device->CreateConstantBuffer(kName, DynamicConstantBufferDesc(sizeof(SunLightConstants)));
     if (buffer && *buffer)
         BufferContainerManager::Instance()->Get(L"GOBuf")->AddConstantBuffer(kVertexAndPixelStages, buffer);
     return buffer;

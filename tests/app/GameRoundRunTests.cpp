@@ -15,25 +15,12 @@ constexpr DWORD kAttemptMs = 2000;
 
 std::string ConsoleLog(const GameProcess& game)
 {
-    const std::vector<std::string> logs = game.FindLogFiles("console");
-    return logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
+    return game.ReadLog("console");
 }
 
 bool LogHas(const GameProcess& game, const std::string& text)
 {
     return ConsoleLog(game).find(text) != std::string::npos;
-}
-
-// Polls the console log for the text, up to `attempts` times `kAttemptMs`.
-bool WaitForLog(const GameProcess& game, const std::string& text, int attempts)
-{
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        if (LogHas(game, text))
-            return true;
-        Sleep(kAttemptMs);
-    }
-    return LogHas(game, text);
 }
 
 // The heading of the last "View heading" line, or 0 without one.
@@ -56,31 +43,14 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     ASSERT_NE(window, nullptr) << game.ReadOutput();
 
     // F5 answers once the scene has loaded and the name prompt is up.
-    bool loaded = false;
-    for (int attempt = 0; attempt < kAttempts && !loaded; ++attempt)
-    {
-        game.PressKey(VK_F5);
-        Sleep(kAttemptMs);
-        loaded = LogHas(game, "Shader reloaded.");
-    }
-    ASSERT_TRUE(loaded) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << ConsoleLog(game);
     // Enter alone keeps the prompt: the typed name is what counts, so type one first.
     EXPECT_FALSE(LogHas(game, "Round state: countdown"));
 
     // A window of a test running beside this one can take the focus, and the game reads no keys
     // while its window is inactive: type the name again until the countdown starts.
-    bool counting = false;
-    for (int attempt = 0; attempt < kAttempts && !counting; ++attempt)
-    {
-        for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
-        {
-            game.PressKey(key);
-            Sleep(100);
-        }
-        counting = WaitForLog(game, "Round state: countdown", 6);
-    }
-    ASSERT_TRUE(counting) << ConsoleLog(game);
-    ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10)) << ConsoleLog(game);
+    ASSERT_TRUE(game.TypeNameUntilCountdown("ZED", kAttempts, kAttemptMs)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: playing", 10, kAttemptMs)) << ConsoleLog(game);
 
     // The mouse: the game reads the cursor while its window is active and the cursor tracked,
     // puts it back into the middle every frame ("Control.CatchMouse"), and turns by the movement.
@@ -101,12 +71,6 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     }
     EXPECT_TRUE(turned) << "moving the mouse right did not turn the view right\n" << ConsoleLog(game);
 
-    bool ended = false;
-    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
-    {
-        game.PressKey(VK_ESCAPE);
-        ended = game.WaitForExit(kAttemptMs);
-    }
-    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

@@ -32,24 +32,10 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     StartGame(game, "run_escape");
     ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
     // F5 reloads the shaders once the scene has loaded (earlier presses are ignored).
-    bool reloaded = false;
-    for (int attempt = 0; attempt < kAttempts && !reloaded; ++attempt)
-    {
-        game.PressKey(VK_F5);
-        Sleep(kAttemptMs);
-        const std::vector<std::string> logs = game.FindLogFiles("console");
-        reloaded = !logs.empty() && GameProcess::ReadFile(logs[0]).find("Shader reloaded.") != std::string::npos;
-    }
-    EXPECT_TRUE(reloaded) << "F5 did not reload the shaders\n" << ConsoleLog(game);
+    EXPECT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << "F5 did not reload the shaders\n" << ConsoleLog(game);
 
     // The window exists before the keys are bound: repeat the key until the game has seen it.
-    bool ended = false;
-    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
-    {
-        game.PressKey(VK_ESCAPE);
-        ended = game.WaitForExit(kAttemptMs);
-    }
-    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::vector<std::string> logs = game.FindLogFiles("console");
@@ -66,12 +52,6 @@ TEST(GameRun, ClosingTheWindowEndsTheGameWithExitCodeZero)
     StartGame(game, "run_close");
     ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
     // The window exists before the application listens to it: repeat the request until it is seen.
-    bool ended = false;
-    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
-    {
-        game.Close();
-        ended = game.WaitForExit(kAttemptMs);
-    }
-    ASSERT_TRUE(ended) << "closing the window did not end the game";
+    ASSERT_TRUE(game.CloseUntilExit(kAttempts, kAttemptMs)) << "closing the window did not end the game";
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

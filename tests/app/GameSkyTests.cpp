@@ -13,7 +13,8 @@
 namespace
 {
 constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr DWORD kExitTimeoutMs = 120000;
+constexpr int kAttempts = 30;
+constexpr DWORD kAttemptMs = 2000;
 
 // The lines of a log that report an error, from the word on (without what precedes it) and without
 // trailing blanks.
@@ -45,8 +46,8 @@ struct PlainGameLogs
     std::string errors;
 };
 
-// The game executable with the plain sky, asked to close as soon as its window shows: it finishes
-// loading the scene, then ends. Its logs hold what the machine itself makes it report.
+// The game executable with the plain sky, asked to close as soon as its window shows (until it
+// ends): it finishes loading the scene, then ends. Its logs hold what the machine itself makes it report.
 PlainGameLogs LoadPlainGame()
 {
     PlainGameLogs logs;
@@ -63,15 +64,9 @@ PlainGameLogs LoadPlainGame()
         ADD_FAILURE() << "no game window\n" << game.ReadOutput();
         return logs;
     }
-    game.Close();
-    EXPECT_TRUE(game.WaitForExit(kExitTimeoutMs)) << "the game did not end\n" << game.ReadOutput();
-    const auto read = [&game](const std::string& name)
-    {
-        const std::vector<std::string> files = game.FindLogFiles(name);
-        return files.empty() ? std::string() : GameProcess::ReadFile(files[0]);
-    };
-    logs.console = read("console");
-    logs.errors = read("errors");
+    EXPECT_TRUE(game.CloseUntilExit(kAttempts, kAttemptMs)) << "the game did not end\n" << game.ReadOutput();
+    logs.console = game.ReadLog("console");
+    logs.errors = game.ReadLog("errors");
     return logs;
 }
 

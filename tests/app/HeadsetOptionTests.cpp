@@ -16,8 +16,7 @@ constexpr DWORD kAttemptMs = 2000;
 
 std::string ConsoleLog(const GameProcess& game)
 {
-    const std::vector<std::string> logs = game.FindLogFiles("console");
-    return logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
+    return game.ReadLog("console");
 }
 
 TEST(HeadsetOption, WithoutHeadsetTheGameRunsOnItsWindow)
@@ -40,13 +39,7 @@ TEST(HeadsetOption, WithoutHeadsetTheGameRunsOnItsWindow)
     }
     EXPECT_TRUE(recentred) << ConsoleLog(game);
 
-    bool ended = false;
-    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
-    {
-        game.PressKey(VK_ESCAPE);
-        ended = game.WaitForExit(kAttemptMs);
-    }
-    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::string console = ConsoleLog(game);

@@ -25,33 +25,13 @@ const char* const kShippedSecret = "00000000000000000000000000000000000000000000
 
 std::string ConsoleLog(const GameProcess& game)
 {
-    const std::vector<std::string> logs = game.FindLogFiles("console");
-    return logs.empty() ? std::string() : GameProcess::ReadFile(logs[0]);
-}
-
-bool LogHas(const GameProcess& game, const std::string& text)
-{
-    return ConsoleLog(game).find(text) != std::string::npos;
-}
-
-size_t Occurrences(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
+    return game.ReadLog("console");
 }
 
 // Polls the console log until the text appears `times` times, up to `attempts` times kAttemptMs.
 bool WaitForLog(const GameProcess& game, const std::string& text, int attempts, size_t times = 1)
 {
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        if (Occurrences(ConsoleLog(game), text) >= times)
-            return true;
-        Sleep(kAttemptMs);
-    }
-    return Occurrences(ConsoleLog(game), text) >= times;
+    return game.WaitForLog(text, attempts, kAttemptMs, times);
 }
 
 // The console line that holds the text, or empty.
@@ -88,39 +68,16 @@ void PlayRound(GameProcess& game, size_t round)
     if (round == 1)
     {
         // F5 answers once the scene has loaded and the name prompt is up.
-        bool loaded = false;
-        for (int attempt = 0; attempt < kAttempts && !loaded; ++attempt)
-        {
-            game.PressKey(VK_F5);
-            Sleep(kAttemptMs);
-            loaded = LogHas(game, "Shader reloaded.");
-        }
-        ASSERT_TRUE(loaded) << ConsoleLog(game);
+        ASSERT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << ConsoleLog(game);
     }
     // The game reads no keys while another test's window has the focus: type again until it counts.
-    bool counting = false;
-    for (int attempt = 0; attempt < kAttempts && !counting; ++attempt)
-    {
-        for (UINT key : {UINT('Z'), UINT('E'), UINT('D'), UINT(VK_RETURN)})
-        {
-            game.PressKey(key);
-            Sleep(100);
-        }
-        counting = WaitForLog(game, "Round state: countdown", 6, round);
-    }
-    ASSERT_TRUE(counting) << ConsoleLog(game);
+    ASSERT_TRUE(game.TypeNameUntilCountdown("ZED", kAttempts, kAttemptMs, round)) << ConsoleLog(game);
     ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10, round)) << ConsoleLog(game);
 }
 
 void EndGame(GameProcess& game)
 {
-    bool ended = false;
-    for (int attempt = 0; attempt < kAttempts && !ended; ++attempt)
-    {
-        game.PressKey(VK_ESCAPE);
-        ended = game.WaitForExit(kAttemptMs);
-    }
-    ASSERT_TRUE(ended) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }
 }   // namespace

@@ -170,37 +170,39 @@ template <class Clock> void RunFrame(GameObjectManager* manager, Clock clock)
     manager->PreRender();
     g_worker->EndFrame(manager);
 }
+
+// Frames of the main loop, each with its deltas from clock.
+template <class Clock> void RunFrames(int frames, Clock clock)
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager || !g_worker)
+        return;
+    for (int frame = 0; frame < frames; ++frame)
+        RunFrame(manager, clock);
+}
 }   // namespace
 
 void RunGameFrames(int frames, float dt)
 {
-    GameObjectManager* manager = Application::GetGameObjectManager();
-    if (!manager || !g_worker)
-        return;
-    for (int frame = 0; frame < frames; ++frame)
-        RunFrame(manager,
-                 [dt](MyTime* time)
-                 {
-                     time->unscaledDeltaTime = dt;
-                     time->deltaTime = dt * time->timeScale;
-                     time->totalScaledTime += time->deltaTime;
-                 });
+    RunFrames(frames,
+              [dt](MyTime* time)
+              {
+                  time->unscaledDeltaTime = dt;
+                  time->deltaTime = dt * time->timeScale;
+                  time->totalScaledTime += time->deltaTime;
+              });
 }
 
 void PlayGameFrames(int frames, double dt)
 {
-    GameObjectManager* manager = Application::GetGameObjectManager();
-    if (!manager || !g_worker)
-        return;
-    for (int frame = 0; frame < frames; ++frame)
-        RunFrame(manager,
-                 [dt](MyTime* time)
-                 {
-                     now += dt;
-                     time->OverrideNow(now);
-                     time->Update();
-                     Application::GetInputManager()->Update();
-                 });
+    RunFrames(frames,
+              [dt](MyTime* time)
+              {
+                  now += dt;
+                  time->OverrideNow(now);
+                  time->Update();
+                  Application::GetInputManager()->Update();
+              });
 }
 
 void FlushFrameEnd()

@@ -82,14 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
                        XMFLOAT4(0.25881905f, 0.0f, 0.0f, 0.96592583f), true, {0.05f, 0.0f}}),
     [](const ::testing::TestParamInfo<ProjectionCase>& info) { return std::string(info.param.name); });
 
-size_t CountOccurrences(const std::string& text, const std::string& what)
-{
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++count;
-    return count;
-}
-
 class MinimapTest : public ::testing::Test
 {
 protected:

@@ -26,6 +26,7 @@
 #include "SceneTestEnvironment.h"
 #include "SceneTestSupport.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/GpuReadback.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +44,6 @@ namespace
 constexpr int kWindowWidth = 192;
 constexpr int kWindowHeight = 96;
 constexpr int kEye = 96;
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 RECT WindowRect()
 {
@@ -145,9 +138,9 @@ TEST_F(OculusFPControllerTest, WithoutHeadsetTheGameStaysOnTheWindow)
     PressAndReleaseV();
     EXPECT_EQ(Debug::GetErrorCount(), errors);
     const std::string console = log.Read("console");
-    EXPECT_EQ(Count(console, "No Rift detected."), 1u) << console;
-    EXPECT_EQ(Count(console, "Window was scaled down"), 0u) << console;
-    EXPECT_EQ(Count(console, "Recenter Pose"), 1u) << console;
+    EXPECT_EQ(CountOccurrences(console, "No Rift detected."), 1u) << console;
+    EXPECT_EQ(CountOccurrences(console, "Window was scaled down"), 0u) << console;
+    EXPECT_EQ(CountOccurrences(console, "Recenter Pose"), 1u) << console;
 }
 
 TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed)
@@ -191,7 +184,7 @@ TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed
     EXPECT_FLOAT_EQ(camera->GetHeight(), float(kEye));
 
     const std::string console = log.Read("console");
-    EXPECT_EQ(Count(console, "Window was scaled down to use Oculus as Output. Resolution won't be changed anymore."),
+    EXPECT_EQ(CountOccurrences(console, "Window was scaled down to use Oculus as Output. Resolution won't be changed anymore."),
               1u)
         << console;
 
@@ -336,7 +329,7 @@ TEST_F(OculusFPControllerTest, RecenterRenormalisesTheBodyAndMovesTheOrigin)
     const XMFLOAT4 body = camera->GetBodyOrientation();
     EXPECT_NEAR(body.x * body.x + body.y * body.y + body.z * body.z + body.w * body.w, 1.0f, 1e-6f);
     EXPECT_TRUE(SameRotation(body, AxisAngle(0, 1, 0, 0.8f), 1e-6f));
-    EXPECT_EQ(Count(log.Read("console"), "Recenter Pose"), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("console"), "Recenter Pose"), 1u);
 }
 
 TEST_F(OculusFPControllerTest, ReleasingVAfterTheControllerIsGoneIsHarmless)
@@ -353,13 +346,13 @@ TEST_F(OculusFPControllerTest, ReleasingVAfterTheControllerIsGoneIsHarmless)
     PressAndReleaseV();
     PressAndReleaseV();
     EXPECT_EQ(OVRSimulatedHeadset::GetRecenterCount(), 1);
-    EXPECT_EQ(Count(log.Read("console"), "Recenter Pose"), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("console"), "Recenter Pose"), 1u);
 
     // A controller removed from a living camera leaves no binding behind either.
     StartRuntime(false);
     OculusFPController* controller = AddController();
     camera->RemoveComponent(controller);
     PressAndReleaseV();
-    EXPECT_EQ(Count(log.Read("console"), "Recenter Pose"), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("console"), "Recenter Pose"), 1u);
 }
 }   // namespace

@@ -15,6 +15,7 @@
 #include "SceneTestEnvironment.h"
 #include "SceneTestSupport.h"
 #include "tests/support/DeviceFixture.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,6 @@ namespace
 {
 constexpr float kSin15 = 0.25881904f;
 constexpr float kCos15 = 0.96592583f;
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // The simulated headset switched on and the runtime started, as the application does with
 // "Oculus.Enable"; undone afterwards so that each test starts without a headset.
@@ -82,8 +75,8 @@ TEST(OculusHMDSessionWithoutHeadset, ReportsNoneAndCountsNothing)
     EXPECT_EQ(Debug::GetErrorCount(), errors);
     EXPECT_EQ(Debug::GetWarningCount(), warnings);
     const std::string console = log.Read("console");
-    EXPECT_EQ(Count(console, "No Rift detected."), 1u) << console;
-    EXPECT_EQ(Count(console, "Recenter Pose"), 1u) << console;
+    EXPECT_EQ(CountOccurrences(console, "No Rift detected."), 1u) << console;
+    EXPECT_EQ(CountOccurrences(console, "Recenter Pose"), 1u) << console;
     EXPECT_EQ(log.Read("errors").find("Not all Rift"), std::string::npos);
 }
 
@@ -104,7 +97,7 @@ TEST_F(SimulatedSession, HeadsetWithoutDisplayIsNotCounted)
     // Releasing it destroys the runtime session it kept.
     EXPECT_EQ(OVRSimulatedHeadset::GetLiveSessionCount(), 0);
     EXPECT_EQ(OculusHMDSession::GetOpenSessionCount(), 0);
-    EXPECT_EQ(Count(log.Read("console"), "Rift detected, display not enabled."), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("console"), "Rift detected, display not enabled."), 1u);
 }
 
 TEST_F(SimulatedSession, ConnectCountsAndDisconnectReleases)
@@ -269,9 +262,9 @@ TEST_P(EyeTextureFailures, AreLoggedAndLeaveThatPartOut)
 
     const bool eyesFail = c.failSwapSets || c.pixelDensity == 0.0f;
     const std::string errorLog = log.Read("errors");
-    EXPECT_EQ(Count(errorLog, "Failed to create eye texture."), eyesFail ? 2u : 0u) << errorLog;
-    EXPECT_EQ(Count(errorLog, "Failed to create texture."), eyesFail ? 2u : 0u) << errorLog;
-    EXPECT_EQ(Count(errorLog, "Failed to create mirror texture."), c.failMirror ? 1u : 0u) << errorLog;
+    EXPECT_EQ(CountOccurrences(errorLog, "Failed to create eye texture."), eyesFail ? 2u : 0u) << errorLog;
+    EXPECT_EQ(CountOccurrences(errorLog, "Failed to create texture."), eyesFail ? 2u : 0u) << errorLog;
+    EXPECT_EQ(CountOccurrences(errorLog, "Failed to create mirror texture."), c.failMirror ? 1u : 0u) << errorLog;
     for (int eye = 0; eye < 2; ++eye)
     {
         EyeSwapTextureSet* record = session.GetEyeSwapTextureSet(eye);
@@ -357,7 +350,7 @@ TEST_F(SimulatedSession, RecenterReachesTheRuntime)
     ASSERT_TRUE(session.Connect());
     session.Recenter();
     EXPECT_EQ(OVRSimulatedHeadset::GetRecenterCount(), 1);
-    EXPECT_EQ(Count(log.Read("console"), "Recenter Pose"), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("console"), "Recenter Pose"), 1u);
 }
 
 TEST_F(SimulatedSession, ShutdownWithAnOpenSessionComplainsAtLevelZero)
@@ -375,7 +368,7 @@ TEST_F(SimulatedSession, ShutdownWithAnOpenSessionComplainsAtLevelZero)
         // Level 0: reported, not counted.
         EXPECT_EQ(Debug::GetErrorCount(), errors);
         EXPECT_EQ(Debug::GetWarningCount(), warnings);
-        EXPECT_EQ(Count(log.Read("errors"), message), 1u) << log.Read("errors");
+        EXPECT_EQ(CountOccurrences(log.Read("errors"), message), 1u) << log.Read("errors");
         // The session is still released properly afterwards.
         session.Disconnect();
         EXPECT_EQ(OculusHMDSession::GetOpenSessionCount(), 0);
@@ -383,7 +376,7 @@ TEST_F(SimulatedSession, ShutdownWithAnOpenSessionComplainsAtLevelZero)
     }
     // With every session closed, shutting down says nothing.
     OculusHMDSession::Shutdown();
-    EXPECT_EQ(Count(log.Read("errors"), message), 1u);
+    EXPECT_EQ(CountOccurrences(log.Read("errors"), message), 1u);
 }
 
 TEST_F(SimulatedSession, LastSessionReleasedStopsTheRuntime)

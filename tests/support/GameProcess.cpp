@@ -1,5 +1,7 @@
 #include "tests/support/GameProcess.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,11 @@ namespace
 {
 constexpr DWORD kPollMs = 20;
 constexpr const char* kTitlePrefix = "ZorvatTest_";
+// A typed key is held this long before the next one.
+constexpr DWORD kTypingMs = 100;
+// Polls of the log for the countdown after each typed name.
+constexpr int kCountdownPolls = 6;
+
 
 struct WindowSearch
 {
@@ -193,4 +200,72 @@ std::vector<std::string> GameProcess::FindLogFiles(const std::string& logName) c
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+std::string GameProcess::ReadLog(const std::string& logName) const
+{
+    const std::vector<std::string> files = FindLogFiles(logName);
+    return files.empty() ? std::string() : ReadFile(files[0]);
+}
+
+bool GameProcess::WaitForLog(const std::string& text, int attempts, DWORD attemptMs, size_t times) const
+{
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (CountOccurrences(ReadLog("console"), text) >= times)
+            return true;
+        Sleep(attemptMs);
+    }
+    return CountOccurrences(ReadLog("console"), text) >= times;
+}
+
+bool GameProcess::WaitForScene(int attempts, DWORD attemptMs)
+{
+    bool loaded = false;
+    for (int attempt = 0; attempt < attempts && !loaded; ++attempt)
+    {
+        PressKey(VK_F5);
+        Sleep(attemptMs);
+        loaded = ReadLog("console").find("Shader reloaded.") != std::string::npos;
+    }
+    return loaded;
+}
+
+bool GameProcess::TypeNameUntilCountdown(const std::string& name, int attempts, DWORD attemptMs, size_t round)
+{
+    bool counting = false;
+    for (int attempt = 0; attempt < attempts && !counting; ++attempt)
+    {
+        for (char letter : name)
+        {
+            PressKey(UINT(letter));
+            Sleep(kTypingMs);
+        }
+        PressKey(VK_RETURN);
+        Sleep(kTypingMs);
+        counting = WaitForLog("Round state: countdown", kCountdownPolls, attemptMs, round);
+    }
+    return counting;
+}
+
+bool GameProcess::PressUntilExit(UINT virtualKey, int attempts, DWORD attemptMs)
+{
+    bool ended = false;
+    for (int attempt = 0; attempt < attempts && !ended; ++attempt)
+    {
+        PressKey(virtualKey);
+        ended = WaitForExit(attemptMs);
+    }
+    return ended;
+}
+
+bool GameProcess::CloseUntilExit(int attempts, DWORD attemptMs)
+{
+    bool ended = false;
+    for (int attempt = 0; attempt < attempts && !ended; ++attempt)
+    {
+        Close();
+        ended = WaitForExit(attemptMs);
+    }
+    return ended;
 }

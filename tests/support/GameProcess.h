@@ -43,7 +43,22 @@ public:
     std::string ReadOutput() const;
     // The numbered log files of the given log ("console" -> Logs/console_NNN.txt), oldest first.
     std::vector<std::string> FindLogFiles(const std::string& logName) const;
+    // The text of the log's first file, empty when there is none.
+    std::string ReadLog(const std::string& logName) const;
     static std::string ReadFile(const std::string& path);
+
+    // The steps of a played game, each repeated up to `attempts` times `attemptMs` apart: a key can
+    // arrive before the game listens for it, or while a window of another test has the focus.
+    // Polls the console log until the text stands in it `times` times.
+    bool WaitForLog(const std::string& text, int attempts, DWORD attemptMs, size_t times = 1) const;
+    // Presses F5 until the console log says the shaders were reloaded: the scene has loaded.
+    bool WaitForScene(int attempts, DWORD attemptMs);
+    // Types the name (capital letters) and Enter until the console log tells of the `round`-th countdown.
+    bool TypeNameUntilCountdown(const std::string& name, int attempts, DWORD attemptMs, size_t round = 1);
+    // Presses the key until the process has ended.
+    bool PressUntilExit(UINT virtualKey, int attempts, DWORD attemptMs);
+    // Asks the window to close until the process has ended.
+    bool CloseUntilExit(int attempts, DWORD attemptMs);
 
 private:
     HWND FindWindowOfProcess() const;

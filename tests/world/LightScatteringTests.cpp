@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,21 @@ struct ScatteringScene
         sky->Update();
         sky->PreRender();
         camera->PreRender();
+        sky->PostRender();
+        Application::GetRenderPassManager()->PostRender(camera.get());
+    }
+    // The same over cleared targets: the colour target cleared to colour and the depth to depth
+    // after the pre-render, then drawScene (when given) before the sky's post-render.
+    void ClearedFrame(const float colour[4], float depth, const std::function<void()>& drawScene = nullptr)
+    {
+        D3DClass& device = *Application::GetD3DClass();
+        sky->Update();
+        sky->PreRender();
+        camera->PreRender();
+        device.ClearRenderTarget(*camera->GetCurrentRenderTarget(), colour);
+        device.ClearDepthStencil(*camera->GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, depth, 0);
+        if (drawScene)
+            drawScene();
         sky->PostRender();
         Application::GetRenderPassManager()->PostRender(camera.get());
     }
@@ -336,13 +352,7 @@ TEST(LightScattering, StencilClassifiesTheSamplesAndThePixelsOfAFlatScene)
     const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
     auto flatFrame = [&]()
     {
-        scene.sky->Update();
-        scene.sky->PreRender();
-        camera.PreRender();
-        device.ClearRenderTarget(*camera.GetCurrentRenderTarget(), grey);
-        device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 0.999f, 0);
-        scene.sky->PostRender();
-        Application::GetRenderPassManager()->PostRender(&camera);
+        scene.ClearedFrame(grey, 0.999f);
         return ReadHalf4(device, *camera.GetCurrentRenderTarget());
     };
     const std::vector<XMFLOAT4> withFix = flatFrame();
@@ -408,15 +418,7 @@ TEST(LightScattering, TheSkyIsBlueAtNoonAndRedNearTheSettingSun)
     {
         SetClock(hour, minute);
         for (int frame = 0; frame < 2; ++frame)
-        {
-            scene.sky->Update();
-            scene.sky->PreRender();
-            camera.PreRender();
-            device.ClearRenderTarget(*camera.GetCurrentRenderTarget(), black);
-            device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 1.0f, 0);
-            scene.sky->PostRender();
-            Application::GetRenderPassManager()->PostRender(&camera);
-        }
+            scene.ClearedFrame(black, 1.0f);
         return ReadHalf4(device, *camera.GetCurrentRenderTarget());
     };
     const std::vector<XMFLOAT4> noon = skyAt(12, 12);
@@ -467,16 +469,7 @@ TEST(LightScattering, ACasterBeforeTheLowSunCastsAShaftIntoTheSky)
     {
         cube.SetPosition(centre.x, centre.y, centre.z);
         for (int frame = 0; frame < 2; ++frame)
-        {
-            scene.sky->Update();
-            scene.sky->PreRender();
-            camera.PreRender();
-            device.ClearRenderTarget(*camera.GetCurrentRenderTarget(), black);
-            device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 1.0f, 0);
-            scheduler.RenderShadowmaps({&sun}, &camera);
-            scene.sky->PostRender();
-            scheduler.PostRender(&camera);
-        }
+            scene.ClearedFrame(black, 1.0f, [&] { scheduler.RenderShadowmaps({&sun}, &camera); });
         return ReadHalf4(device, *camera.GetCurrentRenderTarget());
     };
     const std::vector<XMFLOAT4> shaded = frameWithCubeAt(XMFLOAT3(

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Application.h"
@@ -15,6 +16,7 @@
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CubeGeometry.h"
 #include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
 #include "graphics/RenderPassManager.h"
@@ -251,6 +253,68 @@ TEST_F(ShadowScene, TheCubeShadowsTheFloorWhereTheLightPutsItAndNotWithShadowsOf
     RenderFrame();
     const FloorCounts off = check(false);
     EXPECT_EQ(off.shadowPixels, on.shadowPixels);
+}
+
+// Draws of the default pass into the shadow cascades and into the camera in one frame, counted by
+// a profiler installed for that frame.
+struct FrameDraws
+{
+    double shadow = 0.0;
+    double scene = 0.0;
+};
+
+// Ordinary objects are drawn only where they can show: a cube far beside the view and beyond every
+// cascade's box is drawn neither into the maps nor into the camera; a second cube next to the
+// first is drawn into both.
+TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
+{
+    auto drawsOfAFrame = [&]()
+    {
+        FrameProfiler profiler(nullptr, nullptr);
+        FrameProfiler::Install(&profiler);
+        profiler.BeginFrame();
+        RenderFrame();
+        profiler.EndFrame();
+        FrameProfiler::Install(nullptr);
+        FrameDraws draws;
+        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
+        {
+            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
+                draws.shadow += phase.draws;
+            if (phase.path == L"Render/DefaultRenderPass")
+                draws.scene += phase.draws;
+        }
+        return draws;
+    };
+    auto extraCube = [&](XMFLOAT3 centre)
+    {
+        auto extra = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
+                                                  BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                  std::vector<std::wstring>{L"DefaultRenderPass"});
+        extra->SetPosition(centre.x, centre.y, centre.z);
+        extra->SetScale(kCubeHalfEdge);
+        scheduler->AutoAssign(extra.get());
+        return extra;
+    };
+
+    const FrameDraws alone = drawsOfAFrame();
+    EXPECT_EQ(alone.scene, 1.0);
+    // The cube lies in at least the cascade around it, and a cascade draws it at most once.
+    EXPECT_GE(alone.shadow, 1.0);
+    EXPECT_LE(alone.shadow, 4.0);
+
+    // 400 units to the side; the camera sees 100 units deep, and the cascades cover only that.
+    std::unique_ptr<Renderable> farCube = extraCube(XMFLOAT3(400.0f, 1.5f, 0.0f));
+    const FrameDraws withFar = drawsOfAFrame();
+    EXPECT_EQ(withFar.scene, alone.scene);
+    EXPECT_EQ(withFar.shadow, alone.shadow);
+
+    std::unique_ptr<Renderable> nearCube = extraCube(XMFLOAT3(1.0f, 1.5f, 1.0f));
+    const FrameDraws withNear = drawsOfAFrame();
+    EXPECT_EQ(withNear.scene, 2.0);
+    EXPECT_GE(withNear.shadow, alone.shadow + 1.0);
+
+    RemoveFromRenderableLists({farCube.get(), nearCube.get()});
 }
 
 TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplacesIt)
