@@ -24,6 +24,17 @@ using namespace DirectX;
 
 namespace
 {
+// One frame of the camera with its flares: cleared, its matrices written, the flares updated and
+// the post-render phase run.
+void RenderFlareFrame(RenderPassManager& scheduler, Camera& camera, LensFlareComponent& flares)
+{
+    scheduler.ClearCameraTarget(&camera);
+    camera.PreRender();
+    scheduler.UpdateMatrixBuffer(&camera);
+    flares.Update();
+    scheduler.PostRender(&camera);
+}
+
 // A light at a fixed offset from the camera.
 class FixedLight : public ILight
 {
@@ -88,14 +99,7 @@ TEST(LensFlareComponent, AFlareShowsWhileTheLightIsInViewOnly)
     std::vector<ILight*> lights{&light};
     flares->SetLightSource(&lights);
 
-    auto frame = [&]()
-    {
-        scheduler.ClearCameraTarget(&camera);
-        camera.PreRender();
-        scheduler.UpdateMatrixBuffer(&camera);
-        flares->Update();
-        scheduler.PostRender(&camera);
-    };
+    auto frame = [&]() { RenderFlareFrame(scheduler, camera, *flares); };
     frame();
     ASSERT_EQ(flares->GetSprites().size(), 1u);
     EXPECT_EQ(flares->GetSprites()[0].size, 150.0f);
@@ -176,14 +180,7 @@ TEST(LensFlareComponent, WithNoSpriteInViewTheFlareBuffersHoldNoFlareAndAPartlyV
     FixedLight light(XMFLOAT3(-300.0f, 150.0f, 1000.0f), XMFLOAT4(1.0f, 0.9f, 0.8f, 1.0f));
     std::vector<ILight*> lights{&light};
     flares->SetLightSource(&lights);
-    auto frame = [&]()
-    {
-        scheduler.ClearCameraTarget(&camera);
-        camera.PreRender();
-        scheduler.UpdateMatrixBuffer(&camera);
-        flares->Update();
-        scheduler.PostRender(&camera);
-    };
+    auto frame = [&]() { RenderFlareFrame(scheduler, camera, *flares); };
     frame();
     EXPECT_GT(Total(ReadHalf4(device, *flares->GetFlareBuffer(1))), 0.05f);
 
