@@ -105,6 +105,14 @@ void BeginPassScope(FrameProfiler& profiler, const RenderPass& pass, const D3D11
     const D3D11_VIEWPORT viewport = viewports.empty() ? mainViewport : viewports.front();
     profiler.AddPixels(ViewportPixels(viewport));
 }
+// Renders the pass with the volume its culling skips against, for this call only.
+void RenderCulled(RenderPass& pass, D3DClass& device, Camera* camera, RenderFlag flags, const CullingVolume* volume)
+{
+    pass.SetCullingVolume(volume);
+    pass.Render(device, camera, flags);
+    pass.SetCullingVolume(nullptr);
+}
+
 // What the camera's current eye sees, mirrored while it reflects: its view times its projection,
 // as the matrix buffer gives them to the shaders.
 CullingVolume CameraVolume(Camera& camera)
@@ -317,9 +325,7 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
         // Each pass is a phase of its own in a frame profile.
         if (profiler)
             BeginPassScope(*profiler, *entry.pass, m_device->GetMainViewport());
-        entry.pass->SetCullingVolume(volume);
-        entry.pass->Render(*m_device, camera, entry.flags);
-        entry.pass->SetCullingVolume(nullptr);
+        RenderCulled(*entry.pass, *m_device, camera, entry.flags, volume);
         if (profiler)
             profiler->EndScope();
     }
@@ -376,11 +382,7 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
         if (FrameProfiler* profiler = FrameProfiler::Active())
             profiler->AddPixels(ViewportPixels(m_device->GetMainViewport()));
         for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
-        {
-            entry.pass->SetCullingVolume(&mirrored);
-            entry.pass->Render(*m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget);
-            entry.pass->SetCullingVolume(nullptr);
-        }
+            RenderCulled(*entry.pass, *m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget, &mirrored);
         if (Texture* copy = object->GetReflexTexture())
             m_device->CopyResource(*copy, *target);
     }
@@ -458,11 +460,7 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             Camera* cascadeCamera = light->GetCascadeCamera(cascade);
             const CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
             for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
-            {
-                entry.pass->SetCullingVolume(&volume);
-                entry.pass->Render(*m_device, cascadeCamera, entry.flags | kShadowCascadeFlags);
-                entry.pass->SetCullingVolume(nullptr);
-            }
+                RenderCulled(*entry.pass, *m_device, cascadeCamera, entry.flags | kShadowCascadeFlags, &volume);
         }
     }
     if (m_mainRenderTarget && m_mainDepth)

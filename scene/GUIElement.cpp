@@ -9,11 +9,6 @@
 namespace
 {
 constexpr uint32_t kPixelStage = 16;
-
-void AppendBytes(std::string& content, const void* data, size_t size)
-{
-    content.append(static_cast<const char*>(data), size);
-}
 }   // namespace
 
 // The id is the first base: it exists before the renderable part asks for the material.

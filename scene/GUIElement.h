@@ -73,6 +73,12 @@ protected:
     // (the layer's pass draws the element directly).
     explicit GUIElement(MaterialSource materialSource);
 
+    // Appends the object representation of size bytes at data to a content record.
+    static void AppendBytes(std::string& content, const void* data, size_t size)
+    {
+        content.append(static_cast<const char*>(data), size);
+    }
+
 private:
     friend class GUILayer;
 

@@ -117,13 +117,12 @@ void GUILabel::AppendContent(std::string& content) const
     GUIElement::AppendContent(content);
     // The format's cached DirectWrite object is found by id; the members say what it looks like.
     const uint64_t lengths[2] = {text.size(), textFormat.fontFamily.size()};
-    content.append(reinterpret_cast<const char*>(lengths), sizeof(lengths));
-    content.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    content.append(reinterpret_cast<const char*>(textFormat.fontFamily.data()),
-                   textFormat.fontFamily.size() * sizeof(wchar_t));
+    AppendBytes(content, lengths, sizeof(lengths));
+    AppendBytes(content, text.data(), text.size() * sizeof(wchar_t));
+    AppendBytes(content, textFormat.fontFamily.data(), textFormat.fontFamily.size() * sizeof(wchar_t));
     const float size = textFormat.size;
     const int32_t style[5] = {int32_t(textFormat.id), textFormat.weight, textFormat.style, textFormat.stretch,
                               textFormat.textAlignment};
-    content.append(reinterpret_cast<const char*>(&size), sizeof(size));
-    content.append(reinterpret_cast<const char*>(style), sizeof(style));
+    AppendBytes(content, &size, sizeof(size));
+    AppendBytes(content, style, sizeof(style));
 }
