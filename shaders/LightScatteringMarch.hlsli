@@ -8,9 +8,9 @@
 Texture2DArray<float> ScatteringShadowMap : register(t3);
 Texture2D<float2> OccludedNetDensity : register(t5);
 
-static const uint kSkySteps = 24;
+static const uint kSkySteps = 16;
 // The coarse pass only decides where to refine and gives the extinction: fewer steps serve.
-static const uint kCoarseSteps = 8;
+static const uint kCoarseSteps = 4;
 static const uint kShadowedSteps = 48;
 // Shadow-map depth units a point is moved towards the light (two 16-bit steps).
 static const float kShadowBias = 2.0 / 65535.0;
@@ -65,21 +65,34 @@ RayPhase PhaseAlong(float3 direction)
     return phase;
 }
 
+// The particles between a point and the top of the atmosphere towards the sun (the optical-depth
+// table; blocked by the earth when the sun is below the point's horizon).
+float2 SunAmountAt(float3 position)
+{
+    float3 centred = position + float3(0.0, kEarthRadius, 0.0);
+    float radius = length(centred);
+    float cosSun = dot(centred, DirectionToLight.xyz) / radius;
+    return OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(radius - kEarthRadius, cosSun), 0);
+}
+
+// Adds the scattering of a step of the given length around a point, with sunAmount particles
+// between the point and the sun and the light reaching the point scaled by visibility.
+void AddStep(float3 position, float stepLength, float2 sunAmount, RayPhase phase, float visibility,
+             inout float2 viewAmount, inout float3 inscattering)
+{
+    float2 amount = DensityAt(HeightOf(position)) * stepLength;
+    float3 transmittance = Extinction(viewAmount + 0.5 * amount + sunAmount);
+    inscattering += (phase.Rayleigh * amount.x + phase.Mie * amount.y) * (transmittance * visibility);
+    viewAmount += amount;
+}
+
 // Adds the scattering of [t0, t1] along the ray, taken at its middle, with the light reaching the
 // point scaled by visibility.
 void MarchStep(float3 origin, float3 direction, float t0, float t1, RayPhase phase, float visibility,
                inout float2 viewAmount, inout float3 inscattering)
 {
     float3 p = origin + direction * (0.5 * (t0 + t1));
-    float3 centred = p + float3(0.0, kEarthRadius, 0.0);
-    float radius = length(centred);
-    float h = radius - kEarthRadius;
-    float2 amount = DensityAt(h) * (t1 - t0);
-    float cosSun = dot(centred, DirectionToLight.xyz) / radius;
-    float2 sunAmount = OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(h, cosSun), 0);
-    float3 transmittance = Extinction(viewAmount + 0.5 * amount + sunAmount);
-    inscattering += (phase.Rayleigh * amount.x + phase.Mie * amount.y) * (transmittance * visibility);
-    viewAmount += amount;
+    AddStep(p, t1 - t0, SunAmountAt(p), phase, visibility, viewAmount, inscattering);
 }
 
 // Adds the scattering of [from, to] along the ray in a fixed number of steps (spaced by the square

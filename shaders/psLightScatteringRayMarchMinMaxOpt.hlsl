@@ -63,6 +63,11 @@ float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
         // longest such run at k is found from k's lowest set bit and the texels left (shifts and masks
         // only: integer division runs lane by lane here).
         float toFraction = 1.0 / (kEnd - kStart);
+        // Over the shadowed stretch (the ray-marched cascade's depth range) the particles between a
+        // point and the sun change slowly: they are interpolated between its ends.
+        RayPhase phase = PhaseAlong(direction);
+        float2 sunAtStart = SunAmountAt(origin);
+        float2 sunAtEnd = SunAmountAt(origin + direction * shadowEnd);
         uint k = (uint)kStart;
         uint kLast = (uint)ceil(kEnd);
         uint largestLevel = firstbithigh(largestStep);
@@ -89,7 +94,9 @@ float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
             }
             else
                 lit = saturate((max(depth0, depth1) - minMax.x) / max(minMax.y - minMax.x, 1e-6));
-            MarchSegment(origin, direction, f0 * shadowEnd, f1 * shadowEnd, 1, false, lit, viewAmount, inscattering);
+            float middle = 0.5 * (f0 + f1);
+            AddStep(origin + direction * (middle * shadowEnd), (f1 - f0) * shadowEnd, lerp(sunAtStart, sunAtEnd, middle),
+                    phase, lit, viewAmount, inscattering);
             k += step;
             level = largestLevel;
         }
