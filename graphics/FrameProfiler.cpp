@@ -164,6 +164,7 @@ void FrameProfiler::EndScope()
     record.endQuery = IssueTimestamp();
     m_frameCpu[record.phase] += record.cpuEnd - record.cpuStart;
     m_ranThisFrame[record.phase] = true;
+    m_phases[record.phase].calls += 1.0;
     if (!m_gpuTiming && m_openRecords.empty())
         m_cpuRecords.clear();
 }

@@ -25,6 +25,7 @@ public:
         std::vector<double> gpuMilliseconds;   // frames whose timestamps came back
         double draws = 0.0;                    // draws, summed over all frames
         double pixels = 0.0;                   // viewport pixels of the passes, summed over all frames
+        double calls = 0.0;                    // scopes closed, summed over all frames
         uint32_t frames = 0;
     };
 

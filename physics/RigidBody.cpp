@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace DirectX;
@@ -97,10 +98,23 @@ void RigidBody::FixedUpdate()
     AddToSceneMomentum();
 }
 
+float RigidBody::PowerCache::Of(float newBase, float newExponent)
+{
+    if (!valid || std::memcmp(&base, &newBase, sizeof(float)) != 0 ||
+        std::memcmp(&exponent, &newExponent, sizeof(float)) != 0)
+    {
+        base = newBase;
+        exponent = newExponent;
+        power = std::pow(newBase, newExponent);
+        valid = true;
+    }
+    return power;
+}
+
 void RigidBody::ApplyDamping(float dt)
 {
-    const float linear = std::pow(1.0f - linearDamping, dt);
-    const float angular = std::pow(1.0f - angularDamping, dt);
+    const float linear = linearDampingPower.Of(1.0f - linearDamping, dt);
+    const float angular = angularDampingPower.Of(1.0f - angularDamping, dt);
     velocity = XMFLOAT3(velocity.x * linear, velocity.y * linear, velocity.z * linear);
     angularMomentum = XMFLOAT4(angularMomentum.x * angular, angularMomentum.y * angular, angularMomentum.z * angular,
                                angularMomentum.w * angular);

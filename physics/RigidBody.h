@@ -12,6 +12,18 @@ class Transformation;
 
 class RigidBody : public Component<GameObject>
 {
+    // pow(base, dt) for the last base and step it was asked for: damping and step rarely change, and
+    // the power is the dearest part of a step. Keyed on the exact bits, so it answers as pow does.
+    struct PowerCache
+    {
+        float Of(float base, float exponent);
+
+        float base = 0.0f;
+        float exponent = 0.0f;
+        float power = 1.0f;
+        bool valid = false;
+    };
+
 public:
     // Gravity acceleration along y while the gravity flag is set, world units per second squared.
     static constexpr float kGravity = -3.266f;
@@ -114,4 +126,6 @@ private:
     DirectX::XMFLOAT4 pseudoAngularMomentum{0.0f, 0.0f, 0.0f, 0.0f};
     ICollideable* collider = nullptr;
     Transformation* ownerNode = nullptr;
+    PowerCache linearDampingPower;
+    PowerCache angularDampingPower;
 };

@@ -67,6 +67,9 @@ TEST(FrameProfiler, PhasesNestSumWithinAFrameAndCountDrawsOnTheInnermostScope)
     EXPECT_DOUBLE_EQ(cascade->draws, 9.0);
     EXPECT_DOUBLE_EQ(cascade->pixels, 300.0);
     EXPECT_DOUBLE_EQ(shadows->pixels, 0.0);
+    EXPECT_DOUBLE_EQ(shadows->calls, 3.0);
+    EXPECT_DOUBLE_EQ(cascade->calls, 6.0);
+    EXPECT_DOUBLE_EQ(present->calls, 3.0);   // closed with each frame
     EXPECT_FALSE(profiler.HasGpuTimes());
     EXPECT_TRUE(cascade->gpuMilliseconds.empty());
     for (double milliseconds : shadows->cpuMilliseconds)

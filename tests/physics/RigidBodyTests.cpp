@@ -67,6 +67,34 @@ TEST_F(RigidBodyTest, DampingTakesItsShareOfTheSpeedPerSecond)
     EXPECT_EQ(body->GetLinearDamping(), 1.0f);
 }
 
+TEST_F(RigidBodyTest, DampingFollowsEveryChangeOfTheStepAndTheDamping)
+{
+    // Alternating steps and dampings: each step keeps (1 - damping)^step of the speed it starts with.
+    struct Case
+    {
+        float step;
+        float damping;
+    };
+    const Case cases[] = {{0.01f, 0.2f}, {0.01f, 0.2f}, {0.005f, 0.2f}, {0.005f, 0.5f},
+                          {0.01f, 0.5f}, {0.01f, 0.2f}, {0.02f, 0.3f}, {0.02f, 0.3f}};
+    // A push of (0, 2, 0) at (1, 0, 0) gives the angular momentum (0, 0, 2).
+    body->ApplyImpulseAtPoint(XMFLOAT3(0.0f, 2.0f, 0.0f), XMFLOAT3(1.0f, 0.0f, 0.0f));
+    body->SetVelocity(XMFLOAT3(4.0f, 0.0f, 0.0f));
+    float speed = 4.0f;
+    float spin = 2.0f;
+    for (const Case& c : cases)
+    {
+        MyTime::Instance()->fixedDeltaTime = c.step;
+        body->SetLinearDamping(c.damping);
+        body->SetAngularDamping(c.damping);
+        owner.FixedUpdate();
+        speed *= std::pow(1.0f - c.damping, c.step);
+        spin *= std::pow(1.0f - c.damping, c.step);
+        EXPECT_EQ(body->GetVelocity().x, speed) << "step " << c.step << ", damping " << c.damping;
+        EXPECT_EQ(body->GetAngularMomentum().z, spin) << "step " << c.step << ", damping " << c.damping;
+    }
+}
+
 TEST_F(RigidBodyTest, APseudoVelocityMovesTheBodyForOneStepOnly)
 {
     body->SetLinearDamping(0.0f);

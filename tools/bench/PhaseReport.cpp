@@ -24,8 +24,8 @@ void PrintPhaseReport(const FrameProfiler& profiler, const PlainPassCosts& plain
     }
     std::printf("\nphases over %.0f frames (ms; GPU from timestamp queries%s)\n", frames,
                 profiler.HasGpuTimes() ? "" : ": not offered by this device");
-    std::printf("%-44s %8s %8s %8s %8s %8s %8s\n", "phase", "cpu med", "cpu p99", "gpu med", "gpu p99", "draws",
-                "passes");
+    std::printf("%-44s %8s %8s %8s %8s %8s %8s %8s %8s\n", "phase", "cpu med", "cpu p99", "gpu med", "gpu p99",
+                "draws", "passes", "calls", "cpu/call");
     double totalDraws = 0.0;
     double totalPasses = 0.0;
     for (const FrameProfiler::Phase& phase : profiler.GetPhases())
@@ -36,10 +36,16 @@ void PrintPhaseReport(const FrameProfiler& profiler, const PlainPassCosts& plain
         const double passes = phase.pixels / frames / screenPixels;
         totalDraws += draws;
         totalPasses += passes;
-        std::printf("%-44s %8.2f %8.2f %8.2f %8.2f %8.1f %8.2f\n", name.c_str(),
+        double cpuSum = 0.0;
+        for (double milliseconds : phase.cpuMilliseconds)
+            cpuSum += milliseconds;
+        // Mean CPU time of one call: a fixed step runs as often as the frame's length asks for, so
+        // its per-frame figure follows the frame time and its per-call one does not.
+        const double perCall = phase.calls > 0.0 ? cpuSum / phase.calls : 0.0;
+        std::printf("%-44s %8.2f %8.2f %8.2f %8.2f %8.1f %8.2f %8.1f %8.3f\n", name.c_str(),
                     FrameProfiler::Median(phase.cpuMilliseconds), FrameProfiler::Percentile99(phase.cpuMilliseconds),
                     FrameProfiler::Median(phase.gpuMilliseconds), FrameProfiler::Percentile99(phase.gpuMilliseconds),
-                    draws, passes);
+                    draws, passes, phase.calls / frames, perCall);
     }
     std::printf("per frame: %.1f draws, %.2f full-resolution-equivalent passes\n", totalDraws, totalPasses);
     if (!plain.valid)
