@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "graphics/CascadeCoverage.h"
+
 using namespace DirectX;
 
 CullingVolume CullingVolume::FromViewProjection(FXMMATRIX viewProjection)
@@ -25,6 +27,12 @@ CullingVolume CullingVolume::FromViewProjection(FXMMATRIX viewProjection)
     return volume;
 }
 
+void CullingVolume::SetCascadeCoverage(const CascadeCoverage* coverage, int cascade)
+{
+    m_coverage = coverage;
+    m_cascade = cascade;
+}
+
 bool CullingVolume::Excludes(const XMFLOAT3& centre, float radius) const
 {
     for (const XMFLOAT4& plane : m_planes)
@@ -33,5 +41,5 @@ bool CullingVolume::Excludes(const XMFLOAT3& centre, float radius) const
         if (distance < -radius)
             return true;
     }
-    return false;
+    return m_coverage && m_coverage->IsCovered(centre, radius, m_cascade);
 }

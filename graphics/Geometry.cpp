@@ -172,6 +172,8 @@ void Geometry::MeasureBounds(const void* vertices, uint32_t vertexCount, UINT st
         return;
     m_boundsCentre = centre;
     m_boundsRadius = std::sqrt(farthest);
+    m_boundsLow = low;
+    m_boundsHigh = high;
 }
 
 void Geometry::NameBuffer(ID3D11Buffer** buffer) const

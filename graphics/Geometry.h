@@ -29,6 +29,10 @@ public:
     bool HasBounds() const { return m_boundsRadius >= 0.0f; }
     const DirectX::XMFLOAT3& GetBoundsCentre() const { return m_boundsCentre; }
     float GetBoundsRadius() const { return m_boundsRadius; }
+    // The axis-aligned box of the same vertex positions (known when HasBounds is): a flat floor's
+    // height is exact here, where its sphere reaches far above and below it.
+    const DirectX::XMFLOAT3& GetBoundsLow() const { return m_boundsLow; }
+    const DirectX::XMFLOAT3& GetBoundsHigh() const { return m_boundsHigh; }
     // Indexed draw when there is an index buffer, else a plain draw of the vertex count.
     virtual void Draw();
 
@@ -93,4 +97,6 @@ private:
 
     DirectX::XMFLOAT3 m_boundsCentre{0.0f, 0.0f, 0.0f};
     float m_boundsRadius = -1.0f;
+    DirectX::XMFLOAT3 m_boundsLow{0.0f, 0.0f, 0.0f};
+    DirectX::XMFLOAT3 m_boundsHigh{0.0f, 0.0f, 0.0f};
 };

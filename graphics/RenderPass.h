@@ -141,12 +141,18 @@ public:
     bool IsBoundsCulling() const { return m_boundsCulling; }
     void SetCullingVolume(const CullingVolume* volume) { m_cullingVolume = volume; }
 
+    // Whether the pass's pixel shader reads the lit surfaces' shadow-map array (declares a
+    // resource of that name): what it draws receives shadows. True when that could not be told.
+    bool ReadsShadowMap() const { return m_readsShadowMap; }
+    static constexpr const char* kShadowMapResourceName = "ShadowMap";
+
 private:
     ShaderFile& StageFile(uint32_t stage);
     HRESULT LoadCompiledShader(uint32_t stage, ID3DBlob** blob);
     HRESULT CompileShader(uint32_t stage, ID3DBlob** blob, bool useOptimization);
     HRESULT CreateShaderObject(uint32_t stage, ID3DBlob* blob);
     int32_t CreateInputLayoutFromReflection(ID3DBlob* vertexShaderBlob);
+    bool DeclaresResource(ID3DBlob* blob, const char* name);
     int32_t BuildStreamOutputDeclaration(ID3DBlob* geometryShaderBlob,
                                          std::vector<D3D11_SO_DECLARATION_ENTRY>& entries);
     void ClearTargets(D3DClass& device, Camera* camera, RenderFlag flags);
@@ -201,4 +207,5 @@ private:
     D3DClass* m_drawDevice = nullptr;
     bool m_boundsCulling = false;
     const CullingVolume* m_cullingVolume = nullptr;
+    bool m_readsShadowMap = false;
 };

@@ -8,6 +8,7 @@
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/CascadeCoverage.h"
 #include "graphics/CullingVolume.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
@@ -449,6 +450,11 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
         light->ApplyShadowStates();
         const std::vector<ID3D11DepthStencilView**>& views = light->GetShadowMap()->GetDepthStencilViews();
         const int cascadeCount = light->GetCascadeCount();
+        // Edge of the map the lit surfaces sample, in texels.
+        CascadeCoverage coverage(light->GetCascades(), light->GetLightOrientation(),
+                                 light->GetShadowMap()->GetDesc().Width, light->GetFirstCascadeReadElsewhere());
+        if (m_skipCoveredCascades)
+            CollectShadowReceivers(coverage);
         for (size_t i = 0; i < views.size() && cascadeCount > 0; ++i)
         {
             const int cascade = int(i) < cascadeCount ? int(i) : cascadeCount - 1;
@@ -458,7 +464,10 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             XMStoreFloat4x4(&cascadeMatrix, light->GetCascadeMatrix(cascade));
             UpdateShadowMatrixBuffer(cameraPosition, cascadeMatrix);
             Camera* cascadeCamera = light->GetCascadeCamera(cascade);
-            const CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
+            CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
+            // A slice past the cascade count repeats the last cascade's content in full.
+            if (coverage.IsActive() && int(i) < cascadeCount)
+                volume.SetCascadeCoverage(&coverage, cascade);
             for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
                 RenderCulled(*entry.pass, *m_device, cascadeCamera, entry.flags | kShadowCascadeFlags, &volume);
         }
@@ -467,6 +476,36 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
         m_device->SetRenderTargets(*m_mainRenderTarget, *m_mainDepth);
     m_device->SetViewport(m_device->GetMainViewport());
     m_device->EndEvent();
+}
+
+void RenderPassManager::CollectShadowReceivers(CascadeCoverage& coverage) const
+{
+    auto add = [&coverage](Renderable* renderable)
+    {
+        XMFLOAT3 low, high;
+        if (!renderable)
+            return;
+        if (renderable->GetWorldBox(low, high))
+            coverage.AddReceiver(low, high);
+        else
+            coverage.AddUnknownReceiver();
+    };
+    for (const RenderPass* pass : m_passes)
+    {
+        if (!pass->ReadsShadowMap())
+            continue;
+        for (Renderable* renderable : pass->GetRenderables())
+            add(renderable);
+    }
+    // Drawn by the surface pass from their own list in the reflective-floor phase.
+    const RenderPass* surfacePass = ReflectionObject::GetSurfacePass();
+    if (surfacePass && !surfacePass->ReadsShadowMap())
+        return;
+    for (const ReflectionObject* object : m_reflectionObjects)
+    {
+        for (Renderable* surface : object->GetSurfaces())
+            add(surface);
+    }
 }
 
 void RenderPassManager::WriteMatrixBuffer(Camera* camera, const XMFLOAT4X4* lightMatrix)

@@ -11,6 +11,7 @@
 #include "platform/math/XMath.h"
 
 class Camera;
+class CascadeCoverage;
 class CascadeLightSource;
 class CullingVolume;
 class D3DClass;
@@ -70,6 +71,10 @@ public:
     // reflection surfaces alone onto the camera image. On by default.
     void SetReflectionsEnabled(bool enabled) { m_reflectionsEnabled = enabled; }
     bool AreReflectionsEnabled() const { return m_reflectionsEnabled; }
+    // With it on (the default), the shadow phase leaves a caster out of a cascade when every lit
+    // point its shadow can reach takes its shadow from an earlier cascade (see CascadeCoverage).
+    void SetSkipCoveredCascades(bool enabled) { m_skipCoveredCascades = enabled; }
+    bool IsSkippingCoveredCascades() const { return m_skipCoveredCascades; }
 
     // ---- Frame phases ----
 
@@ -112,6 +117,9 @@ private:
     void RunBucket(uint32_t bucket, const wchar_t* eventName, Camera* camera, const CullingVolume* volume = nullptr);
     void WriteMatrixBuffer(Camera* camera, const DirectX::XMFLOAT4X4* lightMatrix);
     void RefreshMatrixBuffer(Camera* camera, const std::vector<ILight*>& lights);
+    // Adds the world box of everything drawn by a pass that reads the lit surfaces' shadow maps,
+    // and of the reflection surfaces, to the coverage.
+    void CollectShadowReceivers(CascadeCoverage& coverage) const;
 
     D3DClass* m_device = nullptr;
     Texture* m_mainRenderTarget = nullptr;
@@ -127,4 +135,5 @@ private:
     RenderPass* m_copyPass = nullptr;
     std::vector<ReflectionObject*> m_reflectionObjects;
     bool m_reflectionsEnabled = true;
+    bool m_skipCoveredCascades = true;
 };

@@ -111,6 +111,7 @@ void RenderPass::ReleaseShaders()
     ReleaseShader(m_domainShader);
     ReleaseShader(m_geometryShader);
     ReleaseShader(m_pixelShader);
+    m_readsShadowMap = false;
     ReleaseShader(m_computeShader);
     m_shadersCreated = false;
 }
@@ -282,6 +283,10 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
         else
             result = CreateInputLayoutFromReflection(blob);
     }
+    else if (stage == kPixelBit)
+    {
+        m_readsShadowMap = DeclaresResource(blob, kShadowMapResourceName);
+    }
     else if (stage == kGeometryBit && m_shaderDescription.UseStreamOutput)
     {
         std::vector<D3D11_SO_DECLARATION_ENTRY> built;
@@ -307,6 +312,23 @@ HRESULT RenderPass::CreateShaderObject(uint32_t stage, ID3DBlob* blob)
     }
     blob->Release();
     return result;
+}
+
+bool RenderPass::DeclaresResource(ID3DBlob* blob, const char* name)
+{
+    ID3D11ShaderReflection* reflection = nullptr;
+    if (FAILED(D3DReflect(blob->GetBufferPointer(), blob->GetBufferSize(), kShaderReflectionId,
+                          reinterpret_cast<void**>(&reflection))) ||
+        !reflection)
+    {
+        // Unknown: assumed declared, which is the cautious answer for every caller.
+        Debug::LogError(L"Failed to reflect the pixel shader of the render pass " + m_name, LogLevel::Warning);
+        return true;
+    }
+    D3D11_SHADER_INPUT_BIND_DESC binding{};
+    const bool declared = SUCCEEDED(reflection->GetResourceBindingDescByName(name, &binding));
+    reflection->Release();
+    return declared;
 }
 
 int32_t RenderPass::CreateInputLayoutFromReflection(ID3DBlob* blob)

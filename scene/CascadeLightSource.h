@@ -73,6 +73,10 @@ public:
     float GetDistance() const { return m_distance; }
     int GetFirstRayMarchedCascade() const { return m_firstRayMarchedCascade; }
     ID3D11Buffer** GetLightAttributesBuffer() const { return m_lightAttributesBuffer; }
+    // Cascades from this one on are also read away from lit surfaces (the light scattering marches
+    // through them), so the shadow phase draws every caster there; by default none is.
+    void SetFirstCascadeReadElsewhere(int cascade) { m_firstCascadeReadElsewhere = cascade; }
+    int GetFirstCascadeReadElsewhere() const { return m_firstCascadeReadElsewhere; }
 
     // Ranges published to shaders stop here; the splits used for fitting do not.
     static constexpr float kMaxPublishedDistance = 300000.0f;
@@ -80,6 +84,7 @@ public:
 protected:
     float m_distance = 0.0f;
     int m_firstRayMarchedCascade = 0;
+    int m_firstCascadeReadElsewhere = int(kMaxShadowCascades);
     DirectX::XMFLOAT3 m_position{};
     DirectX::XMFLOAT3 m_direction{0.0f, -1.0f, 0.0f};
     DirectX::XMFLOAT4 m_directionToLight{0.0f, 1.0f, 0.0f, 0.0f};

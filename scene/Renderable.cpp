@@ -182,6 +182,27 @@ bool Renderable::GetWorldBounds(XMFLOAT3& centre, float& radius)
     return std::isfinite(radius) && std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z);
 }
 
+bool Renderable::GetWorldBox(XMFLOAT3& low, XMFLOAT3& high)
+{
+    if (!geometry || !geometry->HasBounds() || shaderConstantsOverride)
+        return false;
+    const XMMATRIX world = GetWorldMatrix();
+    const XMFLOAT3& ownLow = geometry->GetBoundsLow();
+    const XMFLOAT3& ownHigh = geometry->GetBoundsHigh();
+    const XMVECTOR centre = XMVectorSet((ownLow.x + ownHigh.x) * 0.5f, (ownLow.y + ownHigh.y) * 0.5f,
+                                       (ownLow.z + ownHigh.z) * 0.5f, 1.0f);
+    const float half[3] = {(ownHigh.x - ownLow.x) * 0.5f, (ownHigh.y - ownLow.y) * 0.5f, (ownHigh.z - ownLow.z) * 0.5f};
+    // Each world axis reaches as far as the rows' absolute components times the half extents.
+    XMVECTOR extent = XMVectorZero();
+    for (int row = 0; row < 3; ++row)
+        extent = XMVectorMultiplyAdd(XMVectorAbs(world.r[row]), XMVectorReplicate(half[row]), extent);
+    const XMVECTOR worldCentre = XMVector3Transform(centre, world);
+    XMStoreFloat3(&low, XMVectorSubtract(worldCentre, extent));
+    XMStoreFloat3(&high, XMVectorAdd(worldCentre, extent));
+    return std::isfinite(low.x) && std::isfinite(low.y) && std::isfinite(low.z) && std::isfinite(high.x) &&
+           std::isfinite(high.y) && std::isfinite(high.z);
+}
+
 void Renderable::UploadObjectConstants(const Material* withMaterial)
 {
     D3DClass* d3d = Application::GetD3DClass();

@@ -81,6 +81,9 @@ public:
     // under the world matrix. False when that is not known: no geometry or geometry without
     // bounds, or an installed constants override (which may place it elsewhere).
     bool GetWorldBounds(DirectX::XMFLOAT3& centre, float& radius);
+    // An axis-aligned world box around the same: the geometry's own box under the world matrix.
+    // False in the same cases.
+    bool GetWorldBox(DirectX::XMFLOAT3& low, DirectX::XMFLOAT3& high);
 
     // An empty callable restores the default upload.
     void SetShaderConstantsOverride(ShaderConstantsOverride shaderConstantsOverride);

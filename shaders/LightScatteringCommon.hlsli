@@ -86,11 +86,6 @@ float HeightOf(float3 position)
     return length(position + float3(0.0, kEarthRadius, 0.0)) - kEarthRadius;
 }
 
-float3 UpAt(float3 position)
-{
-    return normalize(position + float3(0.0, kEarthRadius, 0.0));
-}
-
 // Rayleigh and Mie particle densities at a height.
 float2 DensityAt(float height)
 {
@@ -129,14 +124,6 @@ float DistanceToEarth(float3 position, float3 direction)
 float3 Extinction(float2 particleAmount)
 {
     return exp(-(RayleighExtinction * particleAmount.x + MieExtinction * particleAmount.y));
-}
-
-// Angular scattering of both particle kinds for the cosine between view ray and light direction.
-float3 ScatteringPerAmount(float2 density, float cosTheta)
-{
-    float rayleigh = 1.0 + cosTheta * cosTheta;
-    float mie = PhaseTerms.x * rayleigh * pow(max(PhaseTerms.y + PhaseTerms.z * cosTheta, 1e-4), -1.5);
-    return AngularRayleighScattering * rayleigh * density.x + AngularMieScattering * mie * density.y;
 }
 
 // Camera-space depth of the far plane as the linear depth holds it (the sky).

@@ -8,9 +8,9 @@
 Texture2DArray<float> ScatteringShadowMap : register(t3);
 Texture2D<float2> OccludedNetDensity : register(t5);
 
-static const uint kSkySteps = 24;
+static const uint kSkySteps = 16;
 // The coarse pass only decides where to refine and gives the extinction: fewer steps serve.
-static const uint kCoarseSteps = 8;
+static const uint kCoarseSteps = 4;
 static const uint kShadowedSteps = 48;
 // Shadow-map depth units a point is moved towards the light (two 16-bit steps).
 static const float kShadowBias = 2.0 / 65535.0;
@@ -46,14 +46,64 @@ struct ScatteringResult
     float3 Extinction;
 };
 
-// Adds the scattering of [from, to] along the ray in the given number of steps (spaced by the
-// square of the step index when quadratic, which puts more of them near the start), each step's
-// light scaled by lit (and by the shadow map's verdict when shadowed).
-void MarchSegment(float3 origin, float3 direction, float from, float to, uint steps, bool quadratic, bool shadowed,
-                  float lit, inout float2 viewAmount, inout float3 inscattering)
+// The angular scattering of both particle kinds towards the camera along one view ray, per amount
+// of each (x: Rayleigh, y: Mie): the same for every step of the ray.
+struct RayPhase
+{
+    float3 Rayleigh;
+    float3 Mie;
+};
+
+RayPhase PhaseAlong(float3 direction)
 {
     float cosTheta = dot(direction, DirectionToLight.xyz);
-    [loop]
+    float rayleigh = 1.0 + cosTheta * cosTheta;
+    RayPhase phase;
+    phase.Rayleigh = AngularRayleighScattering.rgb * rayleigh;
+    phase.Mie = AngularMieScattering.rgb * (PhaseTerms.x * rayleigh *
+                                            pow(max(PhaseTerms.y + PhaseTerms.z * cosTheta, 1e-4), -1.5));
+    return phase;
+}
+
+// The particles between a point and the top of the atmosphere towards the sun (the optical-depth
+// table; blocked by the earth when the sun is below the point's horizon).
+float2 SunAmountAt(float3 position)
+{
+    float3 centred = position + float3(0.0, kEarthRadius, 0.0);
+    float radius = length(centred);
+    float cosSun = dot(centred, DirectionToLight.xyz) / radius;
+    return OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(radius - kEarthRadius, cosSun), 0);
+}
+
+// Adds the scattering of a step of the given length around a point, with sunAmount particles
+// between the point and the sun and the light reaching the point scaled by visibility.
+void AddStep(float3 position, float stepLength, float2 sunAmount, RayPhase phase, float visibility,
+             inout float2 viewAmount, inout float3 inscattering)
+{
+    float2 amount = DensityAt(HeightOf(position)) * stepLength;
+    float3 transmittance = Extinction(viewAmount + 0.5 * amount + sunAmount);
+    inscattering += (phase.Rayleigh * amount.x + phase.Mie * amount.y) * (transmittance * visibility);
+    viewAmount += amount;
+}
+
+// Adds the scattering of [t0, t1] along the ray, taken at its middle, with the light reaching the
+// point scaled by visibility.
+void MarchStep(float3 origin, float3 direction, float t0, float t1, RayPhase phase, float visibility,
+               inout float2 viewAmount, inout float3 inscattering)
+{
+    float3 p = origin + direction * (0.5 * (t0 + t1));
+    AddStep(p, t1 - t0, SunAmountAt(p), phase, visibility, viewAmount, inscattering);
+}
+
+// Adds the scattering of [from, to] along the ray in a fixed number of steps (spaced by the square
+// of the step index when quadratic, which puts more of them near the start), each step's light
+// scaled by lit. The steps are unrolled: the software rasteriser runs a dynamic loop of this body
+// several times slower.
+void MarchSegment(float3 origin, float3 direction, float from, float to, uint steps, bool quadratic, float lit,
+                  inout float2 viewAmount, inout float3 inscattering)
+{
+    RayPhase phase = PhaseAlong(direction);
+    [unroll]
     for (uint i = 0; i < steps; ++i)
     {
         float a = (float)i / steps;
@@ -63,17 +113,22 @@ void MarchSegment(float3 origin, float3 direction, float from, float to, uint st
             a *= a;
             b *= b;
         }
-        float t0 = lerp(from, to, a);
-        float t1 = lerp(from, to, b);
-        float3 p = origin + direction * (0.5 * (t0 + t1));
-        float h = HeightOf(p);
-        float2 amount = DensityAt(h) * (t1 - t0);
-        float2 sunAmount =
-            OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(h, dot(UpAt(p), DirectionToLight.xyz)), 0);
-        float3 transmittance = Extinction(viewAmount + 0.5 * amount + sunAmount);
-        float visibility = lit * (shadowed ? SunVisibility(p) : 1.0);
-        inscattering += ScatteringPerAmount(amount, cosTheta) * transmittance * visibility;
-        viewAmount += amount;
+        MarchStep(origin, direction, lerp(from, to, a), lerp(from, to, b), phase, lit, viewAmount, inscattering);
+    }
+}
+
+// The same in evenly spaced steps, each step's light scaled by the shadow map's verdict.
+void MarchShadowedSegment(float3 origin, float3 direction, float from, float to, uint steps, inout float2 viewAmount,
+                          inout float3 inscattering)
+{
+    RayPhase phase = PhaseAlong(direction);
+    [loop]
+    for (uint i = 0; i < steps; ++i)
+    {
+        float t0 = lerp(from, to, (float)i / steps);
+        float t1 = lerp(from, to, (float)(i + 1) / steps);
+        float visibility = SunVisibility(origin + direction * (0.5 * (t0 + t1)));
+        MarchStep(origin, direction, t0, t1, phase, visibility, viewAmount, inscattering);
     }
 }
 
@@ -119,9 +174,9 @@ ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed, uint
     {
         int last = clamp((int)ScatteringCascadeCount - 1, 0, 7);
         shadowEnd = min(rayLength, ScatteringCascades[last].ScatteringCascadeRange.y);
-        MarchSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, false, true, 1.0, viewAmount, inscattering);
+        MarchShadowedSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, viewAmount, inscattering);
     }
-    MarchSegment(origin, direction, shadowEnd, rayLength, steps, true, false, 1.0, viewAmount, inscattering);
+    MarchSegment(origin, direction, shadowEnd, rayLength, steps, true, 1.0, viewAmount, inscattering);
     return Finish(viewAmount, inscattering);
 }
 #endif

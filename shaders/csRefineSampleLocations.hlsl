@@ -21,34 +21,54 @@ float Luminance(float3 colour)
     return dot(colour, float3(0.2126, 0.7152, 0.0722));
 }
 
+// A group covers THREAD_GROUP_SIZE samples of one slice, whole runs of INITIAL_SAMPLE_STEP; the
+// last run's right end is the next group's first sample. Each sample's depth and light is read once,
+// each neighbour pair is compared once, and a run is smooth when none of its pairs breaks.
+static const uint kRunsPerGroup = THREAD_GROUP_SIZE / INITIAL_SAMPLE_STEP;
+
+groupshared float sharedZ[THREAD_GROUP_SIZE + 1];
+groupshared float sharedLight[THREAD_GROUP_SIZE + 1];
+groupshared uint sharedBreaks[kRunsPerGroup];
+
+void LoadSample(uint index, uint sample, uint slice)
+{
+    int3 texel = int3(min(sample, MAX_SAMPLES_IN_SLICE - 1), slice, 0);
+    sharedZ[index] = EpipolarCameraZ.Load(texel);
+    sharedLight[index] = Luminance(CoarseInscattering.Load(texel).rgb);
+}
+
 [numthreads(THREAD_GROUP_SIZE, 1, 1)]
-void main(uint3 id : SV_DispatchThreadID)
+void main(uint3 id : SV_DispatchThreadID, uint3 local : SV_GroupThreadID)
 {
     uint sample = id.x;
-    uint slice = id.y;
-    if (sample >= MAX_SAMPLES_IN_SLICE || slice >= NUM_EPIPOLAR_SLICES)
+    uint slice = min(id.y, NUM_EPIPOLAR_SLICES - 1);
+    uint i = local.x;
+    LoadSample(i, sample, slice);
+    if (i == 0)
+        LoadSample(THREAD_GROUP_SIZE, sample + THREAD_GROUP_SIZE, slice);
+    if (i < kRunsPerGroup)
+        sharedBreaks[i] = 0;
+    GroupMemoryBarrierWithGroupSync();
+
+    // The pair (sample, sample + 1) belongs to the run starting at or before sample; the slice's
+    // last sample has no right neighbour.
+    float z = sharedZ[i];
+    float nextZ = sharedZ[i + 1];
+    float light = sharedLight[i];
+    float nextLight = sharedLight[i + 1];
+    bool breaks = sample + 1 < MAX_SAMPLES_IN_SLICE &&
+                  (abs(nextZ - z) > kDepthBreak * min(z, nextZ) ||
+                   abs(nextLight - light) > RefinementThreshold * max(max(light, nextLight), 1e-6));
+    if (breaks)
+        InterlockedOr(sharedBreaks[i / INITIAL_SAMPLE_STEP], 1u);
+    GroupMemoryBarrierWithGroupSync();
+
+    if (sample >= MAX_SAMPLES_IN_SLICE || id.y >= NUM_EPIPOLAR_SLICES)
         return;
     uint left = (sample / INITIAL_SAMPLE_STEP) * INITIAL_SAMPLE_STEP;
     uint right = min(left + INITIAL_SAMPLE_STEP, MAX_SAMPLES_IN_SLICE - 1);
-    if (sample == left || sample == MAX_SAMPLES_IN_SLICE - 1 ||
-        EpipolarCoordinates.Load(int3(sample, slice, 0)).x <= kInvalidCoordinate)
-    {
-        InterpolationSources[int2(sample, slice)] = uint2(sample, sample);
-        return;
-    }
-    bool smooth = true;
-    float previousZ = EpipolarCameraZ.Load(int3(left, slice, 0));
-    float previousLight = Luminance(CoarseInscattering.Load(int3(left, slice, 0)).rgb);
-    [loop]
-    for (uint k = left + 1; k <= right && smooth; ++k)
-    {
-        float z = EpipolarCameraZ.Load(int3(k, slice, 0));
-        float light = Luminance(CoarseInscattering.Load(int3(k, slice, 0)).rgb);
-        if (abs(z - previousZ) > kDepthBreak * min(z, previousZ) ||
-            abs(light - previousLight) > RefinementThreshold * max(max(light, previousLight), 1e-6))
-            smooth = false;
-        previousZ = z;
-        previousLight = light;
-    }
-    InterpolationSources[int2(sample, slice)] = smooth ? uint2(left, right) : uint2(sample, sample);
+    bool ownSource = sample == left || sample == MAX_SAMPLES_IN_SLICE - 1 ||
+                     EpipolarCoordinates.Load(int3(sample, slice, 0)).x <= kInvalidCoordinate;
+    bool smooth = sharedBreaks[i / INITIAL_SAMPLE_STEP] == 0;
+    InterpolationSources[int2(sample, slice)] = (!ownSource && smooth) ? uint2(left, right) : uint2(sample, sample);
 }

@@ -25,10 +25,11 @@ float2 ClipToUv(float2 xy)
     return float2(xy.x * 0.5 + 0.5, 0.5 - xy.y * 0.5);
 }
 
-// First column of the level of step K in a tree of a map of the given resolution.
-uint LevelOffset(uint step, uint resolution)
+// First column of the level of runs of 2^level texels in a tree of a map of the given resolution
+// (level 1, runs of 2, starts at column 0; each further level follows the one before).
+uint LevelOffset(uint level, uint resolution)
 {
-    return resolution - 2 * resolution / step;
+    return resolution - (resolution >> (level - 1));
 }
 
 float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
@@ -58,19 +59,27 @@ float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
 
     if (largestStep >= 2 && kEnd - kStart >= 1.0 && shadowEnd > 0.0)
     {
-        // Ray distance and light-space depth at a position k along the slice's line.
-        float span = kEnd - kStart;
+        // Runs are powers of two long, start at a multiple of their length and end by kLast: the
+        // longest such run at k is found from k's lowest set bit and the texels left (shifts and masks
+        // only: integer division runs lane by lane here).
+        float toFraction = 1.0 / (kEnd - kStart);
+        // Over the shadowed stretch (the ray-marched cascade's depth range) the particles between a
+        // point and the sun change slowly: they are interpolated between its ends.
+        RayPhase phase = PhaseAlong(direction);
+        float2 sunAtStart = SunAmountAt(origin);
+        float2 sunAtEnd = SunAmountAt(origin + direction * shadowEnd);
         uint k = (uint)kStart;
         uint kLast = (uint)ceil(kEnd);
-        uint step = largestStep;
+        uint largestLevel = firstbithigh(largestStep);
+        uint level = largestLevel;
         [loop]
         for (uint run = 0; run < kMaxRuns && k < kLast; ++run)
         {
-            while (step > 2 && (k % step != 0 || k + step > kLast))
-                step /= 2;
-            float2 minMax = MinMaxTree.Load(int3(LevelOffset(step, resolution) + k / step, row, 0));
-            float f0 = saturate(((float)k - kStart) / span);
-            float f1 = saturate(((float)(k + step) - kStart) / span);
+            level = max(min(level, min(firstbitlow(k), firstbithigh(kLast - k))), 1u);
+            uint step = 1u << level;
+            float2 minMax = MinMaxTree.Load(int3(LevelOffset(level, resolution) + (k >> level), row, 0));
+            float f0 = saturate(((float)k - kStart) * toFraction);
+            float f1 = saturate(((float)(k + step) - kStart) * toFraction);
             float depth0 = lerp(start.z, end.z, f0) + kShadowBias;
             float depth1 = lerp(start.z, end.z, f1) + kShadowBias;
             float lit;
@@ -78,24 +87,25 @@ float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
                 lit = 1.0;
             else if (max(depth0, depth1) < minMax.x)
                 lit = 0.0;
-            else if (step > 2)
+            else if (level > 1)
             {
-                step /= 2;
+                --level;
                 continue;
             }
             else
                 lit = saturate((max(depth0, depth1) - minMax.x) / max(minMax.y - minMax.x, 1e-6));
-            MarchSegment(origin, direction, f0 * shadowEnd, f1 * shadowEnd, 1, false, false, lit, viewAmount,
-                         inscattering);
+            float middle = 0.5 * (f0 + f1);
+            AddStep(origin + direction * (middle * shadowEnd), (f1 - f0) * shadowEnd, lerp(sunAtStart, sunAtEnd, middle),
+                    phase, lit, viewAmount, inscattering);
             k += step;
-            step = largestStep;
+            level = largestLevel;
         }
     }
     else
     {
-        MarchSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, false, true, 1.0, viewAmount, inscattering);
+        MarchShadowedSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, viewAmount, inscattering);
     }
-    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, true, false, 1.0, viewAmount, inscattering);
+    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, true, 1.0, viewAmount, inscattering);
     ScatteringResult result = Finish(viewAmount, inscattering);
     return float4(result.Inscattering, 0.0);
 }

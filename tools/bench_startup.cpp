@@ -6,7 +6,8 @@
 // [--particle-systems N]: N particle systems of 1,000 particles each in front of the camera, made
 // in the first frame.
 // [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr), the
-// floor's reflection (reflection), the shadow maps (shadows) or the GUI layers (gui) is taken off
+// floor's reflection (reflection), the shadow maps (shadows), the shadow phase's leaving out casters
+// an earlier cascade serves (cascadeskip) or the GUI layers (gui) is taken off
 // after the scene has loaded, to measure what it costs; may be repeated.
 // [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
 // the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
@@ -111,6 +112,12 @@ bool RemoveEffect(Camera* camera, const std::string& effect)
     if (effect == "shadows")
     {
         Configuration::SetBool("Shadow.Enable", false);
+        return true;
+    }
+    if (effect == "cascadeskip")
+    {
+        // Every caster drawn into every cascade its box touches.
+        Application::GetRenderPassManager()->SetSkipCoveredCascades(false);
         return true;
     }
     if (effect == "gui")

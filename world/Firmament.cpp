@@ -112,6 +112,8 @@ void Firmament::CreateScatteringPasses()
     // The scattering paints the sky: the plain strip draws nothing.
     GetGeometry()->SetVertexCount(0);
     const int32_t first = m_parameters.firstCascadeToRayMarch;
+    // The marching reads these cascades' maps in the air, not only on lit surfaces.
+    m_sun->SetFirstCascadeReadElsewhere(first);
     if (!m_camera->GetComponent<LinearDepthBuffer>())
         m_camera->AddComponent<LinearDepthBuffer>();
     m_camera->AddComponent<SliceEndpoints>();

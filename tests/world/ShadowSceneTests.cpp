@@ -317,6 +317,87 @@ TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
     RemoveFromRenderableLists({farCube.get(), nearCube.get()});
 }
 
+// Leaving a caster out of the cascades that an earlier cascade serves changes no pixel: a grid of
+// cubes over the floor, some inside a cascade, some across a cascade's edge, renders to the very
+// same image with the skipping on and off, while fewer draws go into the maps.
+TEST_F(ShadowScene, CastersLeftOutOfServedCascadesChangeNoPixel)
+{
+    std::vector<std::unique_ptr<Renderable>> cubes;
+    std::vector<const Renderable*> added;
+    for (float x : {-6.0f, -3.0f, 0.0f, 3.0f, 6.0f})
+        for (float z : {-3.0f, 2.0f, 6.0f, 10.0f, 16.0f})
+        {
+            cubes.push_back(std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
+                                                         BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                         std::vector<std::wstring>{L"DefaultRenderPass"}));
+            cubes.back()->SetPosition(x + 0.5f, 1.0f + 0.1f * z, z);
+            cubes.back()->SetScale(0.5f);
+            scheduler->AutoAssign(cubes.back().get());
+            added.push_back(cubes.back().get());
+        }
+
+    struct Result
+    {
+        double shadowDraws = 0.0;
+        std::vector<XMFLOAT4> image;
+    };
+    auto render = [&](bool skip)
+    {
+        scheduler->SetSkipCoveredCascades(skip);
+        FrameProfiler profiler(nullptr, nullptr);
+        FrameProfiler::Install(&profiler);
+        profiler.BeginFrame();
+        RenderFrame();
+        profiler.EndFrame();
+        FrameProfiler::Install(nullptr);
+        Result result;
+        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
+        {
+            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
+                result.shadowDraws += phase.draws;
+        }
+        result.image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
+        return result;
+    };
+
+    const Result off = render(false);
+    const Result on = render(true);
+    const Result offAgain = render(false);
+    scheduler->SetSkipCoveredCascades(true);
+    for (const Renderable* cube : added)
+        RemoveFromRenderableLists({cube});
+
+    std::printf("shadow-map draws: %.0f with the skipping, %.0f without\n", on.shadowDraws, off.shadowDraws);
+    // Every one of the 26 cubes is drawn into at least one cascade either way.
+    EXPECT_GE(on.shadowDraws, 26.0);
+    EXPECT_LT(on.shadowDraws, off.shadowDraws);
+    EXPECT_EQ(offAgain.shadowDraws, off.shadowDraws);
+
+    // The image shows the cubes' shadows on the floor (grey 0.5 x ambient 0.2), so it has
+    // something to lose.
+    const float shadowed = kFloorGrey * kAmbientWeight;
+    int shadowPixels = 0;
+    for (const XMFLOAT4& c : off.image)
+        shadowPixels += (std::fabs(c.x - shadowed) < 0.03f && std::fabs(c.y - c.x) < 0.01f) ? 1 : 0;
+    EXPECT_GE(shadowPixels, 100);
+
+    ASSERT_EQ(on.image.size(), off.image.size());
+    ASSERT_EQ(offAgain.image.size(), off.image.size());
+    const int width = int(camera->GetWidth());
+    int differing = 0;
+    int repeatDiffering = 0;
+    for (size_t i = 0; i < off.image.size(); ++i)
+    {
+        if (std::memcmp(&on.image[i], &off.image[i], sizeof(XMFLOAT4)) != 0 && ++differing <= 5)
+            ADD_FAILURE() << "pixel " << int(i) % width << ", " << int(i) / width << " differs: " << on.image[i].x
+                          << " with the skipping, " << off.image[i].x << " without";
+        repeatDiffering += std::memcmp(&offAgain.image[i], &off.image[i], sizeof(XMFLOAT4)) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    // The frame itself is repeatable: the same settings give the same image.
+    EXPECT_EQ(repeatDiffering, 0);
+}
+
 TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplacesIt)
 {
     PhongShading* first = CreatePhongMaterial(L"ShadowlessFirst");
