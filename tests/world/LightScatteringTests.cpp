@@ -21,7 +21,10 @@
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
+#include "platform/ovr/OVRLoader.h"
+#include "platform/ovr/OVRSimulatedHeadset.h"
 #include "scene/Camera.h"
+#include "scene/OculusHMDSession.h"
 #include "tests/support/GpuReadback.h"
 #include "tests/world/WorldTestEnvironment.h"
 #include "world/CoarseUnshadowedInscattering.h"
@@ -62,10 +65,13 @@ struct ScatteringScene
     std::unique_ptr<Camera> camera;
     std::unique_ptr<Firmament> sky;
 
-    explicit ScatteringScene(bool use32Bit = false)
+    // With a headset session the camera renders both eyes into the session's textures.
+    explicit ScatteringScene(bool use32Bit = false, OculusHMDSession* headset = nullptr)
     {
         ConfigureScattering(use32Bit);
         camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 1.8f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+        if (headset)
+            camera->SetUpForDisplay(headset);
         camera->PreRender();
         sky = std::make_unique<Firmament>(camera.get(), kFar * 1.15f, 0.76f);
     }
@@ -435,6 +441,49 @@ TEST(LightScattering, TheSkyIsBlueAtNoonAndRedNearTheSettingSun)
     EXPECT_GT(sunsetLow.x / sunsetLow.z, 2.0f * noonLow.x / noonLow.z);
     for (const XMFLOAT4& texel : {noon[0], noon.back(), sunset[sunset.size() / 2]})
         EXPECT_TRUE(std::isfinite(texel.x) && std::isfinite(texel.y) && std::isfinite(texel.z));
+}
+
+// A camera rendering for a headset runs the chain once per eye, into that eye's own texture: both
+// eyes show the same blue noon sky (a chain that kept the first eye's target would leave the second
+// eye black and light the first one twice).
+TEST(LightScattering, BothEyesOfAHeadsetCameraShowTheScatteredSky)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    Configuration::SetFloat("Oculus.PixelDensity", 1.0f);
+    OVRSimulatedHeadset::Enable();
+    OculusHMDSession::InitializeRuntime();
+    {
+        OculusHMDSession session;
+        ASSERT_TRUE(session.Connect());
+        SetClock(12, 12);
+        ScatteringScene scene(false, &session);
+        D3DClass& device = *Application::GetD3DClass();
+        Camera& camera = *scene.camera;
+        ASSERT_TRUE(camera.IsStereo());
+        const int width = int(camera.GetWidth());
+        const int height = int(camera.GetHeight());
+        scene.sky->Start();
+        const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::vector<XMFLOAT4> eyes[2];
+        for (int frame = 0; frame < 2; ++frame)
+            for (int eye = 0; eye < 2; ++eye)
+            {
+                camera.SetEyeIndex(eye);
+                scene.ClearedFrame(black, 1.0f);
+                eyes[eye] = ReadHalf4(device, *camera.GetCurrentRenderTarget());
+            }
+        XMFLOAT3 high[2];
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            ASSERT_EQ(eyes[eye].size(), size_t(width) * size_t(height)) << "eye " << eye;
+            high[eye] = MeanOfRows(eyes[eye], width, height, 0.05f, 0.3f);
+            EXPECT_GT(high[eye].z, 1.5f * high[eye].x) << "eye " << eye << ": " << high[eye].x << " " << high[eye].z;
+            EXPECT_GT(high[eye].z, 0.1f) << "eye " << eye;
+        }
+        EXPECT_NEAR(high[1].z, high[0].z, 0.1f * high[0].z);
+    }
+    ovr_Shutdown();
+    OVRSimulatedHeadset::Disable();
 }
 
 // The sun 15 degrees up ahead with a cube of half edge 2 standing 20 m towards it: the camera is in
