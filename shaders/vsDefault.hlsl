@@ -1,7 +1,7 @@
-// Ordinary objects: world and clip position, world normal, texture coordinate and the object colour.
-// The object colour travels to the pixel stage as a flat attribute: a pixel shader that read it from
-// the per-object buffer would see that buffer change with every draw, which the software rasterizer
-// pays for with a copy of the buffer per draw.
+// Ordinary objects: world and clip position, world normal, texture coordinate, the object colour and
+// the material's shading constants. The last two travel to the pixel stage as flat attributes: a
+// pixel shader that read them from their constant buffers would see those buffers change between
+// draws, which the software rasterizer pays for with a copy of the buffer per draw.
 #include "Common.hlsli"
 
 struct LitVertex
@@ -11,6 +11,7 @@ struct LitVertex
     float3 Normal : NORMAL;
     float2 TexCoord : TEXCOORD0;
     nointerpolation float4 Colour : COLOR0;
+    nointerpolation float3 MaterialShading : COLOR1;
 };
 
 LitVertex main(MeshVertex input)
@@ -22,5 +23,6 @@ LitVertex main(MeshVertex input)
     output.Normal = normalize(mul(input.Normal, (float3x3)World));
     output.TexCoord = input.TexCoord;
     output.Colour = ObjectColor;
+    output.MaterialShading = Shading;
     return output;
 }

@@ -98,10 +98,11 @@ TEST(RenderPassDraw, LitCubeWithTheDefaultShaders)
     EXPECT_GT(brightest, darkest + 20);
 }
 
-// Twelve cubes of six colours in one pass: each must come out in its own place and its own colour
-// (the per-object constants of one draw must not show in another). The material lights only with
-// its ambient weight 0.8 (no diffuse, a highlight too narrow to reach the camera), so a face shows
-// 0.8 times the colour: 204 where a channel is 1, 0 where it is 0; the alpha is the colour's own.
+// Twelve cubes of six colours in one pass: each must come out in its own place, its own colour and
+// its own material's shading (the constants of one draw must not show in another). A material lights
+// only with its ambient weight (no diffuse, a highlight too narrow to reach the camera): 0.8 for the
+// first six cubes, 0.4 for the others, so a face shows 204 or 102 where a channel of the colour is 1
+// and 0 where it is 0; the alpha is the colour's own.
 TEST(RenderPassDraw, EveryObjectOfAPassKeepsItsOwnColourAndPlace)
 {
     D3DClass* device = RenderPassTestDevice();
@@ -127,7 +128,7 @@ TEST(RenderPassDraw, EveryObjectOfAPassKeepsItsOwnColourAndPlace)
     {
         const XMFLOAT3& c = colours[i % 6];
         materials[i].SetColor(c.x, c.y, c.z, i < 6 ? 1.0f : 0.6f);
-        materials[i].SetShadingParameters(0.0f, 0.8f, 1000.0f);
+        materials[i].SetShadingParameters(0.0f, i < 6 ? 0.8f : 0.4f, 1000.0f);
         auto cube = std::make_unique<Renderable>(&materials[i], new CubeGeometry(),
                                                  BufferContainerManager::Instance()->Get(L"GOBuf"),
                                                  std::vector<std::wstring>{});
@@ -152,7 +153,8 @@ TEST(RenderPassDraw, EveryObjectOfAPassKeepsItsOwnColourAndPlace)
         const int px = 12 + 24 * (i % kColumns);
         const int py = 12 + 24 * (i / kColumns);
         const uint32_t texel = texels[size_t(py) * 96 + size_t(px)];
-        const float expected[4] = {colours[i % 6].x * 204.0f, colours[i % 6].y * 204.0f, colours[i % 6].z * 204.0f,
+        const float lit = i < 6 ? 204.0f : 102.0f;
+        const float expected[4] = {colours[i % 6].x * lit, colours[i % 6].y * lit, colours[i % 6].z * lit,
                                    i < 6 ? 255.0f : 153.0f};
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(float(Channel(texel, channel)), expected[channel], 1.0f)
