@@ -14,6 +14,9 @@
 // [--enemies N]: N enemies (melee and ranged by the spawner's share) in a ring 6 to 12 units around
 // the camera, in front of it, placed from a fixed seed in the first frame; game time then runs (the
 // spawner kept quiet), so they walk up to the player and attack as in a round. N may be 0.
+// [--round]: a round is started in the first frame (a name typed, Enter pressed), so the HUD is shown
+// and its clock runs; the enemies are placed once the countdown is over (the round's start clears the
+// scene) and the measured frames begin then (the start-up figure then includes the countdown).
 // [--profile]: the camera sweeps 35 degrees to either side over the measured frames and each frame
 // is profiled by phase (CPU and GPU time, draws, full-resolution-equivalent passes); the table and
 // the frame's floor on this rasterizer (from a plain Direct3D 11 loop run afterwards) are printed.
@@ -40,12 +43,14 @@
 #include "game/GameScene.h"
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
+#include "game/PlayerInterface.h"
 #include "game/RangeEnemy.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
 #include "graphics/RenderPassManager.h"
 #include "scene/Camera.h"
 #include "scene/CameraComponent.h"
+#include "scene/GUILabel.h"
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "tools/bench/PhaseReport.h"
@@ -146,14 +151,33 @@ public:
 
     void OnCameraPreRender(Camera* camera) override
     {
-        if (starts.empty())
+        if (!setUp)
         {
+            setUp = true;
             starMapMilliseconds = StarMapMilliseconds();
             AddParticleSystems(camera);
-            AddEnemies(camera);
+            if (round)
+                StartRound();
+            else
+                AddEnemies(camera);
             RemoveEffects(camera);
             if (hideSky)
                 HideSky();
+        }
+        // The countdown's end restarts the scene: the enemies come one frame after play has begun,
+        // and the frames before do not count.
+        if (round && !roundPlaying)
+        {
+            GameScene* scene = GameScene::GetCurrent();
+            if (scene && scene->GetState() == GameScene::kStatePlaying && ++playingFrames > 1)
+            {
+                roundPlaying = true;
+                AddEnemies(camera);
+            }
+            else
+            {
+                return;
+            }
         }
         starts.push_back(Seconds());
         if (profile)
@@ -195,6 +219,7 @@ public:
     }
 
     bool profile = false;
+    bool round = false;
     std::unique_ptr<FrameProfiler> profiler;
 
     std::vector<double> starts;
@@ -208,6 +233,21 @@ public:
     bool removalFailed = false;
 
 private:
+    static void StartRound()
+    {
+        GameScene* scene = GameScene::GetCurrent();
+        if (!scene || !scene->GetPlayer())
+            return;
+        if (PlayerInterface* hud = scene->GetPlayer()->GetInterface())
+            if (GUILabel* name = hud->GetNameLabel())
+                name->text = L"Bench";
+        scene->OnEnterPressed();
+    }
+
+    bool setUp = false;
+    bool roundPlaying = false;
+    int playingFrames = 0;
+
     void RemoveEffects(Camera* camera)
     {
         for (const std::string& effect : without)
@@ -321,6 +361,7 @@ int main(int argc, char** argv)
     bool hideSky = false;
     int enemies = -1;
     bool profile = false;
+    bool round = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
@@ -331,6 +372,8 @@ int main(int argc, char** argv)
             hideSky = true;
         else if (std::strcmp(argv[i], "--profile") == 0)
             profile = true;
+        else if (std::strcmp(argv[i], "--round") == 0)
+            round = true;
         else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
             enemies = std::max(0, std::atoi(argv[++i]));
         else
@@ -355,6 +398,7 @@ int main(int argc, char** argv)
     GameScene* scene = new GameScene();
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
     probe->profile = profile;
+    probe->round = round;
     app->SetScene(scene);
     probe->without = without;
     app->LoadScene();
