@@ -13,3 +13,13 @@ inline D3D11_BUFFER_DESC DynamicConstantBufferDesc(UINT bytes)
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
     return desc;
 }
+
+// A constant buffer the CPU rewrites with UpdateSubresource (many times a frame, between draws).
+inline D3D11_BUFFER_DESC UpdatedConstantBufferDesc(UINT bytes)
+{
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = bytes;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    return desc;
+}

@@ -15,9 +15,11 @@ namespace
 constexpr float kNormalOffsetTexels = 1.5f;
 // Room, in texels, for the point sample's rounding at a texel edge and the shaders' float error.
 constexpr float kSlackTexels = 0.25f;
-// Receiver boxes grow by this share of their largest coordinate (plus as much in absolute units)
-// for the interpolated positions' rounding.
+// Receiver boxes grow on each axis by this share of their largest coordinate there (plus as much
+// in absolute units) for the interpolated positions' rounding.
 constexpr float kReceiverPad = 1e-4f;
+// Share of a cascade's depth range kept as room for the rounding of a projected depth.
+constexpr float kDepthSlack = 1e-4f;
 
 float Dot(const XMFLOAT3& a, const XMFLOAT3& b)
 {
@@ -68,11 +70,10 @@ void CascadeCoverage::AddReceiver(const XMFLOAT3& low, const XMFLOAT3& high)
         m_unknownReceiver = true;
         return;
     }
-    const float largest = std::max({std::fabs(low.x), std::fabs(low.y), std::fabs(low.z), std::fabs(high.x),
-                                    std::fabs(high.y), std::fabs(high.z)});
-    const float pad = kReceiverPad * (1.0f + largest);
-    const XMFLOAT3 padLow(low.x - pad, low.y - pad, low.z - pad);
-    const XMFLOAT3 padHigh(high.x + pad, high.y + pad, high.z + pad);
+    auto pad = [](float a, float b) { return kReceiverPad * (1.0f + std::max(std::fabs(a), std::fabs(b))); };
+    const XMFLOAT3 grow(pad(low.x, high.x), pad(low.y, high.y), pad(low.z, high.z));
+    const XMFLOAT3 padLow(low.x - grow.x, low.y - grow.y, low.z - grow.z);
+    const XMFLOAT3 padHigh(high.x + grow.x, high.y + grow.y, high.z + grow.z);
     if (!m_hasReceivers)
     {
         m_receiverLow = padLow;
@@ -106,6 +107,25 @@ float CascadeCoverage::FarthestReach(const XMFLOAT3& centre, float axisDistance)
         reach = std::min(reach, bound);
     }
     return reach;
+}
+
+bool CascadeCoverage::CanSkip(const XMFLOAT3& centre, float radius, int cascade) const
+{
+    return IsBeyond(centre, radius, cascade) || IsCovered(centre, radius, cascade);
+}
+
+bool CascadeCoverage::IsBeyond(const XMFLOAT3& centre, float radius, int cascade) const
+{
+    if (cascade < 0 || cascade >= int(m_boxes.size()) || !(radius >= 0.0f) || !std::isfinite(radius) ||
+        !Finite(centre))
+        return false;
+    const Box& own = m_boxes[size_t(cascade)];
+    if (!own.usable)
+        return false;
+    // Every point of the sphere lies further along the light than the far end, by more than the
+    // rounding of its projected depth.
+    const float slack = kSlackTexels * own.texelX + kDepthSlack * (own.high.z - own.low.z);
+    return Dot(centre, m_axes[2]) - radius > own.high.z + slack;
 }
 
 // Why a covered caster changes no pixel in cascade k. Work in light space (x, y across the light,

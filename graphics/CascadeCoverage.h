@@ -16,7 +16,8 @@ struct ShadowCascade;
 // points lie in its shadow volume: its bounding sphere swept away from the light, cut off where it
 // leaves the box around every receiver. When that whole volume, widened by the texel margins, lies
 // in an earlier cascade's box, every point it could darken picks that earlier cascade (or one
-// before it), and the draw into k is skipped. See IsCovered for the margins.
+// before it), and the draw into k is skipped. See IsCovered for the margins. A caster wholly past
+// a cascade's far end is skipped there too: it writes nothing.
 class CascadeCoverage
 {
 public:
@@ -31,11 +32,18 @@ public:
     void AddReceiver(const DirectX::XMFLOAT3& low, const DirectX::XMFLOAT3& high);
     // A receiver whose extent is not known: nothing is skipped this frame.
     void AddUnknownReceiver() { m_unknownReceiver = true; }
-    // Whether skipping can happen at all: receivers added, all of them of known extent.
+    // Whether covered cascades can be found: receivers added, all of them of known extent.
     bool IsActive() const { return m_hasReceivers && !m_unknownReceiver; }
 
-    // Whether a caster within the world sphere can be left out of the cascade. Never for cascade 0,
-    // nor for one read elsewhere, nor when the coverage is not active.
+    // Whether a caster within the world sphere can be left out of the cascade: it lies wholly past
+    // the cascade's far end, or the cascade is covered for it.
+    bool CanSkip(const DirectX::XMFLOAT3& centre, float radius, int cascade) const;
+    // Past the far end, a caster's depth is clamped to the value the map is cleared to, which the
+    // depth test (greater) never replaces: the draw writes nothing. Needs no receivers.
+    bool IsBeyond(const DirectX::XMFLOAT3& centre, float radius, int cascade) const;
+    // Whether every lit point the caster's draw into the cascade could darken takes its shadow from
+    // an earlier cascade. Never for cascade 0, nor for one read elsewhere, nor when the coverage
+    // is not active.
     bool IsCovered(const DirectX::XMFLOAT3& centre, float radius, int cascade) const;
 
 private:

@@ -41,5 +41,5 @@ bool CullingVolume::Excludes(const XMFLOAT3& centre, float radius) const
         if (distance < -radius)
             return true;
     }
-    return m_coverage && m_coverage->IsCovered(centre, radius, m_cascade);
+    return m_coverage && m_coverage->CanSkip(centre, radius, m_cascade);
 }

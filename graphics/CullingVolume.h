@@ -16,8 +16,8 @@ public:
     // Row-vector convention: clip = (x, y, z, 1) x viewProjection.
     static CullingVolume FromViewProjection(DirectX::FXMMATRIX viewProjection);
 
-    // For a shadow cascade's volume: also exclude the spheres the coverage finds served by an
-    // earlier cascade (null: none). The coverage is not owned.
+    // For a shadow cascade's volume: also exclude the spheres the coverage lets the cascade skip
+    // (null: none). The coverage is not owned.
     void SetCascadeCoverage(const CascadeCoverage* coverage, int cascade);
 
     // Whether a sphere of the given world centre and radius lies wholly outside the volume.

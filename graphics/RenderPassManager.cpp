@@ -466,7 +466,7 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             Camera* cascadeCamera = light->GetCascadeCamera(cascade);
             CullingVolume volume = CullingVolume::FromViewProjection(XMLoadFloat4x4(&cascadeMatrix));
             // A slice past the cascade count repeats the last cascade's content in full.
-            if (coverage.IsActive() && int(i) < cascadeCount)
+            if (m_skipCoveredCascades && int(i) < cascadeCount)
                 volume.SetCascadeCoverage(&coverage, cascade);
             for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
                 RenderCulled(*entry.pass, *m_device, cascadeCamera, entry.flags | kShadowCascadeFlags, &volume);
@@ -483,7 +483,8 @@ void RenderPassManager::CollectShadowReceivers(CascadeCoverage& coverage) const
     auto add = [&coverage](Renderable* renderable)
     {
         XMFLOAT3 low, high;
-        if (!renderable)
+        // Without geometry nothing is drawn.
+        if (!renderable || !renderable->HasGeometry())
             return;
         if (renderable->GetWorldBox(low, high))
             coverage.AddReceiver(low, high);

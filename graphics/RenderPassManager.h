@@ -72,7 +72,8 @@ public:
     void SetReflectionsEnabled(bool enabled) { m_reflectionsEnabled = enabled; }
     bool AreReflectionsEnabled() const { return m_reflectionsEnabled; }
     // With it on (the default), the shadow phase leaves a caster out of a cascade when every lit
-    // point its shadow can reach takes its shadow from an earlier cascade (see CascadeCoverage).
+    // point its shadow can reach takes its shadow from an earlier cascade, or when it lies wholly
+    // past the cascade's far end (see CascadeCoverage).
     void SetSkipCoveredCascades(bool enabled) { m_skipCoveredCascades = enabled; }
     bool IsSkippingCoveredCascades() const { return m_skipCoveredCascades; }
 

@@ -234,12 +234,11 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
     XMStoreFloat4x4(&constants.InverseWorldRows, GetInverseWorldMatrix());
     constants.ObjectColor = color;
 
+    // Rewritten before every draw: an update of a default-usage buffer costs the driver less than a
+    // discard-map of a dynamic one, which renames the buffer each time.
     ID3D11Buffer** objectBuffer = SlotsFor(d3d).object;
-    if (void* data = d3d->MapConstantBuffer(objectBuffer, D3D11_MAP_WRITE_DISCARD))
-    {
-        std::memcpy(data, &constants, sizeof(constants));
-        d3d->UnmapConstantBuffer(objectBuffer);
-    }
+    if (objectBuffer && *objectBuffer && d3d->GetDeviceContext())
+        d3d->GetDeviceContext()->UpdateSubresource(*objectBuffer, 0, nullptr, &constants, 0, 0);
 }
 
 void Renderable::CreateSharedBuffers()
@@ -251,7 +250,7 @@ void Renderable::CreateSharedBuffers()
     ID3D11Buffer** matrixBuffer =
         d3d->CreateConstantBuffer(kMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
     ID3D11Buffer** objectBuffer =
-        d3d->CreateConstantBuffer(kObjectBufferName, DynamicConstantBufferDesc(sizeof(ObjectConstantsBuffer)));
+        d3d->CreateConstantBuffer(kObjectBufferName, UpdatedConstantBufferDesc(sizeof(ObjectConstantsBuffer)));
     ID3D11Buffer** materialBuffer =
         d3d->CreateConstantBuffer(kMaterialBufferName, DynamicConstantBufferDesc(sizeof(MaterialConstantsBuffer)));
 

@@ -1,7 +1,17 @@
 // Debug primitives (collider shapes): positions only, drawn unlit in the object colour.
 #include "Common.hlsli"
 
-float4 main(MeshVertex input) : SV_Position
+// The colour travels as a flat attribute, so the pixel stage does not read the per-object buffer.
+struct PrimitiveVertex
 {
-    return mul(mul(float4(input.Position, 1.0f), World), ViewProjection);
+    float4 Position : SV_Position;
+    nointerpolation float4 Colour : COLOR0;
+};
+
+PrimitiveVertex main(MeshVertex input)
+{
+    PrimitiveVertex output;
+    output.Position = mul(mul(float4(input.Position, 1.0f), World), ViewProjection);
+    output.Colour = ObjectColor;
+    return output;
 }

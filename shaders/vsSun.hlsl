@@ -5,6 +5,7 @@ struct SkyQuadVertex
 {
     float4 Position : SV_Position;
     float2 TexCoord : TEXCOORD0;
+    nointerpolation float4 Colour : COLOR0;   // the object colour, flat
 };
 
 SkyQuadVertex main(MeshVertex input)
@@ -17,5 +18,6 @@ SkyQuadVertex main(MeshVertex input)
     clip.z = 0.5f * clip.w;
     output.Position = clip;
     output.TexCoord = input.TexCoord;
+    output.Colour = ObjectColor;
     return output;
 }

@@ -2,11 +2,15 @@
 // frame and per draw, measured around the pass's draw and the device flush. The same cubes are then
 // drawn by a plain Direct3D 11 loop (the pass's shaders and states bound once, one mapped constant
 // buffer and one indexed draw per cube) as the reference the engine's draw path is compared with.
+// A second table compares ways of uploading per-draw constants by the time until the GPU has finished
+// a frame of small draws (tools/bench/ConstantUploadBench.h); "--constants-only [draws]" prints only
+// that table (1000 draws by default).
 // Run from the game folder: cd out/game && ../../scripts/wine-run ../build/bench_renderpass.exe
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "graphics/RenderPassManager.h"
 #include "scene/Renderable.h"
 #include "shaders/GOObjectBuffer.hlsli"
+#include "tools/bench/ConstantUploadBench.h"
 
 using namespace DirectX;
 
@@ -53,8 +58,17 @@ HWND MakeWindow(int width, int height)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    bool constantsOnly = false;
+    int constantDraws = 1000;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--constants-only") == 0)
+            constantsOnly = true;
+        else if (std::atoi(argv[i]) > 0)
+            constantDraws = std::atoi(argv[i]);
+    }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     Configuration::Load();
     D3DClass* device = Application::GetD3DClass();
@@ -91,6 +105,25 @@ int main()
 
     ID3D11Buffer** objectBuffer = device->FindConstantBuffer(L"GOObjectBuffer");
     ID3D11DeviceContext1* context = device->GetDeviceContext();
+    // The reference maps a dynamic buffer of its own in the object buffer's register.
+    D3D11_BUFFER_DESC plainDescription{};
+    plainDescription.ByteWidth = sizeof(ObjectConstantsBuffer);
+    plainDescription.Usage = D3D11_USAGE_DYNAMIC;
+    plainDescription.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+    plainDescription.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+    ID3D11Buffer* plainObjectBuffer = nullptr;
+    if (FAILED(device->GetDevice()->CreateBuffer(&plainDescription, nullptr, &plainObjectBuffer)))
+    {
+        std::printf("bench_renderpass: no constant buffer for the plain loop\n");
+        return 1;
+    }
+
+    if (constantsOnly)
+    {
+        RunConstantUploadBench(device->GetDevice(), device->GetDeviceContext(), constantDraws);
+        plainObjectBuffer->Release();
+        return 0;
+    }
 
     std::printf("%8s %14s %14s %16s %16s %8s\n", "cubes", "ms per frame", "us per draw", "plain ms/frame",
                 "plain us/draw", "ratio");
@@ -136,19 +169,24 @@ int main()
             // One engine draw binds the pass, the buffers and the cube; the loop then only draws.
             Renderable* first = cubes.front().get();
             pass->RenderList(*device, &first, 1, nullptr, RenderFlag::NoFlags);
+            context->VSSetConstantBuffers(1, 1, &plainObjectBuffer);
+            context->PSSetConstantBuffers(1, 1, &plainObjectBuffer);
             const double start = Seconds();
             for (const ObjectConstantsBuffer& object : constants)
             {
                 D3D11_MAPPED_SUBRESOURCE mapped;
-                if (SUCCEEDED(context->Map(*objectBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+                if (SUCCEEDED(context->Map(plainObjectBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
                 {
                     std::memcpy(mapped.pData, &object, sizeof(object));
-                    context->Unmap(*objectBuffer, 0);
+                    context->Unmap(plainObjectBuffer, 0);
                 }
                 context->DrawIndexed(cube->GetIndexCount(), 0, 0);
             }
             context->Flush();
             const double elapsed = Seconds() - start;
+            // The engine's state cache believes the object buffer is bound there.
+            context->VSSetConstantBuffers(1, 1, objectBuffer);
+            context->PSSetConstantBuffers(1, 1, objectBuffer);
             device->Present();
             if (frame >= kWarmUpFrames)
                 plainTotal += elapsed;
@@ -159,5 +197,7 @@ int main()
         std::printf("%8d %14.3f %14.3f %16.3f %16.3f %8.2f\n", count, perFrame * 1e3, perFrame * 1e6 / count,
                     plainPerFrame * 1e3, plainPerFrame * 1e6 / count, perFrame / plainPerFrame);
     }
+    RunConstantUploadBench(device->GetDevice(), device->GetDeviceContext(), constantDraws);
+    plainObjectBuffer->Release();
     return 0;
 }

@@ -1,4 +1,4 @@
-// Which shadow casters an earlier cascade serves, on hand-made cascade boxes. The light shines
+// Which shadow casters an earlier cascade serves (or write nothing), on hand-made cascade boxes. The light shines
 // straight down (or at 45 degrees); each box is given by its edges in light space, and the
 // expectations follow from where the caster's shadow can fall on the floor.
 #include <gtest/gtest.h>
@@ -73,7 +73,7 @@ struct Case
     XMFLOAT3 centre;
     float radius;
     int firstReadElsewhere;
-    bool covered[4];   // expected IsCovered for cascades 0..3
+    bool skipped[4];   // expected CanSkip for cascades 0..3
 };
 
 const Case kCases[] = {
@@ -88,6 +88,11 @@ const Case kCases[] = {
     // (z 4); only cascade 2 (z 8) holds it, which serves cascade 3.
     {"shadow below cascade 0's depth range", kDown, Receivers::FloorAtMinusFive, {0, 1.5f, 0}, 1.0f, 8,
      {false, false, false, true}},
+    // A unit sphere 4 below the floor (light z 3 to 5) lies past cascade 0's far end at 2: its
+    // depth clamps to the cleared value and it writes nothing there. The floor above it is out of
+    // its shadow's way, so what it can darken lies within its own reach: past 2, in cascade 1 (to 4),
+    // which serves cascades 2 and 3.
+    {"past cascade 0's far end", kDown, Receivers::FloorAtZero, {0, -4.0f, 0}, 1.0f, 8, {true, false, true, true}},
     // A receiver of unknown extent could be anywhere the shadow goes: nothing is skipped.
     {"a receiver of unknown extent", kDown, Receivers::FloorAndUnknown, {0, 1.5f, 0}, 1.0f, 8,
      {false, false, false, false}},
@@ -107,7 +112,7 @@ class CascadeCoverageTable : public ::testing::TestWithParam<Case>
 {
 };
 
-TEST_P(CascadeCoverageTable, CoversExactlyWhereAnEarlierCascadeHoldsTheWholeShadow)
+TEST_P(CascadeCoverageTable, SkipsExactlyWhereAnEarlierCascadeHoldsTheWholeShadowOrNothingIsWritten)
 {
     const Case& row = GetParam();
     CascadeCoverage coverage(NestedCascades(), row.basis, kResolution, row.firstReadElsewhere);
@@ -127,7 +132,7 @@ TEST_P(CascadeCoverageTable, CoversExactlyWhereAnEarlierCascadeHoldsTheWholeShad
         break;
     }
     for (int cascade = 0; cascade < 4; ++cascade)
-        EXPECT_EQ(coverage.IsCovered(row.centre, row.radius, cascade), row.covered[cascade]) << "cascade " << cascade;
+        EXPECT_EQ(coverage.CanSkip(row.centre, row.radius, cascade), row.skipped[cascade]) << "cascade " << cascade;
 }
 
 INSTANTIATE_TEST_SUITE_P(Casters, CascadeCoverageTable, ::testing::ValuesIn(kCases),

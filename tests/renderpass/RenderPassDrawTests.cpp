@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CubeGeometry.h"
 #include "graphics/D3DClass.h"
@@ -93,6 +96,76 @@ TEST(RenderPassDraw, LitCubeWithTheDefaultShaders)
         darkest = std::min(darkest, Channel(texel, 0));
     }
     EXPECT_GT(brightest, darkest + 20);
+}
+
+// Twelve cubes of six colours in one pass: each must come out in its own place, its own colour and
+// its own material's shading (the constants of one draw must not show in another). A material lights
+// only with its ambient weight (no diffuse, a highlight too narrow to reach the camera): 0.8 for the
+// first six cubes, 0.4 for the others, so a face shows 204 or 102 where a channel of the colour is 1
+// and 0 where it is 0; the alpha is the colour's own.
+TEST(RenderPassDraw, EveryObjectOfAPassKeepsItsOwnColourAndPlace)
+{
+    D3DClass* device = RenderPassTestDevice();
+    ASSERT_NE(device, nullptr);
+    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
+    Texture* target = MakeColourTarget(L"ObjectsTarget", 96, 72);
+    ASSERT_NE(target, nullptr);
+
+    RenderPass pass;
+    RenderPassInit description = DescribePass(L"Objects", L"vsDefault", L"psDefault");
+    description.RasterizerDesc = DefaultRasterizerDesc();
+    ASSERT_EQ(pass.Init(description), 0);
+    pass.AddRenderTarget(target);
+    pass.SetClearColor(XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+
+    constexpr int kColumns = 4;
+    constexpr int kRows = 3;
+    // Red, green, blue, yellow, magenta, cyan; the second six at alpha 0.6.
+    const XMFLOAT3 colours[6] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
+    Material materials[kColumns * kRows];
+    std::vector<std::unique_ptr<Renderable>> cubes;
+    for (int i = 0; i < kColumns * kRows; ++i)
+    {
+        const XMFLOAT3& c = colours[i % 6];
+        materials[i].SetColor(c.x, c.y, c.z, i < 6 ? 1.0f : 0.6f);
+        materials[i].SetShadingParameters(0.0f, i < 6 ? 0.8f : 0.4f, 1000.0f);
+        auto cube = std::make_unique<Renderable>(&materials[i], new CubeGeometry(),
+                                                 BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                 std::vector<std::wstring>{});
+        // Columns at x = -4.5, -1.5, 1.5, 4.5 and rows at y = 3, 0, -3; faces 1.5 units wide.
+        cube->SetPosition(-4.5f + 3.0f * float(i % kColumns), 3.0f - 3.0f * float(i / kColumns), 0.0f);
+        cube->SetScale(0.75f, 0.75f, 0.75f);
+        pass.AddRenderable(cube.get());
+        cubes.push_back(std::move(cube));
+    }
+
+    // An orthographic camera 12 x 9 units wide on 96 x 72 pixels: 8 pixels a unit, looking along +z.
+    const XMFLOAT3 eye(0.0f, 0.0f, -10.0f);
+    const XMMATRIX view = XMMatrixLookAtLH(XMLoadFloat3(&eye), XMVectorZero(), XMVectorSet(0, 1, 0, 0));
+    WriteViewProjection(*device, XMMatrixMultiply(view, XMMatrixOrthographicLH(12.0f, 9.0f, 0.1f, 100.0f)), eye);
+    pass.Render(*device, nullptr, RenderFlag::ClearRenderTarget | RenderFlag::UnbindRenderTargetAfter);
+
+    std::vector<uint32_t> texels = ReadRgba(*device, *target);
+    ASSERT_EQ(texels.size(), 96u * 72u);
+    for (int i = 0; i < kColumns * kRows; ++i)
+    {
+        // The cube's centre: x pixel (x + 6) * 8, y pixel (4.5 - y) * 8.
+        const int px = 12 + 24 * (i % kColumns);
+        const int py = 12 + 24 * (i / kColumns);
+        const uint32_t texel = texels[size_t(py) * 96 + size_t(px)];
+        const float lit = i < 6 ? 204.0f : 102.0f;
+        const float expected[4] = {colours[i % 6].x * lit, colours[i % 6].y * lit, colours[i % 6].z * lit,
+                                   i < 6 ? 255.0f : 153.0f};
+        for (int channel = 0; channel < 4; ++channel)
+            EXPECT_NEAR(float(Channel(texel, channel)), expected[channel], 1.0f)
+                << "cube " << i << " channel " << channel << " texel " << std::hex << texel;
+        // Half-way to the next column (1.5 units from both cubes' centres, 0.75 past their faces):
+        // the clear colour.
+        if (i % kColumns != kColumns - 1)
+        {
+            EXPECT_EQ(texels[size_t(py) * 96 + size_t(px + 12)], 0xff000000u) << "right of cube " << i;
+        }
+    }
 }
 
 TEST(RenderPassDraw, SkipsDestroyedAndInvisibleRenderablesAndDrawsDuplicatesTwice)

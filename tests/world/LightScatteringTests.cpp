@@ -543,6 +543,59 @@ TEST(LightScattering, ACasterBeforeTheLowSunCastsAShaftIntoTheSky)
     EXPECT_NEAR(shaded[corner].z, open[corner].z, 0.01f + 1e-3f * open[corner].z);
 }
 
+// The marching reads the ray-marched cascades in the air, where no lit surface decides which
+// cascade holds a point: the shadow phase leaves no caster out of those, and the sky with a shaft
+// comes out the same with the skipping of covered cascades on and off.
+TEST(LightScattering, CastersStayInTheCascadesTheMarchingReads)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    SetClock(17, 0);
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    RenderPassManager& scheduler = *Application::GetRenderPassManager();
+    Camera& camera = *scene.camera;
+    Sun& sun = *scene.sky->GetSun();
+    EXPECT_EQ(sun.GetFirstCascadeReadElsewhere(), 1);
+    scene.sky->Start();
+    scene.sky->Update();
+    const XMFLOAT4 toSun = sun.GetDirectionToLight();
+    const XMFLOAT3 eye = camera.GetWorldPosition();
+
+    // Cubes along the way to the sun, from well inside the first cascade to the third.
+    CubeGeometry geometry;
+    std::vector<std::unique_ptr<Renderable>> cubes;
+    scheduler.ClearAutoAssignedLists();
+    for (float distance : {6.0f, 20.0f, 45.0f, 90.0f})
+    {
+        cubes.push_back(std::make_unique<Renderable>(MaterialManager::Instance()->Get(L"ShaftCaster"), &geometry,
+                                                     BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                     std::vector<std::wstring>{L"DefaultRenderPass"}));
+        cubes.back()->SetScale(0.05f * distance);
+        cubes.back()->SetPosition(eye.x + toSun.x * distance, eye.y + toSun.y * distance, eye.z + toSun.z * distance);
+        scheduler.AutoAssign(cubes.back().get());
+    }
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    auto image = [&](bool skip)
+    {
+        scheduler.SetSkipCoveredCascades(skip);
+        for (int frame = 0; frame < 2; ++frame)
+            scene.ClearedFrame(black, 1.0f, [&] { scheduler.RenderShadowmaps({&sun}, &camera); });
+        return ReadHalf4(device, *camera.GetCurrentRenderTarget());
+    };
+    const std::vector<XMFLOAT4> without = image(false);
+    const std::vector<XMFLOAT4> with = image(true);
+    scheduler.SetSkipCoveredCascades(true);
+    for (const std::unique_ptr<Renderable>& cube : cubes)
+        RemoveFromRenderableLists({cube.get()});
+    scheduler.ClearAutoAssignedLists();
+
+    ASSERT_EQ(with.size(), without.size());
+    int differing = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        differing += std::memcmp(&with[i], &without[i], sizeof(XMFLOAT4)) != 0 ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(LightScattering, AResizeResizesWhatFollowsTheCameraOnly)
 {
     ASSERT_TRUE(StartWorldTestApplication());
