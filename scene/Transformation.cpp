@@ -184,6 +184,7 @@ XMMATRIX Transformation::GetInverseWorldMatrix()
         XMMATRIX world = GetWorldMatrix();
         XMStoreFloat4x4(&inverseWorldMatrix, XMMatrixInverse(nullptr, world));
         inverseStale = false;
+        MatricesRefreshed();
     }
     return XMLoadFloat4x4(&inverseWorldMatrix);
 }
@@ -486,6 +487,7 @@ void Transformation::WriteWorldMatrix(FXMMATRIX world, bool ownCachesStale)
     XMStoreFloat4x4(&worldMatrix, world);
     worldMatrixStale = false;
     inverseStale = true;
+    MatricesRefreshed();
     if (ownCachesStale)
     {
         worldScaleStale = true;
@@ -569,6 +571,7 @@ void Transformation::UpdateWorldMatrix()
     XMMATRIX world = parent ? XMMatrixMultiply(local, XMLoadFloat4x4(&parent->worldMatrix)) : local;
     XMStoreFloat4x4(&worldMatrix, world);
     worldMatrixStale = false;
+    MatricesRefreshed();
 }
 
 void Transformation::UpdateWorldRotation()
@@ -586,6 +589,7 @@ void Transformation::UpdateWorldRotation()
         worldRotation = localRotation;
     }
     worldRotationStale = false;
+    RotationRefreshed();
 }
 
 void Transformation::UpdateWorldScale()
@@ -602,30 +606,62 @@ void Transformation::UpdateWorldScale()
         worldScale = localScale;
     }
     worldScaleStale = false;
+    ScaleRefreshed();
 }
 
 void Transformation::MarkMatricesDirty()
 {
     // Every local writer, every change of parent and every recomputation request comes through here.
     PlacementVersion::Advance();
+    // A rigid body's position and rotation writes, and every write under a node moved just before,
+    // would otherwise walk the same stale subtree again.
+    if (subtreeMatricesStale)
+        return;
     worldMatrixStale = true;
     inverseStale = true;
     for (Transformation* child : children)
         child->MarkMatricesDirty();
+    subtreeMatricesStale = true;
 }
 
 void Transformation::MarkWorldRotationDirty()
 {
     PlacementVersion::Advance();
+    if (subtreeRotationStale)
+        return;
     worldRotationStale = true;
     for (Transformation* child : children)
         child->MarkWorldRotationDirty();
+    subtreeRotationStale = true;
 }
 
 void Transformation::MarkWorldScaleDirty()
 {
     PlacementVersion::Advance();
+    if (subtreeScaleStale)
+        return;
     worldScaleStale = true;
     for (Transformation* child : children)
         child->MarkWorldScaleDirty();
+    subtreeScaleStale = true;
+}
+
+// A set flag on a node implies set flags on all its descendants, so an ancestor with the flag
+// clear has every ancestor above it clear too and the walk ends there.
+void Transformation::MatricesRefreshed()
+{
+    for (Transformation* node = this; node && node->subtreeMatricesStale; node = node->parent)
+        node->subtreeMatricesStale = false;
+}
+
+void Transformation::RotationRefreshed()
+{
+    for (Transformation* node = this; node && node->subtreeRotationStale; node = node->parent)
+        node->subtreeRotationStale = false;
+}
+
+void Transformation::ScaleRefreshed()
+{
+    for (Transformation* node = this; node && node->subtreeScaleStale; node = node->parent)
+        node->subtreeScaleStale = false;
 }

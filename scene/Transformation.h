@@ -125,7 +125,8 @@ public:
     void UpdateWorldRotation();
     void UpdateWorldScale();
 
-    // Stale marks for the node and its whole subtree.
+    // Stale marks for the node and its whole subtree. A subtree known to be stale already is not
+    // walked again (the placement count still advances).
     void MarkMatricesDirty();
     void MarkWorldRotationDirty();
     void MarkWorldScaleDirty();
@@ -136,6 +137,10 @@ private:
     bool IsAncestorOrSelf(const Transformation* node) const;
     void WriteWorldMatrix(DirectX::FXMMATRIX world, bool ownCachesStale);
     void MarkDescendantsAfterDirectWrite();
+    // A cache of this node turned fresh: neither it nor an ancestor heads a wholly stale subtree.
+    void MatricesRefreshed();
+    void RotationRefreshed();
+    void ScaleRefreshed();
 
     DirectX::XMFLOAT3 localPosition{0.0f, 0.0f, 0.0f};
     DirectX::XMFLOAT4 localRotation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -149,6 +154,12 @@ private:
     DirectX::XMFLOAT4X4 billboardBasis;
     bool worldMatrixStale = true;
     bool inverseStale = true;
+    // Set when this node and every node below it have the cache stale, so that marking the subtree
+    // again can stop here; cleared along the way up whenever a cache in the subtree turns fresh.
+    // Marking a parent stale marks the children, so a set flag implies the children's flags are set.
+    bool subtreeMatricesStale = false;
+    bool subtreeRotationStale = false;
+    bool subtreeScaleStale = false;
     Transformation* parent = nullptr;
     std::vector<Transformation*> children;
 };
