@@ -53,7 +53,8 @@ PlainGameLogs LoadPlainGame()
     PlainGameLogs logs;
     GameProcess game;
     const std::string folder =
-        GameProcess::PrepareFolder("sky_plain_load", {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false"});
+        GameProcess::PrepareFolder("sky_plain_load", {".Debug", "bool ConsoleLogFile true", "bool ShowLayer false", ".ALS",
+                                                        "bool Enable false"});
     if (!game.Start(folder))
     {
         ADD_FAILURE() << "the game did not start";
@@ -70,11 +71,12 @@ PlainGameLogs LoadPlainGame()
     return logs;
 }
 
+// The plain sky (scattering switched off for the run).
 TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
 {
     // Latitude 0 without tilt: at noon the sun stands overhead, at 18:00 it sets ahead of the
     // camera (which looks along +z), at midnight it is straight below and the stars are out.
-    const SkyRun run = RunGameSky("sky_plain", {{0, 12}, {12, 12}, {18, 0}}, {});
+    const SkyRun run = RunGameSky("sky_plain", {{0, 12}, {12, 12}, {18, 0}}, {".ALS", "bool Enable false"});
     ASSERT_EQ(run.frames.size(), 3u) << run.failure << "\n" << run.log;
     const SkyFrame& midnight = run.frames[0];
     const SkyFrame& noon = run.frames[1];
@@ -122,7 +124,7 @@ TEST(GameSky, NoonDuskAndMidnightLookAsAPlayerExpects)
     }
     EXPECT_GT(stars, 5);
 }
-// The scattered sky of the running game (scattering switched on for the run): bluish above at noon,
+// The scattered sky of the running game as it ships (scattering on): bluish above at noon,
 // red near the horizon below the setting sun, and no error logged that the game with the plain sky
 // does not log as well (the machine's missing sound and gesture devices).
 TEST(GameSky, ScatteredSkyIsBlueAtNoonAndRedLowAtSunset)

@@ -81,6 +81,9 @@ GameScene* StartGameScene()
             Configuration::SetWString("Wavefront.StickFigure", SourceFolder("Data/Meshes/StickFigure.obj"));
             Configuration::SetBool("Debug.ShowLayer", false);
             Configuration::SetBool("Control.CatchMouse", false);
+            // The rules of play do not depend on the sky: the plain one keeps these frames cheap
+            // (the scattered sky has tests of its own).
+            Configuration::SetBool("ALS.Enable", false);
         },
         [] { return Application::GetRenderPassManager() != nullptr; });
     if (!up)

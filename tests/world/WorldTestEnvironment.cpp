@@ -42,6 +42,8 @@ bool StartWorldTestApplication(const std::function<void()>& adjust)
             Configuration::SetWString("Pathes.ShaderCompiled", GameShaderFolder());
             Configuration::SetWString("Pathes.ShaderHLSL", GameShaderFolder());
             Configuration::SetWString("Pathes.Texture", GameTextureFolder());
+            // The plain sky, unless a test switches the light scattering on for itself.
+            Configuration::SetBool("ALS.Enable", false);
             if (adjust)
                 adjust();
         },
