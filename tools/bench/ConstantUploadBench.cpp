@@ -1,4 +1,5 @@
 #include "tools/bench/ConstantUploadBench.h"
+#include "tools/bench/BenchShaders.h"
 
 #include <windows.h>
 
@@ -83,27 +84,6 @@ const StrategyRow kStrategies[] = {
     {Strategy::PerObject, "buffer per object, static", false},
     {Strategy::PerObjectDiscard, "buffer per object, discard", false},
 };
-
-double NowMilliseconds()
-{
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-ComPtr<ID3DBlob> Compile(const char* source, const char* target)
-{
-    ComPtr<ID3DBlob> code, errors;
-    if (FAILED(D3DCompile(source, std::strlen(source), "constants.hlsl", nullptr, nullptr, "main", target, 0, 0,
-                          code.GetAddressOf(), errors.GetAddressOf())))
-    {
-        std::fprintf(stderr, "constant upload bench: %s does not compile: %s\n", target,
-                     errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no message");
-        return nullptr;
-    }
-    return code;
-}
 
 ComPtr<ID3D11Buffer> MakeBuffer(ID3D11Device* device, UINT bytes, D3D11_USAGE usage, UINT bind,
                                 const void* initial = nullptr)
@@ -215,14 +195,14 @@ bool ObjectsKeepTheirColours(ID3D11Device* device, ID3D11DeviceContext* context,
 
 void RunConstantUploadBench(ID3D11Device1* device, ID3D11DeviceContext1* context, int draws)
 {
-    ComPtr<ID3DBlob> vertexCode = Compile(kVertexShader, "vs_5_0");
-    ComPtr<ID3DBlob> pixelCode = Compile(kPixelShader, "ps_5_0");
+    ComPtr<ID3DBlob> vertexCode = CompileBenchShader(kVertexShader, "vs_5_0", "constants.hlsl");
+    ComPtr<ID3DBlob> pixelCode = CompileBenchShader(kPixelShader, "ps_5_0", "constants.hlsl");
     if (!vertexCode || !pixelCode)
         return;
     ComPtr<ID3D11VertexShader> vertexShader;
     ComPtr<ID3D11PixelShader> pixelShader, vertexColourPixelShader;
     ComPtr<ID3D11InputLayout> layout;
-    if (ComPtr<ID3DBlob> code = Compile(kVertexColourPixelShader, "ps_5_0"))
+    if (ComPtr<ID3DBlob> code = CompileBenchShader(kVertexColourPixelShader, "ps_5_0", "constants.hlsl"))
         device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr,
                                   vertexColourPixelShader.GetAddressOf());
     const D3D11_INPUT_ELEMENT_DESC element{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};

@@ -1,4 +1,5 @@
 #include "tools/bench/PlainPassReference.h"
+#include "tools/bench/BenchShaders.h"
 
 #include <windows.h>
 
@@ -33,27 +34,6 @@ float4 main(float4 position : SV_Position) : SV_Target
     return source.Sample(linearClamp, position.xy * inverseSize.xy) * tint;
 })";
 
-double NowMilliseconds()
-{
-    LARGE_INTEGER frequency, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-ComPtr<ID3DBlob> Compile(const char* source, const char* target)
-{
-    ComPtr<ID3DBlob> code, errors;
-    if (FAILED(D3DCompile(source, std::strlen(source), "plain.hlsl", nullptr, nullptr, "main", target, 0, 0,
-                          code.GetAddressOf(), errors.GetAddressOf())))
-    {
-        std::fprintf(stderr, "plain pass: %s does not compile: %s\n", target,
-                     errors ? static_cast<const char*>(errors->GetBufferPointer()) : "no message");
-        return nullptr;
-    }
-    return code;
-}
-
 // Flushes and spins until the GPU has done everything issued so far.
 void WaitForGpu(ID3D11DeviceContext* context, ID3D11Query* event)
 {
@@ -83,8 +63,8 @@ ComPtr<ID3D11Texture2D> MakeTexture(ID3D11Device* device, int width, int height,
 PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* context, int width, int height)
 {
     PlainPassCosts costs;
-    ComPtr<ID3DBlob> vertexCode = Compile(kVertexShader, "vs_5_0");
-    ComPtr<ID3DBlob> pixelCode = Compile(kPixelShader, "ps_5_0");
+    ComPtr<ID3DBlob> vertexCode = CompileBenchShader(kVertexShader, "vs_5_0", "plain.hlsl");
+    ComPtr<ID3DBlob> pixelCode = CompileBenchShader(kPixelShader, "ps_5_0", "plain.hlsl");
     if (!vertexCode || !pixelCode)
         return costs;
 
