@@ -72,7 +72,8 @@ HDRToneMapBloom::HDRToneMapBloom(Camera* camera, int32_t blurSize)
     BufferContainer* bloomContainer = BufferContainerManager::Instance()->Get(L"HDRBloomContainer");
     ID3D11Buffer** scatteringParameters = device->FindConstantBuffer(L"LightScatteringEffectParams", false);
     if (!scatteringParameters)
-        Debug::Log("HDRToneMapBloom: no light-scattering parameters (scattering is off); their slot stays empty");
+        Debug::Log("HDRToneMapBloom: no light-scattering parameters when it is made (the sky makes them after the "
+                   "camera); their slot stays empty");
     bloomContainer->AddConstantBuffer(Material::PixelStage, scatteringParameters);
 
     reduction->Build(hdrMaterial->GetColourCopy());
