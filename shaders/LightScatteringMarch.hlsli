@@ -95,12 +95,12 @@ void MarchStep(float3 origin, float3 direction, float t0, float t1, RayPhase pha
     AddStep(p, t1 - t0, SunAmountAt(p), phase, visibility, viewAmount, inscattering);
 }
 
-// Adds the scattering of [from, to] along the ray in a fixed number of steps (spaced by the square
-// of the step index when quadratic, which puts more of them near the start), each step's light
-// scaled by lit. The steps are unrolled: the software rasteriser runs a dynamic loop of this body
-// several times slower.
-void MarchSegment(float3 origin, float3 direction, float from, float to, uint steps, bool quadratic, float lit,
-                  inout float2 viewAmount, inout float3 inscattering)
+// Adds the unshadowed scattering of [from, to] along the ray in a fixed number of steps, spaced by
+// the square of the step index (which puts more of them near the start, where the air is densest).
+// The steps are unrolled: the software rasteriser runs a dynamic loop of this body several times
+// slower.
+void MarchSegment(float3 origin, float3 direction, float from, float to, uint steps, inout float2 viewAmount,
+                  inout float3 inscattering)
 {
     RayPhase phase = PhaseAlong(direction);
     [unroll]
@@ -108,16 +108,13 @@ void MarchSegment(float3 origin, float3 direction, float from, float to, uint st
     {
         float a = (float)i / steps;
         float b = (float)(i + 1) / steps;
-        if (quadratic)
-        {
-            a *= a;
-            b *= b;
-        }
-        MarchStep(origin, direction, lerp(from, to, a), lerp(from, to, b), phase, lit, viewAmount, inscattering);
+        MarchStep(origin, direction, lerp(from, to, a * a), lerp(from, to, b * b), phase, 1.0, viewAmount,
+                  inscattering);
     }
 }
 
-// The same in evenly spaced steps, each step's light scaled by the shadow map's verdict.
+// The scattering of [from, to] in evenly spaced steps, each step's light scaled by the shadow map's
+// verdict.
 void MarchShadowedSegment(float3 origin, float3 direction, float from, float to, uint steps, inout float2 viewAmount,
                           inout float3 inscattering)
 {
@@ -176,7 +173,7 @@ ScatteringResult ScatterAlongView(float2 ndc, float cameraZ, bool shadowed, uint
         shadowEnd = min(rayLength, ScatteringCascades[last].ScatteringCascadeRange.y);
         MarchShadowedSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, viewAmount, inscattering);
     }
-    MarchSegment(origin, direction, shadowEnd, rayLength, steps, true, 1.0, viewAmount, inscattering);
+    MarchSegment(origin, direction, shadowEnd, rayLength, steps, viewAmount, inscattering);
     return Finish(viewAmount, inscattering);
 }
 #endif

@@ -105,7 +105,7 @@ float4 RayMarchMinMaxOpt(FullScreenPixel input) : SV_Target
     {
         MarchShadowedSegment(origin, direction, 0.0, shadowEnd, kShadowedSteps, viewAmount, inscattering);
     }
-    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, true, 1.0, viewAmount, inscattering);
+    MarchSegment(origin, direction, shadowEnd, rayLength, kSkySteps, viewAmount, inscattering);
     ScatteringResult result = Finish(viewAmount, inscattering);
     return float4(result.Inscattering, 0.0);
 }
