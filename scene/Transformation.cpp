@@ -648,20 +648,23 @@ void Transformation::MarkWorldScaleDirty()
 
 // A set flag on a node implies set flags on all its descendants, so an ancestor with the flag
 // clear has every ancestor above it clear too and the walk ends there.
+void Transformation::ClearUpwards(bool Transformation::*subtreeStale)
+{
+    for (Transformation* node = this; node && node->*subtreeStale; node = node->parent)
+        node->*subtreeStale = false;
+}
+
 void Transformation::MatricesRefreshed()
 {
-    for (Transformation* node = this; node && node->subtreeMatricesStale; node = node->parent)
-        node->subtreeMatricesStale = false;
+    ClearUpwards(&Transformation::subtreeMatricesStale);
 }
 
 void Transformation::RotationRefreshed()
 {
-    for (Transformation* node = this; node && node->subtreeRotationStale; node = node->parent)
-        node->subtreeRotationStale = false;
+    ClearUpwards(&Transformation::subtreeRotationStale);
 }
 
 void Transformation::ScaleRefreshed()
 {
-    for (Transformation* node = this; node && node->subtreeScaleStale; node = node->parent)
-        node->subtreeScaleStale = false;
+    ClearUpwards(&Transformation::subtreeScaleStale);
 }

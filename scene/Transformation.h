@@ -141,6 +141,8 @@ private:
     void MatricesRefreshed();
     void RotationRefreshed();
     void ScaleRefreshed();
+    // Clears the flag on this node and up the ancestors while it is set.
+    void ClearUpwards(bool Transformation::*subtreeStale);
 
     DirectX::XMFLOAT3 localPosition{0.0f, 0.0f, 0.0f};
     DirectX::XMFLOAT4 localRotation{0.0f, 0.0f, 0.0f, 1.0f};
