@@ -17,7 +17,7 @@ FrameWorker::ThreadStarter g_threadStarter = &FrameWorker::StartThread;
 
 FrameWorker::~FrameWorker()
 {
-    Join();
+    StopThread();
     // In registry order; each entry leaves the registry before it is deleted, so that a destructor
     // that runs meanwhile (a component holding other renderables) sees only those still alive.
     std::vector<Renderable*>& registry = Renderable::GetRegistry();
@@ -45,33 +45,52 @@ void FrameWorker::SetThreadStarter(ThreadStarter starter)
     g_threadStarter = starter ? starter : &FrameWorker::StartThread;
 }
 
-std::thread FrameWorker::StartThread(FrameWorker* worker, void (FrameWorker::*job)())
+std::thread FrameWorker::StartThread(FrameWorker* worker, void (FrameWorker::*loop)())
 {
-    return std::thread(job, worker);
+    return std::thread(loop, worker);
 }
 
-void FrameWorker::Start(void (FrameWorker::*job)())
+void FrameWorker::Start(Job next)
 {
     // Each begin may start a job only after the previous one was joined.
     Join();
-    try
+    if (!worker.joinable())
     {
-        worker = g_threadStarter(this, job);
-        return;
+        try
+        {
+            worker = g_threadStarter(this, &FrameWorker::RunLoop);
+        }
+        catch (const std::system_error& error)
+        {
+            Debug::LogError(std::string("FrameWorker could not start a worker thread (") + error.what() +
+                                "); its job runs on the main thread.",
+                            LogLevel::Error);
+            (this->*next)();
+            return;
+        }
     }
-    catch (const std::system_error& error)
     {
-        Debug::LogError(std::string("FrameWorker could not start a worker thread (") + error.what() +
-                            "); its job runs on the main thread.",
-                        LogLevel::Error);
+        std::lock_guard<std::mutex> lock(mutex);
+        job = next;
     }
-    (this->*job)();
+    jobGiven.notify_one();
 }
 
 void FrameWorker::Join()
 {
+    std::unique_lock<std::mutex> lock(mutex);
+    jobDone.wait(lock, [this] { return job == nullptr; });
+}
+
+void FrameWorker::StopThread()
+{
     if (!worker.joinable())
         return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    jobGiven.notify_one();
     try
     {
         worker.join();
@@ -81,6 +100,24 @@ void FrameWorker::Join()
         // Only a thread that cannot be joined gets here; leave it running on its own.
         Debug::LogError(std::string("FrameWorker could not join its worker thread (") + error.what() + ").", LogLevel::Error);
         worker.detach();
+    }
+}
+
+void FrameWorker::RunLoop()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
+    {
+        jobGiven.wait(lock, [this] { return job != nullptr || stopping; });
+        // A job handed over before the stop request still runs.
+        if (!job)
+            return;
+        const Job current = job;
+        lock.unlock();
+        (this->*current)();
+        lock.lock();
+        job = nullptr;
+        jobDone.notify_all();
     }
 }
 

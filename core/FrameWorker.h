@@ -1,12 +1,16 @@
 #pragma once
-// Moves per-frame list work off the main thread, one worker thread at a time, two jobs per frame:
-// the first rebuilds the draw lists of the render passes that take renderables automatically, the
+// Moves per-frame list work off the main thread onto one worker thread, two jobs per frame: the
+// first rebuilds the draw lists of the render passes that take renderables automatically, the
 // second sorts renderables and game objects into those to keep and those to delete. Jobs work on
 // snapshots and private lists; results come back at the joins, by list swaps on the main thread.
+// The thread is started with the first job and then waits for the next one (starting a thread per
+// job costs more than the job: the system clears a fresh stack for each).
 //
 // Call BeginFrame, BeginCleanup and EndFrame once each per frame, in that order, on the main
 // thread. Delete the worker only between frames.
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,11 +22,12 @@ class RenderPassManager;
 class FrameWorker
 {
 public:
-    // Starts a thread running the job; tests replace it to simulate a refused thread.
-    using ThreadStarter = std::thread (*)(FrameWorker* worker, void (FrameWorker::*job)());
+    // Starts a thread running the worker's loop; tests replace it to simulate a refused thread.
+    using ThreadStarter = std::thread (*)(FrameWorker* worker, void (FrameWorker::*loop)());
 
     FrameWorker() = default;
-    // Deletes every renderable still in the registry (the new-renderable list is left alone).
+    // Ends the worker thread, then deletes every renderable still in the registry (the
+    // new-renderable list is left alone).
     ~FrameWorker();
 
     FrameWorker(const FrameWorker&) = delete;
@@ -42,17 +47,29 @@ public:
     // destructor above, which takes each entry out of the registry before deleting it. Main thread only.
     static bool IsListed(const Renderable* renderable);
 
-    // A thread that cannot be started is logged as an error and its job runs on the calling thread.
+    // While the thread cannot be started, each job is logged as an error and runs on the calling
+    // thread; the next job tries to start the thread again.
     static void SetThreadStarter(ThreadStarter starter);
-    static std::thread StartThread(FrameWorker* worker, void (FrameWorker::*job)());
+    static std::thread StartThread(FrameWorker* worker, void (FrameWorker::*loop)());
 
 private:
-    void Start(void (FrameWorker::*job)());
+    using Job = void (FrameWorker::*)();
+
+    void Start(Job job);
+    // Waits until the job handed to the thread has finished.
     void Join();
+    void StopThread();
+    void RunLoop();
     void RunDrawListJob();
     void RunSortingJob();
 
     std::thread worker;
+    std::mutex mutex;
+    std::condition_variable jobGiven;
+    std::condition_variable jobDone;
+    // The job handed to the thread, null once it has finished; guarded by the mutex.
+    Job job = nullptr;
+    bool stopping = false;
     std::vector<Renderable*> renderableSnapshot;
     std::vector<Renderable*> toDelete;
     std::vector<Renderable*> toKeep;

@@ -272,15 +272,57 @@ std::thread RefuseThread(FrameWorker*, void (FrameWorker::*)())
 
 TEST_F(FrameWorkerTest, RefusedThreadRunsTheJobOnTheCallerWithALoggedError)
 {
+    FrameWorker::SetThreadStarter(&RefuseThread);
     RecordingObject* victim = manager->AddObject<RecordingObject>("victim");
     manager->Start();
     RunFrame();
     g_events.clear();
 
-    FrameWorker::SetThreadStarter(&RefuseThread);
+    // Every job tries the thread again and runs on the caller when it is refused.
     const int errors = Debug::GetErrorCount();
     RunFrame([&] { victim->Destroy(); });
     EXPECT_EQ(Debug::GetErrorCount(), errors + 2);   // both jobs of the frame
     EXPECT_EQ(g_events, std::vector<std::string>{"delete victim"});
     EXPECT_TRUE(manager->GetObjects().empty());
+}
+
+namespace
+{
+int g_threadsStarted = 0;
+
+std::thread CountingStarter(FrameWorker* worker, void (FrameWorker::*loop)())
+{
+    ++g_threadsStarted;
+    return FrameWorker::StartThread(worker, loop);
+}
+}   // namespace
+
+// One thread serves every job of a worker's life: the jobs still do their work and hand it back at
+// the joins, frame after frame.
+TEST_F(FrameWorkerTest, OneThreadServesEveryFrameAndTheJobsStillFinishBeforeTheirJoins)
+{
+    g_threadsStarted = 0;
+    FrameWorker::SetThreadStarter(&CountingStarter);
+    manager->Start();
+    RenderPass* pass = Application::GetRenderPassManager()->GetRenderPass(L"DefaultRenderPass");
+    ASSERT_NE(pass, nullptr);
+    std::vector<RecordingObject*> objects;
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        RecordingObject* object = manager->AddObject<RecordingObject>("o" + std::to_string(frame));
+        objects.push_back(object);
+        RunFrame([&] {
+            if (frame >= 10)
+                objects[size_t(frame - 10)]->Destroy();
+        });
+        // Joined in EndFrame: the sorting job has run, so the destroyed object is gone and the
+        // started ones are listed.
+        EXPECT_TRUE(Contains(g_events, "delete o" + std::to_string(frame - 10)) || frame < 10) << frame;
+        EXPECT_EQ(manager->GetObjects().size(), size_t(std::min(frame + 1, 10))) << frame;
+    }
+    // The draw-list job of a later frame has listed every live object in the pass.
+    RunFrame();
+    for (size_t i = objects.size() - 10; i < objects.size(); ++i)
+        EXPECT_TRUE(Listed(pass->GetRenderables(), objects[i])) << i;
+    EXPECT_EQ(g_threadsStarted, 1);
 }

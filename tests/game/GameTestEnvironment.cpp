@@ -81,9 +81,11 @@ GameScene* StartGameScene()
             Configuration::SetWString("Wavefront.StickFigure", SourceFolder("Data/Meshes/StickFigure.obj"));
             Configuration::SetBool("Debug.ShowLayer", false);
             Configuration::SetBool("Control.CatchMouse", false);
-            // The rules of play do not depend on the sky: the plain one keeps these frames cheap
-            // (the scattered sky has tests of its own).
+            // The rules of play do not depend on the sky: the plain one without moon and stars keeps
+            // the start and the frames cheap (painting the star cube alone takes seconds of CPU).
+            // The scattered and the night sky have tests of their own.
             Configuration::SetBool("ALS.Enable", false);
+            Configuration::SetBool("Stars.Enable", false);
         },
         [] { return Application::GetRenderPassManager() != nullptr; });
     if (!up)
