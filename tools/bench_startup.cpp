@@ -20,6 +20,9 @@
 // [--profile]: the camera sweeps 35 degrees to either side over the measured frames and each frame
 // is profiled by phase (CPU and GPU time, draws, full-resolution-equivalent passes); the table and
 // the frame's floor on this rasterizer (from a plain Direct3D 11 loop run afterwards) are printed.
+// [--still]: game time stops once the warm-up frames are over and the enemies' spawn effects have
+// ended, and the camera does not sweep, so every measured frame draws the same scene and runs can be
+// compared with each other.
 
 #include <windows.h>
 
@@ -179,6 +182,14 @@ public:
                 return;
             }
         }
+        // The frames before the scene stands still do not count.
+        if (still && !frozen)
+        {
+            if (++stillWaitFrames < kWarmUpFrames || SpawnEffectsLeft())
+                return;
+            frozen = true;
+            MyTime::Instance()->SetTimeScale(0.0f);
+        }
         starts.push_back(Seconds());
         if (profile)
             FollowCameraPath();
@@ -198,7 +209,7 @@ public:
             FrameProfiler::Install(profiler.get());
         }
         GameScene* scene = GameScene::GetCurrent();
-        if (!scene || !scene->GetPlayer())
+        if (still || !scene || !scene->GetPlayer())
             return;
         const float turn = kSweepRadians * std::sin(DirectX::XM_2PI * float(frame) / float(wanted + kWarmUpFrames));
         scene->GetPlayer()->SetRotation(DirectX::XMQuaternionRotationRollPitchYaw(0.0f, turn, 0.0f));
@@ -220,6 +231,7 @@ public:
 
     bool profile = false;
     bool round = false;
+    bool still = false;
     std::unique_ptr<FrameProfiler> profiler;
 
     std::vector<double> starts;
@@ -244,7 +256,23 @@ private:
         scene->OnEnterPressed();
     }
 
+    // True while any enemy's spawn effect is still playing.
+    static bool SpawnEffectsLeft()
+    {
+        GameObjectManager* objects = Application::GetGameObjectManager();
+        if (!objects)
+            return false;
+        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
+            for (GameObject* object : *list)
+                if (EnemyBase* enemy = dynamic_cast<EnemyBase*>(object))
+                    if (enemy->GetSpawnEffect())
+                        return true;
+        return false;
+    }
+
     bool setUp = false;
+    bool frozen = false;
+    int stillWaitFrames = 0;
     bool roundPlaying = false;
     int playingFrames = 0;
 
@@ -362,6 +390,7 @@ int main(int argc, char** argv)
     int enemies = -1;
     bool profile = false;
     bool round = false;
+    bool still = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--particle-systems") == 0 && i + 1 < argc)
@@ -374,6 +403,8 @@ int main(int argc, char** argv)
             profile = true;
         else if (std::strcmp(argv[i], "--round") == 0)
             round = true;
+        else if (std::strcmp(argv[i], "--still") == 0)
+            still = true;
         else if (std::strcmp(argv[i], "--enemies") == 0 && i + 1 < argc)
             enemies = std::max(0, std::atoi(argv[++i]));
         else
@@ -399,6 +430,7 @@ int main(int argc, char** argv)
     FrameProbe* probe = scene->GetCamera()->AddComponent<FrameProbe>(frames, particleSystems, enemies, hideSky);
     probe->profile = profile;
     probe->round = round;
+    probe->still = still;
     app->SetScene(scene);
     probe->without = without;
     app->LoadScene();

@@ -1,5 +1,7 @@
 #include "world/PostProcessingMaterial.h"
 
+#include <algorithm>
+
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
@@ -30,10 +32,10 @@ PostProcessingMaterial::PostProcessingMaterial(const std::wstring& passName, con
     pass = scheduler->CreateRenderPass(description);
     PostProcess::ReportUnusablePass(pass, L"PostProcessingMaterial", passName);
 
-    Texture* colour = colourCopy;
-    Texture* depth = depthCopy;
-    pass->SetRenderCallback([colour, depth](RenderPass&, Camera* rendered)
-                            { PostProcess::CopyCameraImages(rendered, colour, depth); });
+    // The depth copy is made only for a material that reads it: copying a depth texture into a
+    // colour one is a slow copy.
+    pass->SetRenderCallback([this](RenderPass&, Camera* rendered)
+                            { PostProcess::CopyCameraImages(rendered, colourCopy, ReadsDepthCopy() ? depthCopy : nullptr); });
 
     if (LinearDepthBuffer* buffer = camera->GetComponent<LinearDepthBuffer>())
         linearDepth = buffer->GetTarget();
@@ -55,6 +57,19 @@ void PostProcessingMaterial::Resize(Camera* camera)
         colourCopy->Resize(width, height);
     if (depthCopy)
         depthCopy->Resize(width, height);
+}
+
+bool PostProcessingMaterial::ReadsDepthCopy() const
+{
+    if (!depthCopy)
+        return false;
+    for (uint32_t stage : {VertexStage, HullStage, DomainStage, GeometryStage, PixelStage})
+    {
+        const std::vector<Texture*>& textures = GetTextures(stage);
+        if (std::find(textures.begin(), textures.end(), depthCopy) != textures.end())
+            return true;
+    }
+    return false;
 }
 
 void PostProcessingMaterial::SetLinearDepth(Texture* texture)

@@ -1,10 +1,11 @@
 #pragma once
 // Material base of full-screen post-processes. Besides its texture and sampler lists it owns a
 // render pass (made from the configured "PostProcessing.initStruct" with its own name and pixel
-// shader) whose callback first copies the camera's current colour target and depth texture into
-// "CopyRenderTarget" and "CopyDepthBuffer", so the post-process can read the scene image while it
-// writes onto the camera target. The copies are shared by name through the TextureManager; Resize
-// makes them follow the camera. The pass belongs to the RenderPassManager.
+// shader) whose callback first copies the camera's current colour target into "CopyRenderTarget",
+// and its depth texture into "CopyDepthBuffer" when one of the material's texture lists holds that
+// copy, so the post-process can read the scene image while it writes onto the camera target. The
+// copies are shared by name through the TextureManager; Resize makes them follow the camera. The
+// pass belongs to the RenderPassManager.
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     Texture* GetDepthCopy() const { return depthCopy; }
     Texture* GetLinearDepth() const { return linearDepth; }
     RenderPass* GetPass() const { return pass; }
+    // True when a texture list of the material holds the depth copy, so the pass copies the depth.
+    bool ReadsDepthCopy() const;
 
 protected:
     Texture* colourCopy = nullptr;

@@ -256,6 +256,34 @@ TEST_F(HDRFrame, AnUnwrittenReductionLeavesTheExposureAtOne)
     EXPECT_NEAR(Image()[0].x, ToneCurve(2.5f), 1e-3f);
 }
 
+TEST_F(HDRFrame, TheDepthIsCopiedOnlyWhenTheMaterialReadsTheCopy)
+{
+    HDRToneMapBloomMaterial* material = hdr->GetHDRMaterial();
+    Texture* depthCopy = material->GetDepthCopy();
+    ASSERT_NE(depthCopy, nullptr);
+    const D3D11_TEXTURE2D_DESC desc = depthCopy->GetDesc();
+    device->ClearDepthStencil(*camera->GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, 0.25f, 0);
+    const std::vector<float> marker(size_t(desc.Width) * desc.Height, 0.75f);
+    device->GetDeviceContext()->UpdateSubresource(*depthCopy->GetResource(), 0, nullptr, marker.data(),
+                                                  desc.Width * sizeof(float), 0);
+
+    // The tone mapping reads only the colour copy: the depth copy keeps what it held.
+    EXPECT_FALSE(material->ReadsDepthCopy());
+    RunFrame([](int, int) { return 0.5f; });
+    EXPECT_EQ(ReadFloatTexels(*device, *depthCopy->GetResource()), marker);
+
+    // Once a texture list holds the copy, every run of the pass copies the camera's depth.
+    material->AddTexture(Material::PixelStage, depthCopy);
+    EXPECT_TRUE(material->ReadsDepthCopy());
+    RunFrame([](int, int) { return 0.5f; });
+    const std::vector<float> copied = ReadFloatTexels(*device, *depthCopy->GetResource());
+    ASSERT_EQ(copied.size(), marker.size());
+    EXPECT_EQ(copied.front(), 0.25f);
+    EXPECT_EQ(copied.back(), 0.25f);
+    // The colour copy is made either way, and the image is still tone mapped.
+    EXPECT_NEAR(Image()[0].x, ToneCurve(0.18f), 1e-3f);
+}
+
 TEST_F(HDRFrame, EveryTargetFollowsAWindowResizeAndTheImageGoesOn)
 {
     camera->Resize(128, 80);
