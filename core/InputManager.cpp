@@ -498,6 +498,9 @@ void InputManager::SetCursorRelative(float relativeX, float relativeY)
 
 void InputManager::Update()
 {
+    // Movement is per frame: a frame that does not read the cursor (it left the window, or the
+    // window lost the focus) moved nothing.
+    m_relativeMovement = {0.0f, 0.0f};
     if (m_cursorTracked && m_window && m_window->HasFocus())
     {
         POINT point = {0, 0};

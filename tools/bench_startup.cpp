@@ -20,9 +20,9 @@
 // [--profile]: the camera sweeps 35 degrees to either side over the measured frames and each frame
 // is profiled by phase (CPU and GPU time, draws, full-resolution-equivalent passes); the table and
 // the frame's floor on this rasterizer (from a plain Direct3D 11 loop run afterwards) are printed.
-// [--still]: game time stops once the warm-up frames are over and the enemies' spawn effects have
-// ended, and the camera does not sweep, so every measured frame draws the same scene and runs can be
-// compared with each other.
+// [--still]: game time advances a fixed step a frame, stops once the warm-up frames are over and the
+// enemies' spawn effects have ended, and the camera does not sweep, so every measured frame of every
+// run draws the same scene and runs can be compared with each other.
 
 #include <windows.h>
 
@@ -73,6 +73,7 @@ constexpr int kWarmUpFrames = 10;
 constexpr uint32_t kParticlesPerSystem = 1000;
 constexpr uint32_t kEnemySeed = 2112;
 constexpr float kSweepRadians = 0.61f;   // 35 degrees
+constexpr double kStillStepSeconds = 1.0 / 30.0;
 
 double Seconds()
 {
@@ -182,7 +183,15 @@ public:
                 return;
             }
         }
-        // The frames before the scene stands still do not count.
+        // Game time goes on by a thirtieth of a second a frame whatever the frames take, so the
+        // scene stands still in the same state in every run; the frames before do not count.
+        if (still)
+        {
+            if (stillClock < 0.0)
+                stillClock = MyTime::Instance()->GetCurrentTime();
+            stillClock += kStillStepSeconds;
+            MyTime::Instance()->OverrideNow(stillClock);
+        }
         if (still && !frozen)
         {
             if (++stillWaitFrames < kWarmUpFrames || SpawnEffectsLeft())
@@ -273,6 +282,7 @@ private:
     bool setUp = false;
     bool frozen = false;
     int stillWaitFrames = 0;
+    double stillClock = -1.0;
     bool roundPlaying = false;
     int playingFrames = 0;
 

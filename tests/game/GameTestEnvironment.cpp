@@ -93,6 +93,14 @@ GameScene* StartGameScene()
     if (!scene)
         scene = LoadScene();
     EXPECT_NE(scene, nullptr) << "the game scene did not load";
+    // The tests move the player themselves. The cursor is shared with the other test programs,
+    // which move it at any time: it stops being tracked, and no movement read while the scene
+    // loaded is left to turn the player.
+    if (InputManager* input = Application::GetInputManager())
+    {
+        input->OnWindowMessage(WM_MOUSELEAVE, 0, 0);
+        input->Update();
+    }
     return scene;
 }
 

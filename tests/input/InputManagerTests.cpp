@@ -348,20 +348,33 @@ TEST_F(InputTest, MouseMovementIsReadFromTheCursorWhileTracked)
     EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().x, 0.0f);
     EXPECT_EQ(m_input->GetMouseDelta().x, 32);
 
-    // Leaving the window stops the tracking: the cursor is no longer read.
+    // Leaving the window stops the tracking: the cursor is no longer read, and the movement of
+    // the frame before is not repeated.
+    POINT further = ClientToScreenPoint(handle, 148, 36);
+    SetCursorPos(further.x, further.y);
+    FocusedUpdate();
+    EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().x, 16.0f / 320.0f);
     Send(WM_MOUSELEAVE);
     POINT away = ClientToScreenPoint(handle, 5, 5);
     SetCursorPos(away.x, away.y);
     FocusedUpdate();
-    EXPECT_EQ(m_input->GetMousePosition().x, 132);
+    EXPECT_EQ(m_input->GetMousePosition().x, 148);
+    EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().x, 0.0f);
 
     // Losing the focus stops it as well.
     Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    POINT back = ClientToScreenPoint(handle, 25, 5);
+    SetCursorPos(back.x, back.y);
+    FocusedUpdate();
+    EXPECT_EQ(m_input->GetMousePosition().x, 25);
+    EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().x, 20.0f / 320.0f);
     Send(WM_ACTIVATE, WA_INACTIVE);
     POINT elsewhere = ClientToScreenPoint(handle, 50, 50);
     SetCursorPos(elsewhere.x, elsewhere.y);
     m_input->Update();
-    EXPECT_EQ(m_input->GetMousePosition().x, 132);
+    EXPECT_EQ(m_input->GetMousePosition().x, 25);
+    EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().x, 0.0f);
+    EXPECT_FLOAT_EQ(m_input->GetRelativeMouseMovement().y, 0.0f);
 }
 
 TEST_F(InputTest, CaughtMouseReturnsToTheMiddleEveryFrame)
