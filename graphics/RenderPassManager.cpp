@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
@@ -455,6 +456,8 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
                                  light->GetShadowMap()->GetDesc().Width, light->GetFirstCascadeReadElsewhere());
         if (m_skipCoveredCascades)
             CollectShadowReceivers(coverage);
+        const std::vector<BucketEntry>& shadowPasses = m_buckets[int32_t(kShadowRender)];
+        GroupCastersByMesh(shadowPasses);
         for (size_t i = 0; i < views.size() && cascadeCount > 0; ++i)
         {
             const int cascade = int(i) < cascadeCount ? int(i) : cascadeCount - 1;
@@ -468,14 +471,38 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             // A slice past the cascade count repeats the last cascade's content in full.
             if (m_skipCoveredCascades && int(i) < cascadeCount)
                 volume.SetCascadeCoverage(&coverage, cascade);
-            for (const BucketEntry& entry : m_buckets[int32_t(kShadowRender)])
-                RenderCulled(*entry.pass, *m_device, cascadeCamera, entry.flags | kShadowCascadeFlags, &volume);
+            for (size_t p = 0; p < shadowPasses.size(); ++p)
+            {
+                RenderPass& pass = *shadowPasses[p].pass;
+                const std::vector<Renderable*>& casters = m_shadowCasters[p];
+                pass.SetCullingVolume(&volume);
+                pass.RenderList(*m_device, casters.data(), casters.size(), cascadeCamera,
+                                shadowPasses[p].flags | kShadowCascadeFlags);
+                pass.SetCullingVolume(nullptr);
+            }
         }
     }
     if (m_mainRenderTarget && m_mainDepth)
         m_device->SetRenderTargets(*m_mainRenderTarget, *m_mainDepth);
     m_device->SetViewport(m_device->GetMainViewport());
     m_device->EndEvent();
+}
+
+void RenderPassManager::GroupCastersByMesh(const std::vector<BucketEntry>& shadowPasses)
+{
+    // A depth-only draw keeps the greatest depth whatever the order, so the casters may be drawn
+    // mesh by mesh: consecutive draws then share their vertex and index buffers (an enemy's eleven
+    // body parts are eleven meshes, each shared by every enemy).
+    auto mesh = [](const Renderable* renderable) { return renderable ? renderable->GetGeometry() : nullptr; };
+    m_shadowCasters.resize(shadowPasses.size());
+    for (size_t p = 0; p < shadowPasses.size(); ++p)
+    {
+        const std::vector<Renderable*>& renderables = shadowPasses[p].pass->GetRenderables();
+        std::vector<Renderable*>& casters = m_shadowCasters[p];
+        casters.assign(renderables.begin(), renderables.end());
+        std::stable_sort(casters.begin(), casters.end(), [&mesh](const Renderable* a, const Renderable* b)
+                         { return std::less<const Geometry*>()(mesh(a), mesh(b)); });
+    }
 }
 
 void RenderPassManager::CollectShadowReceivers(CascadeCoverage& coverage) const

@@ -76,6 +76,8 @@ public:
     // past the cascade's far end (see CascadeCoverage).
     void SetSkipCoveredCascades(bool enabled) { m_skipCoveredCascades = enabled; }
     bool IsSkippingCoveredCascades() const { return m_skipCoveredCascades; }
+    // The casters of each shadow pass in the order the last shadow phase drew them.
+    const std::vector<std::vector<Renderable*>>& GetShadowCasters() const { return m_shadowCasters; }
 
     // ---- Frame phases ----
 
@@ -121,6 +123,8 @@ private:
     // Adds the world box of everything drawn by a pass that reads the lit surfaces' shadow maps,
     // and of the reflection surfaces, to the coverage.
     void CollectShadowReceivers(CascadeCoverage& coverage) const;
+    // Fills the casters of each shadow pass, grouped by mesh, each mesh's in list order.
+    void GroupCastersByMesh(const std::vector<BucketEntry>& shadowPasses);
 
     D3DClass* m_device = nullptr;
     Texture* m_mainRenderTarget = nullptr;
@@ -137,4 +141,6 @@ private:
     std::vector<ReflectionObject*> m_reflectionObjects;
     bool m_reflectionsEnabled = true;
     bool m_skipCoveredCascades = true;
+    // Per shadow pass, its renderables grouped by mesh; the storage is kept from frame to frame.
+    std::vector<std::vector<Renderable*>> m_shadowCasters;
 };

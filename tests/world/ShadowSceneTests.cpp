@@ -18,6 +18,7 @@
 #include "graphics/D3DClass.h"
 #include "graphics/FrameProfiler.h"
 #include "graphics/MaterialManager.h"
+#include "graphics/RenderPass.h"
 #include "graphics/QuadGeometry.h"
 #include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
@@ -396,6 +397,57 @@ TEST_F(ShadowScene, CastersLeftOutOfServedCascadesChangeNoPixel)
     EXPECT_EQ(differing, 0);
     // The frame itself is repeatable: the same settings give the same image.
     EXPECT_EQ(repeatDiffering, 0);
+}
+
+// The shadow phase draws its casters mesh by mesh (consecutive draws share their buffers): cubes of
+// two meshes listed alternately are all drawn, those of each mesh together and in list order.
+TEST_F(ShadowScene, CastersAreDrawnMeshByMeshInListOrder)
+{
+    CubeGeometry otherMesh;
+    std::vector<std::unique_ptr<Renderable>> cubes;
+    for (int i = 0; i < 6; ++i)
+    {
+        Geometry* mesh = i % 2 == 0 ? static_cast<Geometry*>(cubeGeometry.get()) : &otherMesh;
+        cubes.push_back(std::make_unique<Renderable>(cubeMaterial, mesh, BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                     std::vector<std::wstring>{L"DefaultRenderPass"}));
+        cubes.back()->SetPosition(-3.0f + 1.5f * float(i), 1.0f, 0.0f);
+        cubes.back()->SetScale(0.4f);
+        scheduler->AutoAssign(cubes.back().get());
+    }
+    RenderFrame();
+
+    // Where each added cube stands among the casters of the pass that holds them.
+    std::vector<size_t> positions;
+    for (const std::vector<Renderable*>& casters : scheduler->GetShadowCasters())
+    {
+        if (std::find(casters.begin(), casters.end(), cubes.front().get()) == casters.end())
+            continue;
+        for (const std::unique_ptr<Renderable>& cube : cubes)
+        {
+            ASSERT_EQ(std::count(casters.begin(), casters.end(), cube.get()), 1);
+            positions.push_back(size_t(std::find(casters.begin(), casters.end(), cube.get()) - casters.begin()));
+        }
+        // Every caster of the pass's list is there, and each mesh's casters are contiguous.
+        EXPECT_EQ(casters.size(), scheduler->GetRenderPass(L"DefaultRenderPass")->GetRenderables().size());
+        size_t meshChanges = 0;
+        for (size_t i = 1; i < casters.size(); ++i)
+            meshChanges += casters[i]->GetGeometry() != casters[i - 1]->GetGeometry() ? 1 : 0;
+        std::vector<const Geometry*> meshes;
+        for (const Renderable* caster : casters)
+            if (std::find(meshes.begin(), meshes.end(), caster->GetGeometry()) == meshes.end())
+                meshes.push_back(caster->GetGeometry());
+        EXPECT_EQ(meshChanges + 1, meshes.size());
+    }
+    ASSERT_EQ(positions.size(), cubes.size());
+    // Cubes 0, 2, 4 share a mesh, 1, 3, 5 the other: each group keeps its list order.
+    EXPECT_LT(positions[0], positions[2]);
+    EXPECT_LT(positions[2], positions[4]);
+    EXPECT_LT(positions[1], positions[3]);
+    EXPECT_LT(positions[3], positions[5]);
+    EXPECT_TRUE(positions[4] < positions[1] || positions[5] < positions[0]);
+
+    for (const std::unique_ptr<Renderable>& cube : cubes)
+        RemoveFromRenderableLists({cube.get()});
 }
 
 TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplacesIt)
