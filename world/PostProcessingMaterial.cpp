@@ -34,8 +34,9 @@ PostProcessingMaterial::PostProcessingMaterial(const std::wstring& passName, con
 
     // The depth copy is made only for a material that reads it: copying a depth texture into a
     // colour one is a slow copy.
-    pass->SetRenderCallback([this](RenderPass&, Camera* rendered)
-                            { PostProcess::CopyCameraImages(rendered, colourCopy, ReadsDepthCopy() ? depthCopy : nullptr); });
+    pass->SetRenderCallback(
+        [this](RenderPass&, Camera* rendered)
+        { PostProcess::CopyCameraImages(rendered, colourCopy, ReadsDepthCopy() ? depthCopy : nullptr); });
 
     if (LinearDepthBuffer* buffer = camera->GetComponent<LinearDepthBuffer>())
         linearDepth = buffer->GetTarget();

@@ -408,7 +408,8 @@ TEST_F(ShadowScene, CastersAreDrawnMeshByMeshInListOrder)
     for (int i = 0; i < 6; ++i)
     {
         Geometry* mesh = i % 2 == 0 ? static_cast<Geometry*>(cubeGeometry.get()) : &otherMesh;
-        cubes.push_back(std::make_unique<Renderable>(cubeMaterial, mesh, BufferContainerManager::Instance()->Get(L"GOBuf"),
+        cubes.push_back(std::make_unique<Renderable>(cubeMaterial, mesh,
+                                                     BufferContainerManager::Instance()->Get(L"GOBuf"),
                                                      std::vector<std::wstring>{L"DefaultRenderPass"}));
         cubes.back()->SetPosition(-3.0f + 1.5f * float(i), 1.0f, 0.0f);
         cubes.back()->SetScale(0.4f);
