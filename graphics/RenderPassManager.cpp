@@ -115,6 +115,33 @@ void RenderCulled(RenderPass& pass, D3DClass& device, Camera* camera, RenderFlag
     pass.SetCullingVolume(nullptr);
 }
 
+// The renderables in mesh order, each mesh's in list order: consecutive draws share their vertex
+// and index buffers, whose change costs far more per draw under Wine than the draw itself.
+void GroupByMesh(const std::vector<Renderable*>& renderables, std::vector<Renderable*>& grouped)
+{
+    auto mesh = [](const Renderable* renderable) { return renderable ? renderable->GetGeometry() : nullptr; };
+    grouped.assign(renderables.begin(), renderables.end());
+    std::stable_sort(grouped.begin(), grouped.end(), [&mesh](const Renderable* a, const Renderable* b)
+                     { return std::less<const Geometry*>()(mesh(a), mesh(b)); });
+}
+
+// Without blending and without a sorting flag the depth test decides what is seen, whatever the
+// order of the draws (only surfaces at exactly the same depth could come out differently).
+bool DrawsOpaque(const RenderPass& pass, RenderFlag flags)
+{
+    if (HasAnyFlag(flags, RenderFlag::RenderSortedBTF | RenderFlag::RenderSortedFTB))
+        return false;
+    ID3D11BlendState** state = pass.GetBlendState();
+    if (!state || !*state)
+        return true;
+    D3D11_BLEND_DESC desc;
+    (*state)->GetDesc(&desc);
+    for (const D3D11_RENDER_TARGET_BLEND_DESC& target : desc.RenderTarget)
+        if (target.BlendEnable)
+            return false;
+    return true;
+}
+
 // What the camera's current eye sees, mirrored while it reflects: its view times its projection,
 // as the matrix buffer gives them to the shaders.
 CullingVolume CameraVolume(Camera& camera)
@@ -360,7 +387,20 @@ void RenderPassManager::RefreshMatrixBuffer(Camera* camera, const std::vector<IL
 void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& lights)
 {
     const CullingVolume view = CameraVolume(*camera);
-    RunBucket(kNormalRender, L"Render", camera, &view);
+    GroupOpaqueByMesh();
+    m_device->UnbindAllShaderResources();
+    m_device->BeginEvent(L"Render");
+    FrameProfiler* profiler = FrameProfiler::Active();
+    const std::vector<BucketEntry>& normal = m_buckets[int32_t(kNormalRender)];
+    for (size_t p = 0; p < normal.size(); ++p)
+    {
+        if (profiler)
+            BeginPassScope(*profiler, *normal[p].pass, m_device->GetMainViewport());
+        RenderNormalPass(p, camera, normal[p].flags, &view);
+        if (profiler)
+            profiler->EndScope();
+    }
+    m_device->EndEvent();
     if (!m_reflectionsEnabled)
     {
         // The later phases see the same matrix values as with reflections.
@@ -383,8 +423,9 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
         // The mirrored scene covers a camera-sized target.
         if (FrameProfiler* profiler = FrameProfiler::Active())
             profiler->AddPixels(ViewportPixels(m_device->GetMainViewport()));
-        for (const BucketEntry& entry : m_buckets[int32_t(kNormalRender)])
-            RenderCulled(*entry.pass, *m_device, camera, entry.flags | RenderFlag::NoBindRenderTarget, &mirrored);
+        const std::vector<BucketEntry>& normal = m_buckets[int32_t(kNormalRender)];
+        for (size_t p = 0; p < normal.size(); ++p)
+            RenderNormalPass(p, camera, normal[p].flags | RenderFlag::NoBindRenderTarget, &mirrored);
         if (Texture* copy = object->GetReflexTexture())
             m_device->CopyResource(*copy, *target);
     }
@@ -490,19 +531,38 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
 
 void RenderPassManager::GroupCastersByMesh(const std::vector<BucketEntry>& shadowPasses)
 {
-    // A depth-only draw keeps the greatest depth whatever the order, so the casters may be drawn
-    // mesh by mesh: consecutive draws then share their vertex and index buffers (an enemy's eleven
-    // body parts are eleven meshes, each shared by every enemy).
-    auto mesh = [](const Renderable* renderable) { return renderable ? renderable->GetGeometry() : nullptr; };
+    // A depth-only draw keeps the greatest depth whatever the order, so the casters are drawn mesh
+    // by mesh (an enemy's eleven body parts are eleven meshes, each shared by every enemy).
     m_shadowCasters.resize(shadowPasses.size());
     for (size_t p = 0; p < shadowPasses.size(); ++p)
+        GroupByMesh(shadowPasses[p].pass->GetRenderables(), m_shadowCasters[p]);
+}
+
+void RenderPassManager::GroupOpaqueByMesh()
+{
+    const std::vector<BucketEntry>& passes = m_buckets[int32_t(kNormalRender)];
+    m_opaqueLists.resize(passes.size());
+    for (size_t p = 0; p < passes.size(); ++p)
     {
-        const std::vector<Renderable*>& renderables = shadowPasses[p].pass->GetRenderables();
-        std::vector<Renderable*>& casters = m_shadowCasters[p];
-        casters.assign(renderables.begin(), renderables.end());
-        std::stable_sort(casters.begin(), casters.end(), [&mesh](const Renderable* a, const Renderable* b)
-                         { return std::less<const Geometry*>()(mesh(a), mesh(b)); });
+        if (DrawsOpaque(*passes[p].pass, passes[p].flags))
+            GroupByMesh(passes[p].pass->GetRenderables(), m_opaqueLists[p]);
+        else
+            m_opaqueLists[p].clear();
     }
+}
+
+void RenderPassManager::RenderNormalPass(size_t index, Camera* camera, RenderFlag flags, const CullingVolume* volume)
+{
+    const BucketEntry& entry = m_buckets[int32_t(kNormalRender)][index];
+    if (index >= m_opaqueLists.size() || !DrawsOpaque(*entry.pass, entry.flags))
+    {
+        RenderCulled(*entry.pass, *m_device, camera, flags, volume);
+        return;
+    }
+    const std::vector<Renderable*>& grouped = m_opaqueLists[index];
+    entry.pass->SetCullingVolume(volume);
+    entry.pass->RenderList(*m_device, grouped.data(), grouped.size(), camera, flags);
+    entry.pass->SetCullingVolume(nullptr);
 }
 
 void RenderPassManager::CollectShadowReceivers(CascadeCoverage& coverage) const

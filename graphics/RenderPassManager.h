@@ -78,6 +78,9 @@ public:
     bool IsSkippingCoveredCascades() const { return m_skipCoveredCascades; }
     // The casters of each shadow pass in the order the last shadow phase drew them.
     const std::vector<std::vector<Renderable*>>& GetShadowCasters() const { return m_shadowCasters; }
+    // Per pass of the normal bucket, the order the last camera phase drew it in: grouped by mesh
+    // for an opaque pass, empty for one drawn in its own list order.
+    const std::vector<std::vector<Renderable*>>& GetOpaqueLists() const { return m_opaqueLists; }
 
     // ---- Frame phases ----
 
@@ -125,6 +128,10 @@ private:
     void CollectShadowReceivers(CascadeCoverage& coverage) const;
     // Fills the casters of each shadow pass, grouped by mesh, each mesh's in list order.
     void GroupCastersByMesh(const std::vector<BucketEntry>& shadowPasses);
+    // The same for every opaque pass of the normal bucket (no blending, no sorting flag).
+    void GroupOpaqueByMesh();
+    // A pass of the normal bucket, opaque ones in their grouped order.
+    void RenderNormalPass(size_t index, Camera* camera, RenderFlag flags, const CullingVolume* volume);
 
     D3DClass* m_device = nullptr;
     Texture* m_mainRenderTarget = nullptr;
@@ -143,4 +150,6 @@ private:
     bool m_skipCoveredCascades = true;
     // Per shadow pass, its renderables grouped by mesh; the storage is kept from frame to frame.
     std::vector<std::vector<Renderable*>> m_shadowCasters;
+    // Per pass of the normal bucket, its renderables grouped by mesh when it draws opaque, else empty.
+    std::vector<std::vector<Renderable*>> m_opaqueLists;
 };

@@ -440,6 +440,33 @@ TEST_F(ShadowScene, CastersAreDrawnMeshByMeshInListOrder)
         EXPECT_EQ(meshChanges + 1, meshes.size());
     }
     ASSERT_EQ(positions.size(), cubes.size());
+    // The camera's opaque pass draws them in the same grouped order; a blended pass of the same
+    // bucket keeps its own list order.
+    const std::vector<RenderPassManager::BucketEntry>& normal = scheduler->GetBucket(2);
+    bool sawOpaque = false;
+    for (size_t p = 0; p < normal.size(); ++p)
+    {
+        ASSERT_LT(p, scheduler->GetOpaqueLists().size());
+        const std::vector<Renderable*>& drawn = scheduler->GetOpaqueLists()[p];
+        if (normal[p].pass->GetName() == L"DefaultRenderPass")
+        {
+            sawOpaque = true;
+            ASSERT_EQ(drawn.size(), normal[p].pass->GetRenderables().size());
+            for (size_t i = 0; i < cubes.size(); ++i)
+            {
+                EXPECT_EQ(size_t(std::find(drawn.begin(), drawn.end(), cubes[i].get()) - drawn.begin()),
+                          positions[i]);
+            }
+        }
+        D3D11_BLEND_DESC blend{};
+        if (ID3D11BlendState** state = normal[p].pass->GetBlendState(); state && *state)
+            (*state)->GetDesc(&blend);
+        if (blend.RenderTarget[0].BlendEnable)
+        {
+            EXPECT_TRUE(drawn.empty()) << "a blended pass was reordered";
+        }
+    }
+    EXPECT_TRUE(sawOpaque);
     // Cubes 0, 2, 4 share a mesh, 1, 3, 5 the other: each group keeps its list order.
     EXPECT_LT(positions[0], positions[2]);
     EXPECT_LT(positions[2], positions[4]);
