@@ -115,6 +115,15 @@ void RenderCulled(RenderPass& pass, D3DClass& device, Camera* camera, RenderFlag
     pass.SetCullingVolume(nullptr);
 }
 
+// The same for the given renderables in their given order.
+void RenderListCulled(RenderPass& pass, D3DClass& device, const std::vector<Renderable*>& renderables, Camera* camera,
+                      RenderFlag flags, const CullingVolume* volume)
+{
+    pass.SetCullingVolume(volume);
+    pass.RenderList(device, renderables.data(), renderables.size(), camera, flags);
+    pass.SetCullingVolume(nullptr);
+}
+
 // The renderables in mesh order, each mesh's in list order: consecutive draws share their vertex
 // and index buffers, whose change costs far more per draw under Wine than the draw itself.
 void GroupByMesh(const std::vector<Renderable*>& renderables, std::vector<Renderable*>& grouped)
@@ -349,12 +358,16 @@ void RenderPassManager::RunBucket(uint32_t bucket, const wchar_t* eventName, Cam
     m_device->UnbindAllShaderResources();
     m_device->BeginEvent(eventName);
     FrameProfiler* profiler = FrameProfiler::Active();
-    for (const BucketEntry& entry : m_buckets[int32_t(bucket)])
+    const std::vector<BucketEntry>& entries = m_buckets[int32_t(bucket)];
+    for (size_t p = 0; p < entries.size(); ++p)
     {
         // Each pass is a phase of its own in a frame profile.
         if (profiler)
-            BeginPassScope(*profiler, *entry.pass, m_device->GetMainViewport());
-        RenderCulled(*entry.pass, *m_device, camera, entry.flags, volume);
+            BeginPassScope(*profiler, *entries[p].pass, m_device->GetMainViewport());
+        if (bucket == kNormalRender)
+            RenderNormalPass(p, camera, entries[p].flags, volume);
+        else
+            RenderCulled(*entries[p].pass, *m_device, camera, entries[p].flags, volume);
         if (profiler)
             profiler->EndScope();
     }
@@ -388,19 +401,7 @@ void RenderPassManager::Render(Camera* camera, const std::vector<ILight*>& light
 {
     const CullingVolume view = CameraVolume(*camera);
     GroupOpaqueByMesh();
-    m_device->UnbindAllShaderResources();
-    m_device->BeginEvent(L"Render");
-    FrameProfiler* profiler = FrameProfiler::Active();
-    const std::vector<BucketEntry>& normal = m_buckets[int32_t(kNormalRender)];
-    for (size_t p = 0; p < normal.size(); ++p)
-    {
-        if (profiler)
-            BeginPassScope(*profiler, *normal[p].pass, m_device->GetMainViewport());
-        RenderNormalPass(p, camera, normal[p].flags, &view);
-        if (profiler)
-            profiler->EndScope();
-    }
-    m_device->EndEvent();
+    RunBucket(kNormalRender, L"Render", camera, &view);
     if (!m_reflectionsEnabled)
     {
         // The later phases see the same matrix values as with reflections.
@@ -513,14 +514,8 @@ void RenderPassManager::RenderShadowmaps(const std::vector<ILight*>& lights, Cam
             if (m_skipCoveredCascades && int(i) < cascadeCount)
                 volume.SetCascadeCoverage(&coverage, cascade);
             for (size_t p = 0; p < shadowPasses.size(); ++p)
-            {
-                RenderPass& pass = *shadowPasses[p].pass;
-                const std::vector<Renderable*>& casters = m_shadowCasters[p];
-                pass.SetCullingVolume(&volume);
-                pass.RenderList(*m_device, casters.data(), casters.size(), cascadeCamera,
-                                shadowPasses[p].flags | kShadowCascadeFlags);
-                pass.SetCullingVolume(nullptr);
-            }
+                RenderListCulled(*shadowPasses[p].pass, *m_device, m_shadowCasters[p], cascadeCamera,
+                                 shadowPasses[p].flags | kShadowCascadeFlags, &volume);
         }
     }
     if (m_mainRenderTarget && m_mainDepth)
@@ -553,16 +548,13 @@ void RenderPassManager::GroupOpaqueByMesh()
 
 void RenderPassManager::RenderNormalPass(size_t index, Camera* camera, RenderFlag flags, const CullingVolume* volume)
 {
-    const BucketEntry& entry = m_buckets[int32_t(kNormalRender)][index];
-    if (index >= m_opaqueLists.size() || !DrawsOpaque(*entry.pass, entry.flags))
-    {
-        RenderCulled(*entry.pass, *m_device, camera, flags, volume);
-        return;
-    }
-    const std::vector<Renderable*>& grouped = m_opaqueLists[index];
-    entry.pass->SetCullingVolume(volume);
-    entry.pass->RenderList(*m_device, grouped.data(), grouped.size(), camera, flags);
-    entry.pass->SetCullingVolume(nullptr);
+    // An empty grouped list draws the pass from its own list: an opaque pass with nothing to draw
+    // does the same either way.
+    RenderPass& pass = *m_buckets[int32_t(kNormalRender)][index].pass;
+    if (index < m_opaqueLists.size() && !m_opaqueLists[index].empty())
+        RenderListCulled(pass, *m_device, m_opaqueLists[index], camera, flags, volume);
+    else
+        RenderCulled(pass, *m_device, camera, flags, volume);
 }
 
 void RenderPassManager::CollectShadowReceivers(CascadeCoverage& coverage) const
