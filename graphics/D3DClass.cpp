@@ -56,6 +56,7 @@ D3DClass::~D3DClass()
         SafeRelease(output);
     for (IDXGIAdapter1*& adapter : m_adapterReleases)
         SafeRelease(adapter);
+    m_pacer.Release();
     if (m_context)
         m_context->ClearState();
     SafeRelease(m_swapChain);
@@ -132,6 +133,7 @@ void D3DClass::Init(HWND window, int width, int height, bool fullscreen)
     m_bound.SetContext(m_context);
     m_cache.SetDevice(m_device);
     m_files.SetDevice(m_device, m_context);
+    m_pacer.Init(m_device, m_context);
 
     DXGI_SWAP_CHAIN_DESC desc{};
     desc.BufferDesc.Width = static_cast<UINT>(width);
@@ -199,8 +201,10 @@ HRESULT D3DClass::Present()
 {
     if (!m_swapChain)
         return E_FAIL;
+    m_pacer.WaitForFrameSlot();
     DXGI_PRESENT_PARAMETERS parameters{};
     const HRESULT hr = m_swapChain->Present1(0, 0, &parameters);
+    m_pacer.EndFrame();
     // Logged once per change of result, not every frame.
     if (FAILED(hr) && hr != m_lastPresentResult)
     {

@@ -14,6 +14,7 @@
 #include "graphics/BoundStateCache.h"
 #include "graphics/DisplayAdapters.h"
 #include "graphics/FileTextureStore.h"
+#include "graphics/FramePacer.h"
 #include "graphics/PipelineObjectCache.h"
 #include "graphics/TextRenderer.h"
 #include "graphics/Texture.h"
@@ -54,7 +55,8 @@ public:
     // (materials and passes keep their pointers); only the resources behind
     // them are made anew. A minimised (zero-sized) window changes nothing.
     void Resize(int width, int height);
-    // Present1 with sync interval 0; a failure is logged when it first appears.
+    // Present1 with sync interval 0, after a sleeping wait until the device has finished the frame
+    // FramePacer::kFramesInFlight presents back; a failure is logged when it first appears.
     HRESULT Present();
     void ClearBackBuffer(const float colour[4]);
     void ClearRenderTarget(const Texture& texture, const float colour[4]);
@@ -479,4 +481,5 @@ private:
     ID3D11RasterizerState** m_noCulling = nullptr;
 
     HRESULT m_lastPresentResult = S_OK;
+    FramePacer m_pacer;
 };
