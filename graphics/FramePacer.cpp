@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <timeapi.h>
+
 #include "graphics/DeviceError.h"
 
 namespace
@@ -14,6 +16,8 @@ void FramePacer::Init(ID3D11Device* device, ID3D11DeviceContext* context)
 {
     Release();
     m_context = context;
+    // Sleep(1) sleeps a whole timer tick, 15.6 ms by default on Windows: a millisecond while paced.
+    m_timerPeriodSet = timeBeginPeriod(1) == TIMERR_NOERROR;
     D3D11_QUERY_DESC description{D3D11_QUERY_EVENT, 0};
     for (ID3D11Query*& query : m_frameEnds)
         DeviceError::Check(device->CreateQuery(&description, &query), "CreateQuery(frame end)", LogLevel::Warning);
@@ -28,6 +32,9 @@ void FramePacer::Release()
         m_frameEnds[i] = nullptr;
         m_marked[i] = false;
     }
+    if (m_timerPeriodSet)
+        timeEndPeriod(1);
+    m_timerPeriodSet = false;
     m_context = nullptr;
     m_next = 0;
 }

@@ -22,7 +22,8 @@ public:
     FramePacer& operator=(const FramePacer&) = delete;
     ~FramePacer() { Release(); }
 
-    // Makes the event queries; a query the device refuses leaves its frame unpaced.
+    // Makes the event queries and asks for a one-millisecond timer while it lives; a query the
+    // device refuses leaves its frame unpaced.
     void Init(ID3D11Device* device, ID3D11DeviceContext* context);
     void Release();
     // Sleeps until the frame kFramesInFlight presents back has finished (at most five seconds,
@@ -36,4 +37,5 @@ private:
     std::array<ID3D11Query*, kFramesInFlight> m_frameEnds{};
     std::array<bool, kFramesInFlight> m_marked{};
     size_t m_next = 0;
+    bool m_timerPeriodSet = false;
 };
