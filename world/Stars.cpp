@@ -122,3 +122,12 @@ void Stars::Update()
 {
     SetMaterialColor(XMFLOAT4(m_nightFactor, m_nightFactor, m_nightFactor, m_nightFactor));
 }
+
+bool Stars::QueryGeometry(const Camera* camera, uint32_t flags)
+{
+    // A full-screen cube-map read per pixel that adds exactly zero: skipped.
+    const XMFLOAT4 colour = GetMaterialColor();
+    if (colour.x == 0.0f && colour.y == 0.0f && colour.z == 0.0f && colour.w == 0.0f)
+        return false;
+    return GameObject::QueryGeometry(camera, flags);
+}

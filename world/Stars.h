@@ -10,8 +10,9 @@ class RenderPass;
 class Texture;
 
 // The night sky: a star cube map ("NightSkyStars", 2048 texels a face) painted once on the CPU by
-// six worker threads, drawn every frame as a full-screen sky by the additive pre-render pass
-// "SkyboxPreRender" with a brightness that follows the night factor the Firmament writes.
+// six worker threads, drawn as a full-screen sky by the additive pre-render pass "SkyboxPreRender"
+// with a brightness that follows the night factor the Firmament writes (every frame but by day,
+// when that brightness is zero).
 class Stars : public GameObject
 {
 public:
@@ -27,6 +28,8 @@ public:
     void Start() override {}
     // Material colour = night factor in all four channels; not forwarded to components.
     void Update() override;
+    // Not drawn while the material colour is black (by day): the additive pass would add nothing.
+    bool QueryGeometry(const Camera* camera, uint32_t flags) override;
 
     void SetNightFactor(float factor) { m_nightFactor = factor; }
     float GetNightFactor() const { return m_nightFactor; }

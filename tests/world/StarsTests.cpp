@@ -178,6 +178,8 @@ TEST(Stars, BuildsTheNightSkyCubeAndItsPassAndFollowsTheNightFactor)
         EXPECT_EQ(colour.y, factor);
         EXPECT_EQ(colour.z, factor);
         EXPECT_EQ(colour.w, factor);
+        // By day the additive pass would add black: the stars are not drawn then.
+        EXPECT_EQ(stars.QueryGeometry(nullptr, 0), factor != 0.0f) << "night factor " << factor;
     }
 }
 }   // namespace
