@@ -7,8 +7,8 @@
 
 namespace
 {
-// A frame the software rasteriser needs about half a second for on eight processors: a full-screen
-// triangle drawn kSlowDraws times into a large target with 128-bit texels.
+// A frame the software rasteriser needs over a tenth of a second for on eight processors: a
+// full-screen triangle drawn kSlowDraws times into a large target with 128-bit texels.
 constexpr int kSlowDraws = 60;
 constexpr UINT kSlowTargetSize = 2048;
 const char* const kSlowShader = R"(
