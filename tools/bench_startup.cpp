@@ -265,18 +265,25 @@ private:
         scene->OnEnterPressed();
     }
 
-    // True while any enemy's spawn effect is still playing.
-    static bool SpawnEffectsLeft()
+    // Calls visit for each live and pending object of type T until it returns true; returns whether
+    // one did.
+    template <class T, class Visit> static bool VisitObjects(Visit visit)
     {
         GameObjectManager* objects = Application::GetGameObjectManager();
         if (!objects)
             return false;
         for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
             for (GameObject* object : *list)
-                if (EnemyBase* enemy = dynamic_cast<EnemyBase*>(object))
-                    if (enemy->GetSpawnEffect())
+                if (T* typed = dynamic_cast<T*>(object))
+                    if (visit(*typed))
                         return true;
         return false;
+    }
+
+    // True while any enemy's spawn effect is still playing.
+    static bool SpawnEffectsLeft()
+    {
+        return VisitObjects<EnemyBase>([](EnemyBase& enemy) { return enemy.GetSpawnEffect() != nullptr; });
     }
 
     bool setUp = false;
@@ -304,34 +311,31 @@ private:
     // How long the stars' cube took to paint; 0 without stars.
     static double StarMapMilliseconds()
     {
-        GameObjectManager* objects = Application::GetGameObjectManager();
-        if (!objects)
-            return 0.0;
-        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
-            for (GameObject* object : *list)
-                if (Stars* stars = dynamic_cast<Stars*>(object))
-                    return stars->GetGenerationMilliseconds();
-        return 0.0;
+        double milliseconds = 0.0;
+        VisitObjects<Stars>(
+            [&](Stars& stars)
+            {
+                milliseconds = stars.GetGenerationMilliseconds();
+                return true;
+            });
+        return milliseconds;
     }
 
     // The sky strip and the sun's two quads stop being drawn; the sun keeps lighting the scene.
     static void HideSky()
     {
-        GameObjectManager* objects = Application::GetGameObjectManager();
-        if (!objects)
-            return;
-        for (std::vector<GameObject*>* list : {&objects->GetObjects(), &objects->GetPendingObjects()})
-            for (GameObject* object : *list)
-                if (Firmament* sky = dynamic_cast<Firmament*>(object))
+        VisitObjects<Firmament>(
+            [](Firmament& sky)
+            {
+                sky.SetVisible(false);
+                if (Sun* sun = sky.GetSun())
                 {
-                    sky->SetVisible(false);
-                    if (Sun* sun = sky->GetSun())
-                    {
-                        sun->SetVisible(false);
-                        if (sun->GetBillboard())
-                            sun->GetBillboard()->SetVisible(false);
-                    }
+                    sun->SetVisible(false);
+                    if (sun->GetBillboard())
+                        sun->GetBillboard()->SetVisible(false);
                 }
+                return false;
+            });
     }
 
     // Enemies standing in the half ring ahead of the camera (+z), facing nowhere in particular.
