@@ -7,6 +7,7 @@
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
+#include "graphics/FrameProfiler.h"
 #include "graphics/FullScreenQuad.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
@@ -107,8 +108,8 @@ void MinMaxShadowMap::Build1DMinMax()
     uint32_t destinationX = 0;
     uint32_t sourceX = 0;
     uint32_t target = 0;
-    const RenderFlag levelFlags = RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources |
-                                  RenderFlag::NoBindInputLayout;
+    const RenderFlag levelFlags =
+        RenderFlag::NoBindRenderTarget | RenderFlag::NoBindResources | RenderFlag::NoBindInputLayout;
     for (int32_t c = firstCascade; c <= lastCascade && size_t(c) < minMax0.size(); ++c)
     {
         Texture* textures[2] = {minMax0[size_t(c)], minMax1[size_t(c)]};
@@ -133,6 +134,8 @@ void MinMaxShadowMap::Build1DMinMax()
                 device->SetPixelShaderResource(textures[1 - target], 1);
             }
             pass->Render(*device, light->GetCascadeCamera(firstCascade), levelFlags);
+            if (FrameProfiler* profiler = FrameProfiler::Active())
+                profiler->AddPixels(double(width) * double(rows));
             if (target == 1)
             {
                 const D3D11_BOX box{destinationX, 0, 0, destinationX + width, rows, 1};

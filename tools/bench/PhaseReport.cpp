@@ -24,8 +24,8 @@ void PrintPhaseReport(const FrameProfiler& profiler, const PlainPassCosts& plain
     }
     std::printf("\nphases over %.0f frames (ms; GPU from timestamp queries%s)\n", frames,
                 profiler.HasGpuTimes() ? "" : ": not offered by this device");
-    std::printf("%-44s %8s %8s %8s %8s %8s %8s %8s %8s\n", "phase", "cpu med", "cpu p99", "gpu med", "gpu p99",
-                "draws", "passes", "calls", "cpu/call");
+    std::printf("%-44s %8s %8s %8s %8s %8s %8s %8s %8s\n", "phase", "cpu med", "cpu p99", "gpu med", "gpu p99", "draws",
+                "passes", "calls", "cpu/call");
     double totalDraws = 0.0;
     double totalPasses = 0.0;
     for (const FrameProfiler::Phase& phase : profiler.GetPhases())
@@ -54,8 +54,8 @@ void PrintPhaseReport(const FrameProfiler& profiler, const PlainPassCosts& plain
         return;
     }
     const double floor = plain.fullScreenPassMilliseconds * totalPasses + plain.drawMicroseconds * totalDraws / 1000.0;
-    std::printf("plain full-screen pass: %.3f ms; plain draw: %.2f us\n", plain.fullScreenPassMilliseconds,
-                plain.drawMicroseconds);
+    std::printf("plain full-screen pass: %.3f ms (%.3f ms when each overwrites the last); plain draw: %.2f us\n",
+                plain.fullScreenPassMilliseconds, plain.overdrawnPassMilliseconds, plain.drawMicroseconds);
     std::printf("floor: %.2f ms (%.2f passes x %.3f ms + %.1f draws x %.2f us)\n", floor, totalPasses,
                 plain.fullScreenPassMilliseconds, totalDraws, plain.drawMicroseconds);
 }

@@ -14,7 +14,7 @@ using Microsoft::WRL::ComPtr;
 namespace
 {
 constexpr int kWarmUpPasses = 5;
-constexpr int kMeasuredPasses = 40;
+constexpr int kMeasuredPasses = 100;
 constexpr int kMeasuredDraws = 4000;
 
 // A triangle that covers the viewport, from the vertex index alone.
@@ -74,14 +74,18 @@ PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* 
                                vertexShader.GetAddressOf());
     device->CreatePixelShader(pixelCode->GetBufferPointer(), pixelCode->GetBufferSize(), nullptr,
                               pixelShader.GetAddressOf());
-    ComPtr<ID3D11Texture2D> source = MakeTexture(device, width, height, D3D11_BIND_SHADER_RESOURCE);
-    ComPtr<ID3D11Texture2D> target = MakeTexture(device, width, height, D3D11_BIND_RENDER_TARGET);
-    ComPtr<ID3D11ShaderResourceView> sourceView;
-    ComPtr<ID3D11RenderTargetView> targetView;
-    if (source)
-        device->CreateShaderResourceView(source.Get(), nullptr, sourceView.GetAddressOf());
-    if (target)
-        device->CreateRenderTargetView(target.Get(), nullptr, targetView.GetAddressOf());
+    // Two targets the chain alternates between: each pass samples the one the pass before it drew.
+    const UINT bind = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+    ComPtr<ID3D11Texture2D> textures[2] = {MakeTexture(device, width, height, bind),
+                                           MakeTexture(device, width, height, bind)};
+    ComPtr<ID3D11ShaderResourceView> sourceViews[2];
+    ComPtr<ID3D11RenderTargetView> targetViews[2];
+    for (int i = 0; i < 2; ++i)
+        if (textures[i])
+        {
+            device->CreateShaderResourceView(textures[i].Get(), nullptr, sourceViews[i].GetAddressOf());
+            device->CreateRenderTargetView(textures[i].Get(), nullptr, targetViews[i].GetAddressOf());
+        }
 
     D3D11_SAMPLER_DESC samplerDescription{};
     samplerDescription.Filter = D3D11_FILTER_MIN_MAG_MIP_LINEAR;
@@ -102,7 +106,8 @@ PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* 
     D3D11_QUERY_DESC queryDescription{D3D11_QUERY_EVENT, 0};
     ComPtr<ID3D11Query> event;
     device->CreateQuery(&queryDescription, event.GetAddressOf());
-    if (!vertexShader || !pixelShader || !sourceView || !targetView || !sampler || !tint || !event)
+    if (!vertexShader || !pixelShader || !sourceViews[0] || !sourceViews[1] || !targetViews[0] || !targetViews[1] ||
+        !sampler || !tint || !event)
     {
         std::fprintf(stderr, "plain pass: the device refused a shader, texture or query\n");
         return costs;
@@ -112,10 +117,8 @@ PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* 
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context->VSSetShader(vertexShader.Get(), nullptr, 0);
     context->PSSetShader(pixelShader.Get(), nullptr, 0);
-    context->PSSetShaderResources(0, 1, sourceView.GetAddressOf());
     context->PSSetSamplers(0, 1, sampler.GetAddressOf());
     context->PSSetConstantBuffers(0, 1, tint.GetAddressOf());
-    context->OMSetRenderTargets(1, targetView.GetAddressOf(), nullptr);
     auto mapTint = [&](float value)
     {
         D3D11_MAPPED_SUBRESOURCE mapped;
@@ -128,19 +131,39 @@ PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* 
         }
     };
 
-    // Full-screen passes.
+    // Full-screen passes, chained: pass i draws into one target while sampling the other, which the
+    // pass before it drew, so that every pass must be rasterised and none can be skipped as overdrawn.
+    auto drawPass = [&](int i)
+    {
+        ID3D11ShaderResourceView* none = nullptr;
+        context->PSSetShaderResources(0, 1, &none);
+        context->OMSetRenderTargets(1, targetViews[i & 1].GetAddressOf(), nullptr);
+        context->PSSetShaderResources(0, 1, sourceViews[(i + 1) & 1].GetAddressOf());
+        context->Draw(3, 0);
+    };
     const D3D11_VIEWPORT full{0.0f, 0.0f, float(width), float(height), 0.0f, 1.0f};
     context->RSSetViewports(1, &full);
     mapTint(1.0f);
     for (int i = 0; i < kWarmUpPasses; ++i)
-        context->Draw(3, 0);
+        drawPass(i);
     WaitForGpu(context, event.Get());
     double start = NowMilliseconds();
-    // Each pass overwrites the last, so the GPU runs them one after the other, as a frame's chain.
+    for (int i = 0; i < kMeasuredPasses; ++i)
+        drawPass(i);
+    WaitForGpu(context, event.Get());
+    costs.fullScreenPassMilliseconds = (NowMilliseconds() - start) / kMeasuredPasses;
+
+    // The same passes into one target from one source: a pass that wholly overwrites the one before
+    // and reads nothing it drew lets the rasteriser drop the earlier one, so this is far cheaper
+    // and no measure of a frame's chain.
+    context->OMSetRenderTargets(1, targetViews[0].GetAddressOf(), nullptr);
+    context->PSSetShaderResources(0, 1, sourceViews[1].GetAddressOf());
+    WaitForGpu(context, event.Get());
+    start = NowMilliseconds();
     for (int i = 0; i < kMeasuredPasses; ++i)
         context->Draw(3, 0);
     WaitForGpu(context, event.Get());
-    costs.fullScreenPassMilliseconds = (NowMilliseconds() - start) / kMeasuredPasses;
+    costs.overdrawnPassMilliseconds = (NowMilliseconds() - start) / kMeasuredPasses;
 
     // Small draws, one mapped constant buffer each: the per-draw cost of the API path itself.
     const D3D11_VIEWPORT pixel{0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
