@@ -201,7 +201,7 @@ HRESULT D3DClass::Present()
 {
     if (!m_swapChain)
         return E_FAIL;
-    m_pacer.WaitForFrameSlot();
+    m_pacer.WaitForPreviousFrame();
     DXGI_PRESENT_PARAMETERS parameters{};
     const HRESULT hr = m_swapChain->Present1(0, 0, &parameters);
     m_pacer.EndFrame();

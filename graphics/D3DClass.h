@@ -56,7 +56,7 @@ public:
     // them are made anew. A minimised (zero-sized) window changes nothing.
     void Resize(int width, int height);
     // Present1 with sync interval 0, after a sleeping wait until the device has finished the frame
-    // FramePacer::kFramesInFlight presents back; a failure is logged when it first appears.
+    // presented before (FramePacer); a failure is logged when it first appears.
     HRESULT Present();
     void ClearBackBuffer(const float colour[4]);
     void ClearRenderTarget(const Texture& texture, const float colour[4]);

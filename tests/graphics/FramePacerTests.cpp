@@ -40,7 +40,7 @@ double ThreadMilliseconds()
 }
 }   // namespace
 
-// Present lets the device fall at most kFramesInFlight frames behind and waits for it asleep: the
+// Present lets the device fall at most one frame behind and waits for it asleep: the
 // swap chain's own wait spins on a processor the rasteriser needs. Here the device is slow, so every
 // Present waits; the program's thread must spend that time without the processor, and when Present
 // returns the frame before it has finished.
@@ -48,7 +48,6 @@ TEST(FramePacer, PresentWaitsForThePreviousFrameWithoutSpinning)
 {
     TestDevice test(64, 64);
     ASSERT_TRUE(test.Ready());
-    ASSERT_EQ(FramePacer::kFramesInFlight, 1u);
     D3DClass& device = test.Device();
     ID3D11Device* d3d = device.GetDevice();
     ID3D11DeviceContext* context = device.GetDeviceContext();
