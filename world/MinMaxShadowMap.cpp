@@ -1,5 +1,6 @@
 #include "world/MinMaxShadowMap.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/Application.h"
@@ -103,8 +104,10 @@ void MinMaxShadowMap::Build1DMinMax()
     const std::vector<ID3D11Buffer**> buffers =
         shared ? shared->GetConstantBuffers(Material::PixelStage) : std::vector<ID3D11Buffer**>{};
     device->BeginEvent(L"Build1DMinMax");
-    const uint32_t rows =
-        rowsFlag ? kEpipolarSlices * uint32_t(std::max(light->GetCascadeCount() - firstCascade, 1)) : kEpipolarSlices;
+    // The texture has rows for every cascade from the first on, but the ray march reads only those
+    // of the cascades it marches (the range of this component): the others are left undrawn.
+    const int32_t rangeEnd = std::min(lastCascade + 1, light->GetCascadeCount());
+    const uint32_t rows = rowsFlag ? kEpipolarSlices * uint32_t(std::max(rangeEnd - firstCascade, 1)) : kEpipolarSlices;
     uint32_t destinationX = 0;
     uint32_t sourceX = 0;
     uint32_t target = 0;

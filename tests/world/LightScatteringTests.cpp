@@ -272,7 +272,8 @@ TEST(LightScattering, OpticalDepthTablesAreDrawnOnceWithTheAtmospheresAmounts)
 }
 
 // Levels of steps 2 to 256 of a 1024 shadow map: widths 512 down to 4, each starting where the one
-// before ends (0, 512, 768, 896, 960, 992, 1008, 1016), the last ending at column 1020.
+// before ends (0, 512, 768, 896, 960, 992, 1008, 1016), the last ending at column 1020. Only the
+// rows of the ray-marched cascade (the first 1024 of the texture's 3072) are drawn.
 TEST(LightScattering, MinMaxShadowMapLevelsLieSideBySideAndHoldTheShadowDepth)
 {
     ASSERT_TRUE(StartWorldTestApplication());
@@ -305,15 +306,18 @@ TEST(LightScattering, MinMaxShadowMapLevelsLieSideBySideAndHoldTheShadowDepth)
         ASSERT_NE(found, minMax->GetLevelViewports().end()) << level.width;
         EXPECT_EQ(found->second.TopLeftX, level.x) << level.width;
         EXPECT_EQ(found->second.Width, float(level.width));
-        EXPECT_EQ(found->second.Height, 3072.0f);
-        // First and last texel of the level, in the first and the last row: min and max 0.25.
-        for (uint32_t row : {0u, 3071u})
+        EXPECT_EQ(found->second.Height, 1024.0f);
+        // First and last texel of the level, in the first and the last row drawn: min and max 0.25;
+        // the rows of the later cascades are not drawn.
+        for (uint32_t row : {0u, 1023u})
             for (uint32_t column : {uint32_t(level.x), uint32_t(level.x) + level.width - 1})
             {
                 const uint32_t texel = texels[row * 1024u + column];
                 EXPECT_NEAR(double(texel & 0xFFFFu), double(quarter), 1.0) << "column " << column << " row " << row;
                 EXPECT_NEAR(double(texel >> 16), double(quarter), 1.0) << "column " << column << " row " << row;
             }
+        for (uint32_t row : {1024u, 3071u})
+            EXPECT_EQ(texels[row * 1024u + uint32_t(level.x)], 0u) << "row " << row;
     }
     // The columns past the last level are never written.
     EXPECT_EQ(texels[1020], 0u);
