@@ -118,6 +118,13 @@ ObjectConstants MakeObject(int index, int count)
     return object;
 }
 
+// Whether an object's square is wide enough in a target of the given width to be sure to cover the
+// pixel its centre lands in: a smaller one may cover no pixel centre at all.
+bool ObjectCoversItsPixel(const ObjectConstants& object, int width)
+{
+    return object.world[0] * 0.5f * float(width) >= 2.0f;
+}
+
 // Where object i's centre lands in a width x height target.
 void ObjectPixel(const ObjectConstants& object, int width, int height, int& px, int& py)
 {
@@ -414,7 +421,7 @@ void RunConstantUploadBench(ID3D11Device1* device, ID3D11DeviceContext1* context
             std::sort(times.begin(), times.end());
             const double median = times[times.size() / 2];
             const char* image = "-";
-            if (target.colour && row.strategy != Strategy::None)
+            if (target.colour && row.strategy != Strategy::None && ObjectCoversItsPixel(objects[0], target.width))
                 image = ObjectsKeepTheirColours(device, context, target, objects) ? "ok" : "WRONG";
             std::printf("%-18s %-28s %12.2f %12.2f %8s\n", target.name, row.name, median, median * 1000.0 / draws, image);
             std::fflush(stdout);
