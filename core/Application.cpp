@@ -315,6 +315,8 @@ void Application::Run()
     window->Activate();
     if (quit)
         return;
+    // From here on every key reaches the scene: whoever drives the game waits for this line.
+    Debug::Log(std::string("Scene started."));
 
     FrameSettings settings;
     settings.fixedStep = MyTime::Instance()->configuredFixedDeltaTime;

@@ -246,6 +246,16 @@ bool Debug::OpenLogFile(const std::string& logName)
     return debug->OpenLogFileLocked(logName);
 }
 
+void Debug::CloseLogFiles()
+{
+    Debug* debug = Instance();
+    if (!debug)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(debug->m_mutex);
+    debug->m_logFiles.clear();
+    debug->m_failedLogNames.clear();
+}
+
 bool Debug::OpenLogFileLocked(const std::string& logName)
 {
     m_openingLogNames.push_back(logName);

@@ -51,6 +51,9 @@ public:
     // Appends a line to Logs/<name>_NNN.txt, opening the first free number on its first line.
     static void WriteToLogFile(const std::string& logName, const std::wstring& line);
     static bool OpenLogFile(const std::string& logName);
+    // Closes every open log file: the next line of a log opens a new numbered file under the
+    // folder current at that time.
+    static void CloseLogFiles();
 
     static void AddTimedLog(const std::string& key, const std::string& text);
     static void AddTimedFileLog(const std::string& logName, const std::wstring& text);

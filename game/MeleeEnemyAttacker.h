@@ -8,6 +8,8 @@
 // come closer than the two radii together, which is more than the configured range.
 #include "game/IEnemyAttacker.h"
 
+#include <cstdint>
+
 class Player;
 
 class MeleeEnemyAttacker : public IEnemyAttacker

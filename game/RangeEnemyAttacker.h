@@ -4,6 +4,8 @@
 // within the keep range, else it walks again.
 #include "game/IEnemyAttacker.h"
 
+#include <cstdint>
+
 class Player;
 
 class RangeEnemyAttacker : public IEnemyAttacker

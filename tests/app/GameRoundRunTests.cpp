@@ -9,10 +9,6 @@
 
 namespace
 {
-constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr int kAttempts = 30;
-constexpr DWORD kAttemptMs = 2000;
-
 std::string ConsoleLog(const GameProcess& game)
 {
     return game.ReadLog("console");
@@ -35,42 +31,46 @@ double LastHeading(const std::string& log)
 TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
 {
     GameProcess game;
+    // The cursor is not put back into the middle every frame ("Control.CatchMouse" false): the
+    // test's one move of the cursor cannot then fall between the game's reading of the cursor and
+    // its recentring, and the view turns by exactly that move.
     const std::string folder =
         GameProcess::PrepareFolder("round_play", {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true",
-                                                  "float FixedTimeEventsSpan 0.5"});
+                                                  "float FixedTimeEventsSpan 0.5", ".Control", "bool CatchMouse false"});
     ASSERT_TRUE(game.Start(folder));
-    HWND window = game.WaitForWindow(kWindowTimeoutMs);
+    HWND window = game.WaitForWindow();
     ASSERT_NE(window, nullptr) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
 
-    // F5 answers once the scene has loaded and the name prompt is up.
-    ASSERT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << ConsoleLog(game);
-    // Enter alone keeps the prompt: the typed name is what counts, so type one first.
+    // The name prompt waits for Enter.
+    ASSERT_TRUE(game.WaitForFrame());
     EXPECT_FALSE(LogHas(game, "Round state: countdown"));
 
-    // A window of a test running beside this one can take the focus, and the game reads no keys
-    // while its window is inactive: type the name again until the countdown starts.
-    ASSERT_TRUE(game.TypeNameUntilCountdown("ZED", kAttempts, kAttemptMs)) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("Round state: playing", 10, kAttemptMs)) << ConsoleLog(game);
+    ASSERT_TRUE(game.Type("ZED"));
+    ASSERT_TRUE(game.PressKey(VK_RETURN));
+    ASSERT_TRUE(game.WaitForLog("Round state: countdown")) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << ConsoleLog(game);
 
-    // The mouse: the game reads the cursor while its window is active and the cursor tracked,
-    // puts it back into the middle every frame ("Control.CatchMouse"), and turns by the movement.
-    bool turned = false;
-    for (int attempt = 0; attempt < 10 && !turned; ++attempt)
+    // The mouse: the game reads the cursor while its window is active and the cursor tracked
+    // (from the first mouse message on), and turns by its movement.
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+    ASSERT_TRUE(game.WaitForFrame());
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT centre{(client.right - client.left) / 2, (client.bottom - client.top) / 2};
+    ClientToScreen(window, &centre);
+    ASSERT_TRUE(SetCursorPos(centre.x + 150, centre.y));
+    // The heading is logged every half second of play.
+    const ULONGLONG end = GetTickCount64() + GameProcess::kWaitMs;
+    double heading = 0.0;
+    while (heading <= 1.0 && GetTickCount64() < end)
     {
-        PostMessageW(window, WM_ACTIVATE, WA_ACTIVE, 0);
-        PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
-        Sleep(300);
-        RECT client{};
-        GetClientRect(window, &client);
-        POINT centre{(client.right - client.left) / 2, (client.bottom - client.top) / 2};
-        ClientToScreen(window, &centre);
-        SetCursorPos(centre.x + 150, centre.y);
-        Sleep(kAttemptMs);
-        const double heading = LastHeading(ConsoleLog(game));
-        turned = heading > 1.0;
+        Sleep(50);
+        heading = LastHeading(ConsoleLog(game));
     }
-    EXPECT_TRUE(turned) << "moving the mouse right did not turn the view right\n" << ConsoleLog(game);
+    EXPECT_GT(heading, 1.0) << "moving the mouse right did not turn the view right\n" << ConsoleLog(game);
 
-    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

@@ -7,10 +7,6 @@
 
 namespace
 {
-constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr int kAttempts = 30;
-constexpr DWORD kAttemptMs = 2000;
-
 std::string StartGame(GameProcess& game, const std::string& name)
 {
     const std::string folder =
@@ -30,12 +26,14 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
 {
     GameProcess game;
     StartGame(game, "run_escape");
-    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
-    // F5 reloads the shaders once the scene has loaded (earlier presses are ignored).
-    EXPECT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << "F5 did not reload the shaders\n" << ConsoleLog(game);
+    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    // F5 reloads the shaders.
+    ASSERT_TRUE(game.PressKey(VK_F5));
+    EXPECT_TRUE(game.WaitForLog("Shader reloaded.")) << "F5 did not reload the shaders\n" << ConsoleLog(game);
 
-    // The window exists before the keys are bound: repeat the key until the game has seen it.
-    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::vector<std::string> logs = game.FindLogFiles("console");
@@ -50,8 +48,10 @@ TEST(GameRun, ClosingTheWindowEndsTheGameWithExitCodeZero)
 {
     GameProcess game;
     StartGame(game, "run_close");
-    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
-    // The window exists before the application listens to it: repeat the request until it is seen.
-    ASSERT_TRUE(game.CloseUntilExit(kAttempts, kAttemptMs)) << "closing the window did not end the game";
+    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
+    // The window exists before the application listens to it: close it once the scene runs.
+    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    game.Close();
+    ASSERT_TRUE(game.WaitForExit()) << "closing the window did not end the game\n" << ConsoleLog(game);
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

@@ -12,10 +12,6 @@
 
 namespace
 {
-constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr int kAttempts = 30;
-constexpr DWORD kAttemptMs = 2000;
-
 // The lines of a log that report an error, from the word on (without what precedes it) and without
 // trailing blanks.
 std::vector<std::string> ErrorLines(const std::string& log)
@@ -46,8 +42,8 @@ struct PlainGameLogs
     std::string errors;
 };
 
-// The game executable with the plain sky, asked to close as soon as its window shows (until it
-// ends): it finishes loading the scene, then ends. Its logs hold what the machine itself makes it report.
+// The game executable with the plain sky, asked to close as soon as its scene runs: it loads the
+// scene, then ends. Its logs hold what the machine itself makes it report.
 PlainGameLogs LoadPlainGame()
 {
     PlainGameLogs logs;
@@ -60,12 +56,13 @@ PlainGameLogs LoadPlainGame()
         ADD_FAILURE() << "the game did not start";
         return logs;
     }
-    if (!game.WaitForWindow(kWindowTimeoutMs))
+    if (!game.WaitForWindow() || !game.WaitForScene())
     {
-        ADD_FAILURE() << "no game window\n" << game.ReadOutput();
+        ADD_FAILURE() << "no game window or no scene\n" << game.ReadOutput() << game.ReadLog("console");
         return logs;
     }
-    EXPECT_TRUE(game.CloseUntilExit(kAttempts, kAttemptMs)) << "the game did not end\n" << game.ReadOutput();
+    game.Close();
+    EXPECT_TRUE(game.WaitForExit()) << "the game did not end\n" << game.ReadOutput();
     logs.console = game.ReadLog("console");
     logs.errors = game.ReadLog("errors");
     return logs;

@@ -10,10 +10,6 @@
 
 namespace
 {
-constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr int kAttempts = 30;
-constexpr DWORD kAttemptMs = 2000;
-
 std::string ConsoleLog(const GameProcess& game)
 {
     return game.ReadLog("console");
@@ -26,20 +22,15 @@ TEST(HeadsetOption, WithoutHeadsetTheGameRunsOnItsWindow)
         GameProcess::PrepareFolder("headset_option", {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true",
                                                       ".Oculus", "bool Enable true"});
     ASSERT_TRUE(game.Start(folder));
-    HWND window = game.WaitForWindow(kWindowTimeoutMs);
-    ASSERT_NE(window, nullptr) << game.ReadOutput();
+    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
 
-    // Releasing V asks for a recentre once the scene's camera exists.
-    bool recentred = false;
-    for (int attempt = 0; attempt < kAttempts && !recentred; ++attempt)
-    {
-        game.PressKey('V');
-        Sleep(kAttemptMs);
-        recentred = ConsoleLog(game).find("Recenter Pose") != std::string::npos;
-    }
-    EXPECT_TRUE(recentred) << ConsoleLog(game);
+    // Releasing V asks for a recentre.
+    ASSERT_TRUE(game.PressKey('V'));
+    EXPECT_TRUE(game.WaitForLog("Recenter Pose")) << ConsoleLog(game);
 
-    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::string console = ConsoleLog(game);

@@ -5,6 +5,7 @@
 // read back from the console log, where the game writes it once it is settled.
 #include "tests/support/GameProcess.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 
 namespace
 {
-constexpr DWORD kWindowTimeoutMs = 60000;
-constexpr int kAttempts = 30;
-constexpr DWORD kAttemptMs = 2000;
-
 // The shipped version id: "Global.Version" followed by "Global.Difficulty".
 const char* const kListTarget = "/zorvat/retrieve/0.1.0Normal";
 const char* const kShippedSecret = "0000000000000000000000000000000000000000000000000000000000000000";
@@ -26,12 +23,6 @@ const char* const kShippedSecret = "00000000000000000000000000000000000000000000
 std::string ConsoleLog(const GameProcess& game)
 {
     return game.ReadLog("console");
-}
-
-// Polls the console log until the text appears `times` times, up to `attempts` times kAttemptMs.
-bool WaitForLog(const GameProcess& game, const std::string& text, int attempts, size_t times = 1)
-{
-    return game.WaitForLog(text, attempts, kAttemptMs, times);
 }
 
 // The console line that holds the text, or empty.
@@ -60,24 +51,34 @@ std::vector<std::string> RoundConfig(const std::string& url, float initialPool, 
             "int DefaultTimeoutMS " + std::to_string(timeoutMs)};
 }
 
-// Waits for the loaded scene, types a name and presses Enter until the round is being played (the
-// `round`-th time the log says so).
+// Waits for the loaded scene (first round) or the name prompt (later rounds), types a name and
+// presses Enter: the `round`-th round is then played.
 void PlayRound(GameProcess& game, size_t round)
 {
-    ASSERT_NE(game.WaitForWindow(kWindowTimeoutMs), nullptr) << game.ReadOutput();
     if (round == 1)
     {
-        // F5 answers once the scene has loaded and the name prompt is up.
-        ASSERT_TRUE(game.WaitForScene(kAttempts, kAttemptMs)) << ConsoleLog(game);
+        ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
+        ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
     }
-    // The game reads no keys while another test's window has the focus: type again until it counts.
-    ASSERT_TRUE(game.TypeNameUntilCountdown("ZED", kAttempts, kAttemptMs, round)) << ConsoleLog(game);
-    ASSERT_TRUE(WaitForLog(game, "Round state: playing", 10, round)) << ConsoleLog(game);
+    ASSERT_TRUE(game.Type("ZED"));
+    ASSERT_TRUE(game.PressKey(VK_RETURN));
+    ASSERT_TRUE(game.WaitForLog("Round state: countdown", round)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: playing", round)) << ConsoleLog(game);
+}
+
+// Enter on the end screen leads back to the name prompt.
+void LeaveEndScreen(GameProcess& game)
+{
+    const std::string prompt = "Round state: name entry";
+    const size_t before = CountOccurrences(ConsoleLog(game), prompt);
+    ASSERT_TRUE(game.PressKey(VK_RETURN));
+    ASSERT_TRUE(game.WaitForLog(prompt, before + 1)) << ConsoleLog(game);
 }
 
 void EndGame(GameProcess& game)
 {
-    ASSERT_TRUE(game.PressUntilExit(VK_ESCAPE, kAttempts, kAttemptMs)) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }
 }   // namespace
@@ -96,8 +97,8 @@ TEST(HighscoreRound, WonRoundPostsOnceAndShowsTheReturnedTable)
     PlayRound(game, 1);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForLog(game, "Round state: won", 15)) << ConsoleLog(game);
-    ASSERT_TRUE(WaitForLog(game, "End screen: You Win!", 15)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: won")) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("End screen: You Win!")) << ConsoleLog(game);
 
     // Ranks, names and times as the service sent them; the own time (a fraction of a second) is
     // not among them.
@@ -123,14 +124,9 @@ TEST(HighscoreRound, WonRoundPostsOnceAndShowsTheReturnedTable)
     EXPECT_EQ(requests[1].method, "GET");
     EXPECT_EQ(requests[1].target, kListTarget);
 
-    // Enter leads back to the name prompt.
-    bool prompt = false;
-    for (int attempt = 0; attempt < kAttempts && !prompt; ++attempt)
-    {
-        game.PressKey(VK_RETURN);
-        prompt = WaitForLog(game, "Round state: name entry", 2);
-    }
-    EXPECT_TRUE(prompt) << ConsoleLog(game);
+    LeaveEndScreen(game);
+    if (HasFatalFailure())
+        return;
     EndGame(game);
     EXPECT_EQ(server.GetRequests().size(), 2u);
 }
@@ -144,21 +140,17 @@ TEST(HighscoreRound, WithoutAServerGameOverShowsTheErrorAndEnterStartsANewRound)
     PlayRound(game, 1);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitForLog(game, "Round state: game over", 15)) << ConsoleLog(game);
-    ASSERT_TRUE(WaitForLog(game, "End screen: Game Over", 15)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("End screen: Game Over")) << ConsoleLog(game);
     const std::string screen = LogLineWith(game, "End screen: ");
     EXPECT_NE(screen.find("End screen: Game Over |  | ERROR: Could not connect to highscore server!"),
               std::string::npos)
         << screen;
     EXPECT_EQ(screen.find(" 1. "), std::string::npos) << screen;
 
-    bool prompt = false;
-    for (int attempt = 0; attempt < kAttempts && !prompt; ++attempt)
-    {
-        game.PressKey(VK_RETURN);
-        prompt = WaitForLog(game, "Round state: name entry", 2);
-    }
-    ASSERT_TRUE(prompt) << ConsoleLog(game);
+    LeaveEndScreen(game);
+    if (HasFatalFailure())
+        return;
     PlayRound(game, 2);
     if (HasFatalFailure())
         return;
@@ -172,17 +164,22 @@ TEST(HighscoreRound, EscapeWithTheListRequestUnansweredEndsTheGame)
     server.SetDefaultReply({200, "[]", true});
 
     GameProcess game;
-    // A time-out far longer than the test needs to press Escape: the request is still unanswered
-    // then. Ending the game waits for it at most that long (a blocking WinHTTP receive is not cut
-    // short by closing its handles under Wine).
-    ASSERT_TRUE(game.Start(
-        GameProcess::PrepareFolder("highscore_inflight", RoundConfig(server.Url("/zorvat/"), 0.5f, 12000))));
+    // A time-out far longer than any test: only the server's drop ends the request.
+    ASSERT_TRUE(game.Start(GameProcess::PrepareFolder(
+        "highscore_inflight", RoundConfig(server.Url("/zorvat/"), 0.5f, int(4 * GameProcess::kWaitMs)))));
     PlayRound(game, 1);
     if (HasFatalFailure())
         return;
-    // The loss asks for the list at once; the server never answers.
-    ASSERT_TRUE(server.WaitForRequests(1, 60000)) << ConsoleLog(game);
+    // The loss asks for the list at once; the server holds it unanswered.
+    ASSERT_TRUE(server.WaitForRequests(1, GameProcess::kWaitMs)) << ConsoleLog(game);
     EXPECT_EQ(server.GetRequests()[0].target, kListTarget);
-    EndGame(game);
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    // The window goes when the main loop has ended, with the request still unanswered. The
+    // teardown then waits for the request (under Wine a blocking WinHTTP receive is not cut short by
+    // closing its handles), which ends when the server drops it.
+    ASSERT_TRUE(game.WaitForWindowClosed()) << "Escape did not end the main loop\n" << ConsoleLog(game);
+    server.Stop();
+    ASSERT_TRUE(game.WaitForExit()) << "the game did not end\n" << ConsoleLog(game) << game.ReadOutput();
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
     EXPECT_EQ(ConsoleLog(game).find("End screen: "), std::string::npos) << ConsoleLog(game);
 }

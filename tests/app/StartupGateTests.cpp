@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr DWORD kExitTimeoutMs = 60000;
-
 struct BrokenConfiguration
 {
     const char* name;
@@ -60,7 +58,7 @@ TEST_P(StartupGate, BrokenConfigurationExitsNonZeroBeforeAnyWindow)
 
     GameProcess game;
     ASSERT_TRUE(game.Start(folder));
-    ASSERT_TRUE(game.WaitForExit(kExitTimeoutMs)) << "the game did not stop on its own";
+    ASSERT_TRUE(game.WaitForExit()) << "the game did not stop on its own";
     EXPECT_NE(game.GetExitCode(), 0u);
     EXPECT_FALSE(game.SawWindow());
     const std::string output = game.ReadOutput();

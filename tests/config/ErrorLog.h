@@ -1,7 +1,7 @@
 #pragma once
 // Reads back what the configuration code reported. Debug copies every error line into the log
-// file "errors" once log files are switched on; each test runs in a process of its own (CTest),
-// so the file in this test's scratch folder holds exactly this test's lines.
+// file "errors" once log files are switched on; each test opens the log files anew in a scratch
+// folder of its own, so the file there holds exactly this test's lines.
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
@@ -27,6 +27,8 @@ public:
         GetCurrentDirectoryA(MAX_PATH, m_previous);
         SetCurrentDirectoryA(m_folder.c_str());
         Configuration::SetBool("Debug.ConsoleLogFile", true);
+        // The logs of an earlier test in this process stay in its folder.
+        Debug::CloseLogFiles();
         Debug::InitConsoleLog();
         Take();
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -93,40 +94,69 @@ struct LastAtExit : Singleton<LastAtExit>
     static constexpr int kSingletonExitOrder = 9;
     ~LastAtExit() override { AppendExitLine("last"); }
 };
-}   // namespace
 
-TEST(SingletonExitChild, CreateInScrambledOrder)
+// The child's scenario. It is registered only in the child run (SINGLETON_EXIT_LOG set), so a listing
+// of this executable's tests never shows it.
+class CreateInScrambledOrder : public ::testing::Test
 {
-    if (ExitLogPath().empty())
-        GTEST_SKIP() << "runs only as the child of SingletonExit.DeletesInFixedOrderAtExit";
-    LastAtExit::Instance();
-    SecondAtExit::Instance();
-    FirstAtExit::Instance();
-}
+    void TestBody() override
+    {
+        LastAtExit::Instance();
+        SecondAtExit::Instance();
+        FirstAtExit::Instance();
+    }
+};
+
+const bool kChildScenarioRegistered =
+    !ExitLogPath().empty() &&
+    (::testing::RegisterTest("SingletonExitChild", "CreateInScrambledOrder", nullptr, nullptr, __FILE__, __LINE__,
+                             []() -> ::testing::Test* { return new CreateInScrambledOrder; }),
+     true);
+}   // namespace
 
 TEST(SingletonExit, DeletesInFixedOrderAtExit)
 {
-    std::string folder = MakeScratchFolder("singleton_exit");
-    std::string logPath = folder + "\\exit.txt";
+    const std::string folder = MakeScratchFolder("singleton_exit");
+    const std::string logPath = folder + "\\exit.txt";
+    const std::string outputPath = folder + "\\child_output.txt";
     SetEnvironmentVariableA("SINGLETON_EXIT_LOG", logPath.c_str());
     SetEnvironmentVariableA("ENGINE_TEST_NORMAL_EXIT", "1");
 
+    // The child writes to a file of its own: its lines ("[  SKIPPED ]", the test main's closing
+    // line) must not be read as this test's.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(output, INVALID_HANDLE_VALUE);
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string commandLine = std::string("\"") + exe + "\" --gtest_filter=SingletonExitChild.*";
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
-    WaitForSingleObject(process.hProcess, 60000);
+    const BOOL started =
+        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(output);
+    SetEnvironmentVariableA("SINGLETON_EXIT_LOG", nullptr);
+    SetEnvironmentVariableA("ENGINE_TEST_NORMAL_EXIT", nullptr);
+    ASSERT_TRUE(started);
+    // Generous for a loaded machine; the child takes well under a second.
+    const DWORD waited = WaitForSingleObject(process.hProcess, 300000);
     DWORD exitCode = 1;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    SetEnvironmentVariableA("SINGLETON_EXIT_LOG", nullptr);
-    SetEnvironmentVariableA("ENGINE_TEST_NORMAL_EXIT", nullptr);
-    EXPECT_EQ(exitCode, 0u);
+    ASSERT_EQ(waited, WAIT_OBJECT_0);
+    const std::string childOutput = [&outputPath] {
+        std::ifstream file(outputPath, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }();
+    EXPECT_EQ(exitCode, 0u) << childOutput;
+    EXPECT_NE(childOutput.find("[  PASSED  ] 1 test."), std::string::npos) << childOutput;
 
     std::ifstream log(logPath);
     std::vector<std::string> lines;

@@ -84,9 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BarFill,
 
 TEST_F(HudWidgetTest, HalfBarOnA1600PixelLayerSitsAtTheWorkedPosition)
 {
-    // The layer is as wide as the test window; the bar's arithmetic is the layer's, whatever its size.
-    if (size.x != 1600.0f)
-        GTEST_SKIP() << "the screen is narrower than 1600 pixels";
+    // The layer is as wide as the test window (1600 x 900 in the test configuration).
+    ASSERT_EQ(size.x, 1600.0f);
     BarGUI bar(layer, XMFLOAT2(0.5f, 0.05f), 400, 30, 5, 0);
     EXPECT_EQ(bar.SetValue(0.5f), 0.4375f);
 }

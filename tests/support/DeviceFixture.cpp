@@ -20,6 +20,8 @@ LogCapture::LogCapture(const std::string& name)
     SetCurrentDirectoryA(m_folder.c_str());
     MyTime::Instance();
     Configuration::SetBool("Debug.ConsoleLogFile", true);
+    // The logs of an earlier test in this process stay in its folder.
+    Debug::CloseLogFiles();
     Debug::InitConsoleLog();
 }
 

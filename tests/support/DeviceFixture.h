@@ -15,9 +15,8 @@
 class D3DClass;
 class Texture;
 
-// Runs the test in a scratch folder of its own with the log files on, so that
-// Logs/console_000.txt and Logs/errors_000.txt hold this test's lines (each
-// test runs in a process of its own under CTest).
+// Runs the test in a scratch folder of its own with the log files on, opened anew
+// there, so that Logs/console_000.txt and Logs/errors_000.txt hold this test's lines.
 class LogCapture
 {
 public:

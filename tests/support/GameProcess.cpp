@@ -13,11 +13,6 @@ namespace
 {
 constexpr DWORD kPollMs = 20;
 constexpr const char* kTitlePrefix = "ZorvatTest_";
-// A typed key is held this long before the next one.
-constexpr DWORD kTypingMs = 100;
-// Polls of the log for the countdown after each typed name.
-constexpr int kCountdownPolls = 6;
-
 
 struct WindowSearch
 {
@@ -146,6 +141,19 @@ HWND GameProcess::WaitForWindow(DWORD timeoutMs)
     return nullptr;
 }
 
+bool GameProcess::WaitForWindowClosed(DWORD timeoutMs)
+{
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (window && IsWindow(window))
+    {
+        if (!process.hProcess || WaitForSingleObject(process.hProcess, kPollMs) == WAIT_OBJECT_0)
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+    }
+    return true;
+}
+
 bool GameProcess::PressKey(UINT virtualKey)
 {
     if (!window)
@@ -208,64 +216,48 @@ std::string GameProcess::ReadLog(const std::string& logName) const
     return files.empty() ? std::string() : ReadFile(files[0]);
 }
 
-bool GameProcess::WaitForLog(const std::string& text, int attempts, DWORD attemptMs, size_t times) const
+bool GameProcess::WaitForLog(const std::string& text, size_t times, DWORD timeoutMs) const
 {
-    for (int attempt = 0; attempt < attempts; ++attempt)
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;)
     {
+        // Read before the exit check: a game that wrote the line and ended has still written it.
+        const bool ended = process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
         if (CountOccurrences(ReadLog("console"), text) >= times)
             return true;
-        Sleep(attemptMs);
+        if (ended || GetTickCount64() >= end)
+            return false;
+        Sleep(kPollMs);
     }
-    return CountOccurrences(ReadLog("console"), text) >= times;
 }
 
-bool GameProcess::WaitForScene(int attempts, DWORD attemptMs)
+bool GameProcess::WaitForScene(DWORD timeoutMs)
 {
-    bool loaded = false;
-    for (int attempt = 0; attempt < attempts && !loaded; ++attempt)
-    {
-        PressKey(VK_F5);
-        Sleep(attemptMs);
-        loaded = ReadLog("console").find("Shader reloaded.") != std::string::npos;
-    }
-    return loaded;
+    return WaitForLog("Scene started.", 1, timeoutMs);
 }
 
-bool GameProcess::TypeNameUntilCountdown(const std::string& name, int attempts, DWORD attemptMs, size_t round)
+bool GameProcess::WaitForFrame(DWORD timeoutMs)
 {
-    bool counting = false;
-    for (int attempt = 0; attempt < attempts && !counting; ++attempt)
+    if (!window)
+        return false;
+    // A sent message is answered the next time the game's main loop pumps its messages, once per
+    // frame after the frame's update; keys posted before it are taken from the queue in that same
+    // pump. The second answer therefore comes after a whole frame that has read them.
+    for (int pump = 0; pump < 2; ++pump)
     {
-        for (char letter : name)
-        {
-            PressKey(UINT(letter));
-            Sleep(kTypingMs);
-        }
-        PressKey(VK_RETURN);
-        Sleep(kTypingMs);
-        counting = WaitForLog("Round state: countdown", kCountdownPolls, attemptMs, round);
+        DWORD_PTR result = 0;
+        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result))
+            return false;
     }
-    return counting;
+    return true;
 }
 
-bool GameProcess::PressUntilExit(UINT virtualKey, int attempts, DWORD attemptMs)
+bool GameProcess::Type(const std::string& text)
 {
-    bool ended = false;
-    for (int attempt = 0; attempt < attempts && !ended; ++attempt)
+    for (char key : text)
     {
-        PressKey(virtualKey);
-        ended = WaitForExit(attemptMs);
+        if (!PressKey(UINT(static_cast<unsigned char>(key))))
+            return false;
     }
-    return ended;
-}
-
-bool GameProcess::CloseUntilExit(int attempts, DWORD attemptMs)
-{
-    bool ended = false;
-    for (int attempt = 0; attempt < attempts && !ended; ++attempt)
-    {
-        Close();
-        ended = WaitForExit(attemptMs);
-    }
-    return ended;
+    return WaitForFrame();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Runs the game executable as a child process for end-to-end tests: in a working folder of the
 // test's own (with its own Config, Data and Logs), its console output captured to a file. It can
-// wait for the game's window, press keys in it, ask it to close, and read its log files.
+// wait for the game's window, press keys in it, ask it to close, and read its log files. The test
+// runner gives each test that drives a game a desktop and a display of its own (scripts/wine-test),
+// so the game's window keeps the focus and the cursor whatever other tests do.
 
 #include <windows.h>
 
@@ -11,6 +13,10 @@
 class GameProcess
 {
 public:
+    // How long a test waits for any one thing the game reports (its window, a log line, its exit):
+    // generous enough for a scene load on a loaded two-core machine.
+    static constexpr DWORD kWaitMs = 300000;
+
     GameProcess() = default;
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
@@ -27,12 +33,15 @@ public:
     bool Start(const std::string& workingFolder);
     // Waits for the process to end; also notes whether any top-level window of it appeared
     // meanwhile. False on time-out.
-    bool WaitForExit(DWORD timeoutMs);
+    bool WaitForExit(DWORD timeoutMs = kWaitMs);
     DWORD GetExitCode() const { return exitCode; }
     bool SawWindow() const { return sawWindow; }
 
     // The game's visible top-level window once it appeared, else null after the time-out.
-    HWND WaitForWindow(DWORD timeoutMs);
+    HWND WaitForWindow(DWORD timeoutMs = kWaitMs);
+    // Waits until the game's window is gone (the main loop has ended and the teardown destroyed it)
+    // or the game has ended; false on time-out.
+    bool WaitForWindowClosed(DWORD timeoutMs = kWaitMs);
     // Presses and releases one key (a virtual-key code such as VK_ESCAPE) in the game's window.
     bool PressKey(UINT virtualKey);
     // Asks the window to close, as the window manager's close button does.
@@ -47,18 +56,18 @@ public:
     std::string ReadLog(const std::string& logName) const;
     static std::string ReadFile(const std::string& path);
 
-    // The steps of a played game, each repeated up to `attempts` times `attemptMs` apart: a key can
-    // arrive before the game listens for it, or while a window of another test has the focus.
-    // Polls the console log until the text stands in it `times` times.
-    bool WaitForLog(const std::string& text, int attempts, DWORD attemptMs, size_t times = 1) const;
-    // Presses F5 until the console log says the shaders were reloaded: the scene has loaded.
-    bool WaitForScene(int attempts, DWORD attemptMs);
-    // Types the name (capital letters) and Enter until the console log tells of the `round`-th countdown.
-    bool TypeNameUntilCountdown(const std::string& name, int attempts, DWORD attemptMs, size_t round = 1);
-    // Presses the key until the process has ended.
-    bool PressUntilExit(UINT virtualKey, int attempts, DWORD attemptMs);
-    // Asks the window to close until the process has ended.
-    bool CloseUntilExit(int attempts, DWORD attemptMs);
+    // Polls the console log until the text stands in it `times` times; false on time-out or when
+    // the game has ended without writing it.
+    bool WaitForLog(const std::string& text, size_t times = 1, DWORD timeoutMs = kWaitMs) const;
+    // Waits until the main loop runs the loaded scene ("Scene started."): from then on the game
+    // handles every key it is sent.
+    bool WaitForScene(DWORD timeoutMs = kWaitMs);
+    // Returns once the game has run a whole frame after every message sent to it so far: keys
+    // pressed before have been seen by that frame's update. False when the game does not answer.
+    bool WaitForFrame(DWORD timeoutMs = kWaitMs);
+    // Types the text's letters and digits (upper case or digits), one key each, and waits until a
+    // frame has read them; false when the game does not answer.
+    bool Type(const std::string& text);
 
 private:
     HWND FindWindowOfProcess() const;
