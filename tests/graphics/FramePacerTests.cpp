@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "graphics/D3DClass.h"
 #include "tests/support/DeviceFixture.h"
 
@@ -85,6 +87,19 @@ TEST(FramePacer, PresentWaitsForThePreviousFrameWithoutSpinning)
     drawSlowFrame();
     context->End(frameDrawn);
     device.Present();
+    // The first Present has no frame before it to wait for: its frame finishes after it returns,
+    // a whole slow frame later on this machine at its present load.
+    const DWORD firstReturned = GetTickCount();
+    while (!Done(context, frameDrawn) && GetTickCount() - firstReturned < 300000)
+        Sleep(1);
+    ASSERT_TRUE(Done(context, frameDrawn)) << "the first frame never finished";
+    const DWORD slowFrameMilliseconds = GetTickCount() - firstReturned;
+    // After a pacing Present the frame before it has finished; the device reports a finished query
+    // a moment after it gets there: a grace well short of a slow frame.
+    const DWORD graceMilliseconds = std::max<DWORD>(20, slowFrameMilliseconds / 3);
+    drawSlowFrame();
+    context->End(frameDrawn);
+    device.Present();
     double waitMilliseconds = 0.0;
     double busyMilliseconds = 0.0;
     for (int frame = 0; frame < 3; ++frame)
@@ -95,10 +110,8 @@ TEST(FramePacer, PresentWaitsForThePreviousFrameWithoutSpinning)
         device.Present();
         waitMilliseconds += double(GetTickCount() - start);
         busyMilliseconds += ThreadMilliseconds() - busyBefore;
-        // The device reports a finished query a moment after it gets there: a short grace, far
-        // shorter than a slow frame.
         const DWORD reported = GetTickCount();
-        while (!Done(context, frameDrawn) && GetTickCount() - reported < 20)
+        while (!Done(context, frameDrawn) && GetTickCount() - reported < graceMilliseconds)
             Sleep(1);
         EXPECT_TRUE(Done(context, frameDrawn)) << "the frame before frame " << frame;
         context->End(frameDrawn);

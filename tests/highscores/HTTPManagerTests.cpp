@@ -17,9 +17,12 @@
 
 namespace
 {
+// The client's time-out where a request is meant to time out; elsewhere it is far longer than any
+// answer can take on a loaded machine.
 constexpr int kShortTimeoutMs = 1500;
-// Every wait of these tests is bounded by this: far above the short request time-out.
-constexpr auto kCallbackWait = std::chrono::seconds(15);
+constexpr int kGenerousTimeoutMs = 300000;
+// Every wait of these tests is bounded by this.
+constexpr auto kCallbackWait = std::chrono::seconds(300);
 
 struct JsonResult
 {
@@ -34,14 +37,15 @@ protected:
     void SetUp() override
     {
         Configuration::Clear();
-        Configuration::SetInt("HTTP.DefaultTimeoutMS", kShortTimeoutMs);
+        Configuration::SetInt("HTTP.DefaultTimeoutMS", kGenerousTimeoutMs);
         ASSERT_TRUE(server.Start());
         manager = std::make_unique<HTTPManager>();
     }
     void TearDown() override
     {
-        manager.reset();
+        // The server first: a request it still holds then ends at once instead of at its time-out.
         server.Stop();
+        manager.reset();
         Configuration::Clear();
     }
 
@@ -65,7 +69,7 @@ protected:
 
 TEST_F(HTTPManagerTest, ReadsTheTimeoutSetting)
 {
-    EXPECT_EQ(manager->GetDefaultTimeoutMs(), kShortTimeoutMs);
+    EXPECT_EQ(manager->GetDefaultTimeoutMs(), kGenerousTimeoutMs);
     Configuration::Clear();
     EXPECT_EQ(HTTPManager().GetDefaultTimeoutMs(), 2000);
 }
@@ -150,6 +154,8 @@ TEST_F(HTTPManagerTest, PostSendsTheBodyAsUtf8JsonAndReportsTheStatus)
 // Faults without an answer: status 0 and a null value, never a hang.
 TEST_F(HTTPManagerTest, MissingAnswersGiveStatusZero)
 {
+    Configuration::SetInt("HTTP.DefaultTimeoutMS", kShortTimeoutMs);
+    manager = std::make_unique<HTTPManager>();
     server.SetDefaultReply({200, "[]", true});
     const std::wstring closed = L"http://127.0.0.1:" + std::to_wstring(LoopbackHttpServer::FindClosedPort()) + L"/";
     struct Case
@@ -203,7 +209,7 @@ TEST_F(HTTPManagerTest, ShutdownWithARequestInFlightFinishesItsCallback)
                          EXPECT_EQ(status, 0);
                          calls->fetch_add(1);
                      });
-    ASSERT_TRUE(server.WaitForRequests(1, 10000));
+    ASSERT_TRUE(server.WaitForRequests(1, 300000));
     EXPECT_EQ(manager->GetInFlightCount(), 1);
     manager->Shutdown();
     EXPECT_EQ(calls->load(), 1);

@@ -16,8 +16,12 @@
 
 namespace
 {
+// The client's time-out where a request is meant to time out; elsewhere it is far longer than any
+// answer can take on a loaded machine.
 constexpr int kShortTimeoutMs = 1500;
-constexpr unsigned kWaitMs = 15000;
+constexpr int kGenerousTimeoutMs = 300000;
+// Every wait of these tests is bounded by this.
+constexpr unsigned kWaitMs = 300000;
 const std::string kSecret = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
 // A version id with a space, a slash and a non-ASCII letter, percent-encoded in the path.
 const std::wstring kVersion = L"1.0 Hard/\u00fc";
@@ -51,18 +55,19 @@ protected:
     }
     void TearDown() override
     {
+        // The server first: a request it still holds then ends at once instead of at its time-out.
+        server.Stop();
         requests.reset();
         http.reset();
-        server.Stop();
         Configuration::Clear();
     }
 
-    void Configure(const std::wstring& baseUrl, const std::string& secret = kSecret)
+    void Configure(const std::wstring& baseUrl, const std::string& secret = kSecret, int timeoutMs = kGenerousTimeoutMs)
     {
         requests.reset();
         http.reset();
         Configuration::Clear();
-        Configuration::SetInt("HTTP.DefaultTimeoutMS", kShortTimeoutMs);
+        Configuration::SetInt("HTTP.DefaultTimeoutMS", timeoutMs);
         Configuration::SetWString("HighscoreServer.URL", baseUrl);
         Configuration::SetString("HighscoreServer.Secret", secret);
         http = std::make_unique<HTTPManager>();
@@ -150,7 +155,8 @@ TEST_F(HighscoreRequestsTest, ListRepliesSetFlagsEntriesAndStatus)
         switch (c.target)
         {
         case Case::Server:
-            Configure(server.WideUrl("/hs/"));
+            // A held reply ends by the client's time-out only.
+            Configure(server.WideUrl("/hs/"), kSecret, c.reply.hold ? kShortTimeoutMs : kGenerousTimeoutMs);
             break;
         case Case::Refused:
             Configure(L"http://127.0.0.1:" + std::to_wstring(closed) + L"/hs/");
@@ -227,11 +233,13 @@ TEST_F(HighscoreRequestsTest, FailedPostFetchesNothing)
 
 TEST_F(HighscoreRequestsTest, SecondWinWhileThePostIsInFlightDoesNotPostAgain)
 {
-    server.SetReply("/hs/insert", {200, "ok", false, 300});
+    server.SetReply("/hs/insert", {200, "ok", true});
     server.SetReply(kRetrievePath, {200, "[]"});
     requests->SubmitScore(L"Ann", 10.0f);
     ExpectFlags({true, false, false});
     requests->SubmitScore(L"Ann", 11.0f);
+    ASSERT_TRUE(server.WaitForRequests(1, kWaitMs));
+    server.Release();
     ASSERT_TRUE(WaitUntil([&] { return requests->IsIdle(); }));
     ASSERT_TRUE(WaitForReplies());
     const auto sent = server.GetRequests();
@@ -263,28 +271,26 @@ TEST_F(HighscoreRequestsTest, SecretMustBe64UpperCaseHexCharacters)
 }
 
 // A reply of the round before the restart changes nothing, even while the new round's own request
-// has set the same flag again. The server answers the old request after 0.3 s, the new one after
-// 1.5 s; the client's time-out is far longer than both.
+// has set the same flag again. The server holds both requests and answers the old one first.
 TEST_F(HighscoreRequestsTest, LateReplyAfterAResetIsIgnored)
 {
-    Configuration::SetInt("HTTP.DefaultTimeoutMS", 8000);
-    http = std::make_unique<HTTPManager>();
-    requests = HighscoreRequests::Create(http.get(), kVersion);
-    server.SetReply(kRetrievePath, {200, R"([{"name":"Old","score":"1"}])", false, 300});
+    server.SetReply(kRetrievePath, {200, R"([{"name":"Old","score":"1"}])", true});
     requests->RequestHighscores();
     ASSERT_TRUE(server.WaitForRequests(1, kWaitMs));
     EXPECT_TRUE(requests->ResetRequestFlags());
     ExpectFlags({false, false, false});
 
-    server.SetReply(kRetrievePath, {200, R"([{"name":"New","score":"2"}])", false, 1500});
+    server.SetReply(kRetrievePath, {200, R"([{"name":"New","score":"2"}])", true});
     requests->RequestHighscores();
     ASSERT_TRUE(server.WaitForRequests(2, kWaitMs));
+    server.ReleaseFirst(1);
     // The old reply has been handled: only the new request is left.
     ASSERT_TRUE(WaitUntil([&] { return http->GetInFlightCount() == 1; }));
     ExpectFlags({false, true, false});
     EXPECT_TRUE(requests->GetEntries().empty());
     EXPECT_EQ(requests->GetLastReplyStatus(), 0);
 
+    server.Release();
     ASSERT_TRUE(WaitUntil([&] { return requests->IsIdle(); }));
     ExpectFlags({false, false, false});
     ExpectEntries(requests->GetEntries(), {{L"New", 2.0f}});
@@ -294,11 +300,13 @@ TEST_F(HighscoreRequestsTest, LateReplyAfterAResetIsIgnored)
 // to write to.
 TEST_F(HighscoreRequestsTest, ReplyAfterTheOwnerIsGoneTouchesNothing)
 {
-    server.SetReply(kRetrievePath, {200, R"([{"name":"Ann","score":"1"}])", false, 200});
+    server.SetReply(kRetrievePath, {200, R"([{"name":"Ann","score":"1"}])", true});
     requests->RequestHighscores();
     std::weak_ptr<HighscoreRequests> watch = requests;
     requests.reset();
     EXPECT_TRUE(watch.expired());
+    ASSERT_TRUE(server.WaitForRequests(1, kWaitMs));
+    server.Release();
     ASSERT_TRUE(WaitForReplies());
     EXPECT_EQ(server.GetRequests().size(), 1u);
 }

@@ -136,6 +136,22 @@ void LoopbackHttpServer::SetReply(const std::string& target, const Reply& reply)
     replies[target] = reply;
 }
 
+void LoopbackHttpServer::ReleaseFirst(size_t count)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = std::max(released, count);
+    }
+    changed.notify_all();
+}
+
+void LoopbackHttpServer::Release()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    released = std::max(released, requests.size());
+    changed.notify_all();
+}
+
 std::vector<LoopbackHttpServer::Request> LoopbackHttpServer::GetRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -283,17 +299,20 @@ void LoopbackHttpServer::Serve(SOCKET client)
         data.erase(0, contentLength);
 
         Reply reply;
+        size_t index = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             reply = ReplyFor(request.target);
+            index = requests.size();
             requests.push_back(request);
         }
         changed.notify_all();
         if (reply.hold)
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return stopping; });
-            break;
+            changed.wait(lock, [&] { return stopping || index < released; });
+            if (stopping)
+                break;
         }
         if (reply.delayMs > 0)
         {

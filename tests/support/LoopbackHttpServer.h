@@ -2,8 +2,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 for tests of the high-score client: it listens on a free
 // port of its own, records every request (method, target, headers, body) and answers each with
 // the reply set for its path, or, without one, the default reply. A reply can also hold the answer
-// back (the client times out) until the server stops. Every wait is bounded; Stop (or the
-// destructor) closes all sockets and joins the server's threads.
+// back until the test releases it, or (the client times out) until the server stops. Every wait is
+// bounded; Stop (or the destructor) closes all sockets and joins the server's threads.
 
 #include <winsock2.h>
 
@@ -22,7 +22,7 @@ public:
     {
         int status = 200;
         std::string body;
-        // Keeps the connection open without answering, until the server stops.
+        // Keeps the connection open without answering until Release (then answers) or Stop.
         bool hold = false;
         // Answers only after this many milliseconds (cut short when the server stops).
         unsigned delayMs = 0;
@@ -54,6 +54,10 @@ public:
     // For requests whose target (path and query) equals `target` exactly.
     void SetReply(const std::string& target, const Reply& reply);
 
+    // Answers the held requests among the first `count` recorded; Release() answers all held so far.
+    void ReleaseFirst(size_t count);
+    void Release();
+
     std::vector<Request> GetRequests() const;
     // Waits up to timeoutMs for at least `count` recorded requests.
     bool WaitForRequests(size_t count, unsigned timeoutMs) const;
@@ -72,6 +76,7 @@ private:
     std::thread acceptThread;
     std::vector<std::thread> connectionThreads;
     bool stopping = false;
+    size_t released = 0;   // held requests with a lower index (in `requests`) are answered
     Reply defaultReply;
     std::map<std::string, Reply> replies;
     std::vector<Request> requests;
