@@ -31,9 +31,10 @@ namespace
 // Frames drawn at a new time of day before its frame is read: the sun follows the clock in the
 // frame after the change, the moon and the stars follow the sun.
 constexpr int kSettleFrames = 6;
-// Guards against a run that never gets there (the frames themselves are not timed).
-constexpr ULONGLONG kCountdownLimitMs = 60000;
-constexpr ULONGLONG kRunLimitMs = 240000;
+// Guards against a run that never gets there (the frames themselves are not timed), generous
+// enough for a loaded two-core machine.
+constexpr ULONGLONG kCountdownLimitMs = 300000;
+constexpr ULONGLONG kRunLimitMs = 600000;
 
 uint8_t EncodeChannel(float linear, bool srgb)
 {
