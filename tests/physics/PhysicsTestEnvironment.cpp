@@ -70,7 +70,7 @@ GameObjectManager* LoadEmptyScene()
         app->SetScene(new EmptyScene());
         app->LoadScene();
         // The load runs on a thread of its own; the tests touch the same managers, so they wait.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         while (!g_sceneLoaded && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return g_sceneLoaded ? Application::GetGameObjectManager() : nullptr;

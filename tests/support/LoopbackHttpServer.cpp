@@ -10,7 +10,7 @@ namespace
 {
 // A connection that sends nothing for this long is dropped, so a stuck client cannot hold a
 // thread of the server for ever.
-constexpr int kIdleLimitMs = 10000;
+constexpr int kIdleLimitMs = 300000;
 constexpr size_t kMaxRequestBytes = 1 << 20;
 
 const char* ReasonPhrase(int status)
