@@ -148,6 +148,8 @@ public:
     void PumpMessages()
     {
         app.RefreshDebugLayer();
+        // Every message from here on is handled after this frame's update.
+        app.window->SetFrameNumber(++frameNumber);
         app.PumpWindowMessages();
     }
     bool QuitRequested() const { return app.quit; }
@@ -157,6 +159,7 @@ private:
 
     Application& app;
     Camera* camera = nullptr;
+    uint64_t frameNumber = 0;
 };
 
 Application::Application()

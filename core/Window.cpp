@@ -126,6 +126,7 @@ void Window::Create()
     }
     m_classRegistered = true;
 
+    m_frameNumberMessage = RegisterWindowMessageW(kFrameNumberMessage);
     m_style = kPopupStyle;
     m_handle = CreateWindowExW(0, m_className.c_str(), m_title.c_str(), m_style, m_position.x, m_position.y, m_size.x,
                                m_size.y, nullptr, nullptr, m_instance, nullptr);
@@ -148,6 +149,8 @@ LRESULT Window::WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     // Messages sent while CreateWindowExW runs already need the handle for size queries.
     if (!m_handle)
         m_handle = handle;
+    if (message == m_frameNumberMessage && message != 0)
+        return static_cast<LRESULT>(m_frameNumber);
 
     switch (message)
     {

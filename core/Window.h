@@ -10,6 +10,7 @@
 
 #include "platform/math/XMath.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     LRESULT WindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     // Dispatches every queued message of this window.
     void PumpMessages();
+
+    // The window answers the registered message kFrameNumberMessage with the number of frames the
+    // main loop has finished. A program that drives the game through its window (the end-to-end
+    // tests) sends it to wait for a whole frame after the keys it pressed.
+    static constexpr const wchar_t* kFrameNumberMessage = L"Zorvat.FrameNumber";
+    void SetFrameNumber(uint64_t frame) { m_frameNumber = frame; }
 
     // Mode switches. Entering mode 1 or 2 from the windowed mode keeps the windowed position and
     // size; leaving either special mode restores them.
@@ -148,4 +155,6 @@ private:
     int m_lastResizeCallbackHandle = 0;
     std::wstring m_className = L"Quellograph13";
     bool m_classRegistered = false;
+    UINT m_frameNumberMessage = 0;
+    uint64_t m_frameNumber = 0;
 };

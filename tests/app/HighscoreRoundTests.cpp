@@ -117,7 +117,8 @@ TEST(HighscoreRound, WonRoundPostsOnceAndShowsTheReturnedTable)
     ASSERT_TRUE(body.is_object()) << requests[0].body;
     EXPECT_EQ(body.value("version", ""), "0.1.0Normal");
     EXPECT_EQ(body.value("secret", ""), kShippedSecret);
-    EXPECT_GE(body.value("name", "").size(), 3u) << requests[0].body;
+    // The typed name, as the game spells typed letters.
+    EXPECT_EQ(body.value("name", ""), "zed") << requests[0].body;
     ASSERT_TRUE(body.contains("score") && body["score"].is_number()) << requests[0].body;
     EXPECT_GE(body["score"].get<double>(), 0.0);
     EXPECT_LT(body["score"].get<double>(), 5.0);

@@ -1,5 +1,6 @@
 #include "tests/support/GameProcess.h"
 
+#include "core/Window.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
@@ -240,16 +241,25 @@ bool GameProcess::WaitForFrame(DWORD timeoutMs)
 {
     if (!window)
         return false;
-    // A sent message is answered the next time the game's main loop pumps its messages, once per
-    // frame after the frame's update; keys posted before it are taken from the queue in that same
-    // pump. The second answer therefore comes after a whole frame that has read them.
-    for (int pump = 0; pump < 2; ++pump)
+    // The game answers the frame-number message while it pumps its messages, once per frame after
+    // the frame's update; keys posted before the first question are taken from the queue in that
+    // same pump. A larger answer comes from a later pump: a whole frame has read those keys.
+    const UINT query = RegisterWindowMessageW(Window::kFrameNumberMessage);
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    DWORD_PTR first = 0;
+    if (!SendMessageTimeoutW(window, query, 0, 0, SMTO_NORMAL, timeoutMs, &first))
+        return false;
+    for (;;)
     {
-        DWORD_PTR result = 0;
-        if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result))
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end)
             return false;
+        DWORD_PTR frame = 0;
+        if (!SendMessageTimeoutW(window, query, 0, 0, SMTO_NORMAL, static_cast<UINT>(end - now), &frame))
+            return false;
+        if (frame > first)
+            return true;
     }
-    return true;
 }
 
 bool GameProcess::Type(const std::string& text)

@@ -62,8 +62,8 @@ public:
     // Waits until the main loop runs the loaded scene ("Scene started."): from then on the game
     // handles every key it is sent.
     bool WaitForScene(DWORD timeoutMs = kWaitMs);
-    // Returns once the game has run a whole frame after every message sent to it so far: keys
-    // pressed before have been seen by that frame's update. False when the game does not answer.
+    // Returns once the game has run a whole frame after every key pressed so far: that frame's
+    // update has read them. False when the game does not answer.
     bool WaitForFrame(DWORD timeoutMs = kWaitMs);
     // Types the text's letters and digits (upper case or digits), one key each, and waits until a
     // frame has read them; false when the game does not answer.
