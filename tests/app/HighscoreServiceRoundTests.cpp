@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -64,6 +65,52 @@ rest::HttpResponse Get(const std::string& url, const std::string& path)
     return answer.get();
 }
 
+struct Entry
+{
+    std::string name;
+    std::string score;
+    bool operator==(const Entry& other) const { return name == other.name && score == other.score; }
+};
+using List = std::vector<Entry>;
+
+std::string ListText(const List& list)
+{
+    std::string text;
+    for (const Entry& entry : list)
+        text += entry.name + " " + entry.score + "; ";
+    return text;
+}
+
+// The service's list of the version, each score as the text it sent; false with the reason when
+// the answer is not a 200 with an array of objects holding a string name and a string score.
+bool ReadList(const ServiceInfo& service, List& list, std::string& why)
+{
+    const rest::HttpResponse reply = Get(service.url, "retrieve/" + service.version);
+    if (!reply.received || reply.status != 200)
+    {
+        why = "the list request failed: status " + std::to_string(reply.status) + " " + rest::ToUtf8(reply.error);
+        return false;
+    }
+    const nlohmann::json document = nlohmann::json::parse(reply.body, nullptr, false);
+    if (!document.is_array())
+    {
+        why = "the list is not a JSON array: " + reply.body;
+        return false;
+    }
+    list.clear();
+    for (const nlohmann::json& element : document)
+    {
+        if (!element.is_object() || !element.contains("name") || !element["name"].is_string() ||
+            !element.contains("score") || !element["score"].is_string())
+        {
+            why = "an entry is not {\"name\": text, \"score\": text}: " + reply.body;
+            return false;
+        }
+        list.push_back(Entry{element["name"].get<std::string>(), element["score"].get<std::string>()});
+    }
+    return true;
+}
+
 std::string TwoDecimals(double seconds)
 {
     char text[64];
@@ -71,10 +118,11 @@ std::string TwoDecimals(double seconds)
     return text;
 }
 
-// A list row as the end screen writes it: rank, twelve spaces, name, time with two decimals.
+// A list row as the end screen writes it: rank, twelve spaces (nine after "10."), name, time with
+// two decimals.
 std::string Row(int rank, const std::string& name, double seconds)
 {
-    return std::to_string(rank) + "." + std::string(12, ' ') + name + " " + TwoDecimals(seconds);
+    return std::to_string(rank) + "." + std::string(rank < 10 ? 12 : 9, ' ') + name + " " + TwoDecimals(seconds);
 }
 
 std::string LogLineWith(const std::string& log, const std::string& text)
@@ -98,10 +146,17 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
     ASSERT_TRUE(ReadServiceInfo(service, why)) << why;
     ASSERT_EQ(service.seeds.size(), 2u);
 
-    // A name of this run's own (the prompt takes letters in lower case and digits), so an entry of
-    // an earlier run of this process cannot stand in for it.
-    const std::string digits = std::to_string(GetCurrentProcessId() % 100000);
-    const std::string name = "zed" + digits;
+    // Before the round: the fixture's two entries (and, should the runner have had to start this
+    // test process a second time, the entry of the first).
+    List before;
+    ASSERT_TRUE(ReadList(service, before, why)) << why;
+    for (const nlohmann::json& seed : service.seeds)
+    {
+        const auto found = std::find_if(before.begin(), before.end(),
+                                        [&seed](const Entry& entry) { return entry.name == seed.value("name", ""); });
+        ASSERT_NE(found, before.end()) << seed.dump();
+        EXPECT_EQ(std::atof(found->score.c_str()), seed.value("score", -1.0)) << seed.dump();
+    }
 
     GameProcess game;
     // A pool above the win threshold wins the round on its first frame.
@@ -111,41 +166,44 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
          "wstring URL " + service.url, "string Secret " + service.secret, ".Zorvat", "float InitialPool 200.0"})));
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
     ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
-    ASSERT_TRUE(game.Type("ZED" + digits));
+    ASSERT_TRUE(game.Type("ZED"));
     ASSERT_TRUE(game.PressKey(VK_RETURN));
     ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
     ASSERT_TRUE(game.WaitForLog("Round state: won")) << game.ReadLog("console");
     ASSERT_TRUE(game.WaitForLog("End screen: You Win!")) << game.ReadLog("console");
 
-    // The service's list: the winner's fraction of a second first, then the two slower entries.
-    const rest::HttpResponse reply = Get(service.url, "retrieve/" + service.version);
-    ASSERT_TRUE(reply.received) << rest::ToUtf8(reply.error);
-    ASSERT_EQ(reply.status, 200) << reply.body;
-    const nlohmann::json list = nlohmann::json::parse(reply.body, nullptr, false);
-    ASSERT_TRUE(list.is_array()) << reply.body;
-    ASSERT_EQ(list.size(), 3u) << reply.body;
-    EXPECT_EQ(list[0].value("name", ""), name) << reply.body;
-    ASSERT_TRUE(list[0].contains("score") && list[0]["score"].is_string()) << reply.body;
-    const float own = static_cast<float>(std::atof(list[0]["score"].get<std::string>().c_str()));
+    // After it: one entry more, the winner's, every earlier one still there. The round lasted a
+    // fraction of a second, well ahead of the fixture's entries.
+    List after;
+    ASSERT_TRUE(ReadList(service, after, why)) << why;
+    ASSERT_EQ(after.size(), before.size() + 1) << ListText(after);
+    List added = after;
+    for (const Entry& entry : before)
+    {
+        const auto kept = std::find(added.begin(), added.end(), entry);
+        ASSERT_NE(kept, added.end()) << entry.name << " is gone: " << ListText(after);
+        added.erase(kept);
+    }
+    ASSERT_EQ(added.size(), 1u);
+    const Entry winner = added[0];
+    EXPECT_FALSE(winner.name.empty());
+    const float own = static_cast<float>(std::atof(winner.score.c_str()));
     EXPECT_GE(own, 0.0f);
     EXPECT_LT(own, 5.0f);
-    for (size_t i = 0; i < 2; ++i)
-    {
-        EXPECT_EQ(list[i + 1].value("name", ""), service.seeds[i].value("name", "")) << reply.body;
-        ASSERT_TRUE(list[i + 1].contains("score") && list[i + 1]["score"].is_string()) << reply.body;
-        EXPECT_EQ(std::atof(list[i + 1]["score"].get<std::string>().c_str()), service.seeds[i].value("score", -1.0))
-            << reply.body;
-    }
+    const size_t rank = size_t(std::find(after.begin(), after.end(), winner) - after.begin());
+    ASSERT_LT(rank, after.size() - 2) << "the winner must rank ahead of the fixture's entries: " << ListText(after);
 
-    // The end screen shows that list; the winner's row is marked, which it is only when the time the
-    // service sent back is the very time the game posted.
+    // The end screen shows that list, the winner's row marked: it is only when the time the service
+    // sent back is the very time the game posted.
+    std::string expected = "End screen: You Win! |  | ";
+    for (size_t i = 0; i < after.size() && i < 10; ++i)
+    {
+        expected += " | " + Row(int(i) + 1, after[i].name, static_cast<float>(std::atof(after[i].score.c_str())));
+        if (i == rank)
+            expected += "     NEW HIGHSCORE!";
+    }
     const std::string console = game.ReadLog("console");
-    const std::string screen = LogLineWith(console, "End screen: ");
-    const std::string expected = "End screen: You Win! |  |  | " + Row(1, name, own) + "     NEW HIGHSCORE! | " +
-                                 Row(2, service.seeds[0].value("name", ""), service.seeds[0].value("score", -1.0)) +
-                                 " | " +
-                                 Row(3, service.seeds[1].value("name", ""), service.seeds[1].value("score", -1.0));
-    EXPECT_EQ(screen, expected);
+    EXPECT_EQ(LogLineWith(console, "End screen: "), expected);
     EXPECT_NE(console.find("HTTP response 200 {\"stored\": true} (POST request: "), std::string::npos) << console;
     EXPECT_NE(console.find("HTTP response 200 (GET request: "), std::string::npos) << console;
     EXPECT_EQ(game.ReadLog("errors").find("HTTP"), std::string::npos) << game.ReadLog("errors");

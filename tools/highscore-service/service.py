@@ -171,6 +171,9 @@ class HighscoreHandler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "ZorvatHighscores/1"
     timeout = CONNECTION_TIMEOUT_S
+    # The header and the body of a reply leave in two writes; with Nagle's algorithm the body would
+    # wait for the client's delayed acknowledgement of the header (40 ms on Linux).
+    disable_nagle_algorithm = True
 
     def do_GET(self):
         path = self.path.split("?", 1)[0]
