@@ -64,8 +64,9 @@ std::string GameProcess::PrepareFolder(const std::string& name, const std::vecto
         fs::copy(game / sub, folder / sub, fs::copy_options::recursive, error);
     // Tests start from the shipped settings, not from those this machine keeps in its game folder
     // (scripts/play writes its high-score secret there).
-    fs::copy_file(fs::path(ENGINE_SOURCE_DIR) / "Config" / "local.cfg", folder / "Config" / "local.cfg",
-                  fs::copy_options::overwrite_existing, error);
+    std::ofstream shipped(folder / "Config" / "local.cfg", std::ios::binary | std::ios::trunc);
+    shipped << ReadFile((fs::path(ENGINE_SOURCE_DIR) / "Config" / "local.cfg").string());
+    shipped.close();
     // A title of its own tells this game's window from those of tests running beside it.
     std::ofstream extra(folder / "Config" / "test.cfg", std::ios::binary);
     extra << ".Global\nstring Title " << kTitlePrefix << name << "\n";
