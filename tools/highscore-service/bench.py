@@ -12,8 +12,6 @@ import argparse
 import http.client
 import json
 import multiprocessing
-import os
-import sqlite3
 import sys
 import tempfile
 import time
@@ -33,8 +31,9 @@ def client(port, index, start_at, stop_at, results):
         time.sleep(0.001)
     while time.time() < stop_at:
         number += 1
-        body = json.dumps({"version": VERSION, "name": "C%02dP%d" % (index, number), "score": (index * 7919 + number) % 100000 / 100.0,
-                           "secret": SECRET})
+        # Distinct names, times spread over 0 to 1000 s.
+        score = (index * 7919 + number) % 100000 / 100.0
+        body = json.dumps({"version": VERSION, "name": "C%02dP%d" % (index, number), "score": score, "secret": SECRET})
         began = time.perf_counter()
         try:
             connection.request("POST", "/zorvat/insert", body, {"Content-Type": "application/json"})
@@ -96,7 +95,8 @@ def main():
     print("posts per second %.0f" % (accepted / args.seconds))
     print("latency ms: p50 %.2f, p90 %.2f, p99 %.2f, max %.2f" %
           tuple(1000 * percentile(latencies, f) for f in (0.5, 0.9, 0.99, 1.0)))
-    print("rows stored %d: %s" % (rows, "equal to the posts accepted" if rows == accepted else "NOT EQUAL to the posts accepted"))
+    verdict = "equal to the posts accepted" if rows == accepted else "NOT EQUAL to the posts accepted"
+    print("rows stored %d: %s" % (rows, verdict))
     return 0 if rows == accepted and refused == 0 and failed == 0 and code == 0 else 1
 
 
