@@ -63,6 +63,11 @@ std::string GameProcess::PrepareFolder(const std::string& name, const std::vecto
     const fs::path game(GameFolder());
     for (const char* sub : {"Config", "Data"})
         fs::copy(game / sub, folder / sub, fs::copy_options::recursive, error);
+    // Tests start from the shipped settings, not from those this machine keeps in its game folder
+    // (scripts/play writes its high-score secret there).
+    std::ofstream shipped(folder / "Config" / "local.cfg", std::ios::binary | std::ios::trunc);
+    shipped << ReadFile((fs::path(ENGINE_SOURCE_DIR) / "Config" / "local.cfg").string());
+    shipped.close();
     // A title of its own tells this game's window from those of tests running beside it.
     std::ofstream extra(folder / "Config" / "test.cfg", std::ios::binary);
     extra << ".Global\nstring Title " << kTitlePrefix << name << "\n";

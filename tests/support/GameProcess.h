@@ -25,8 +25,8 @@ public:
     // The game folder the build assembles (executable, Config, Data).
     static std::string GameFolder();
     // A fresh working folder under the test folder with copies of the game's Config and Data
-    // folders; a file that "includes.cfg" names last gives the window the title "ZorvatTest_" +
-    // name and holds the `extraConfig` lines.
+    // folders, with the shipped "local.cfg" instead of the machine's own; a file that "includes.cfg"
+    // names last gives the window the title "ZorvatTest_" + name and holds the `extraConfig` lines.
     static std::string PrepareFolder(const std::string& name, const std::vector<std::string>& extraConfig);
 
     // Starts the game in the working folder; false when the process could not be created.
