@@ -186,7 +186,8 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
     }
     ASSERT_EQ(added.size(), 1u);
     const Entry winner = added[0];
-    EXPECT_FALSE(winner.name.empty());
+    // The typed name, as the game spells typed letters.
+    EXPECT_EQ(winner.name, "zed");
     const float own = static_cast<float>(std::atof(winner.score.c_str()));
     EXPECT_GE(own, 0.0f);
     EXPECT_LT(own, 5.0f);
