@@ -47,6 +47,9 @@ const XMFLOAT3 kLightDirection(0.5f, -1.0f, 0.3f);
 const XMFLOAT3 kCubeCentre(0.0f, 1.5f, 0.0f);
 constexpr float kCubeHalfEdge = 0.75f;
 constexpr uint32_t kShadowResolution = 512;
+// White direct light, and the sun's ambient colour that lights as 1 (the full daytime ambient,
+// "Sun.LightColor.AmbientDay" at its largest channel): the ambient weight alone then sets the shade.
+const XMFLOAT3 kUnitAmbient(0.15f, 0.15f, 0.15f);
 
 // Signed distance in pixels from a convex polygon's outline (counter-clockwise or clockwise), positive inside.
 float DistanceInside(const std::vector<XMFLOAT2>& hull, float x, float y)
@@ -148,7 +151,7 @@ protected:
     {
         camera->PreRender();
         light->UpdateCascades(*camera);
-        SunLightBuffer::Upload(*light, XMFLOAT3(1, 1, 1), XMFLOAT3(0, 0, 0));
+        SunLightBuffer::Upload(*light, XMFLOAT3(1, 1, 1), kUnitAmbient);
         scheduler->ClearCameraTarget(camera.get());
         scheduler->RenderShadowmaps({light.get()}, camera.get());
         scheduler->UpdateMatrixBufferWithLight(camera.get(), light.get());
