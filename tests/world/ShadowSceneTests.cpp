@@ -133,6 +133,8 @@ protected:
 
     void TearDown() override
     {
+        // Materials made by later tests start without a light again.
+        PhongShading::ReceiveShadowsFrom(nullptr);
         ReleaseCubeOverFloor(scheduler);
         Configuration::SetBool("Shadow.Enable", shadowsWereOn);
         Configuration::SetInt("ShadowMap.Resolution", configuredResolution);
@@ -507,5 +509,81 @@ TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplac
     EXPECT_NE(MaterialManager::Instance()->Get(L"ShadowlessFirst"), first);
     delete second;
     EXPECT_EQ(std::count(registry.begin(), registry.end(), second), 0);
+}
+
+// The game's figures get their lit materials while the round runs, after the scene handed its light
+// to every lit material (PhongShading::ReceiveShadowsFrom, where the scene adds the light). A figure
+// made that way and standing in the cube's shadow is shadowed there: the top of a grey box under the
+// cube shows only its ambient share, while the same box out in the light shows ambient and diffuse
+// light. Both materials are made after the hand-over and never given a map themselves.
+TEST_F(ShadowScene, AFigureStandingInTheCubesShadowIsShadowed)
+{
+    PhongShading::ReceiveShadowsFrom(light.get());
+    EXPECT_EQ(floorMaterial->GetShadowMap(), light->GetShadowMap());
+    EXPECT_EQ(cubeMaterial->GetShadowMap(), light->GetShadowMap());
+
+    // Boxes 0.4 wide and 0.6 tall standing on the floor. The shaded one stands where the cube's
+    // centre throws its shadow (the light's direction from (0, 1.5, 0) down to y = 0): the lines
+    // from its top corners and its foot towards the light all pass through the cube, and its top
+    // (0.6) stays below the cube's underside (0.75). The lit one stands beside the shadow.
+    const XMVECTOR d = XMVector3Normalize(XMLoadFloat3(&kLightDirection));
+    const float reach = kCubeCentre.y / -XMVectorGetY(d);
+    const XMFLOAT3 shaded(kCubeCentre.x + XMVectorGetX(d) * reach, 0.3f, kCubeCentre.z + XMVectorGetZ(d) * reach);
+    const XMFLOAT3 lit(1.5f, 0.3f, -1.5f);
+    const XMFLOAT3 halfSize(0.3f, 0.3f, 0.3f);
+    // The camera looks down at both from close by, from the side away from the light, so that the
+    // cube hides neither box and each top covers several pixels.
+    const XMFLOAT3 eye(2.5f, 3.5f, 2.0f);
+    const XMFLOAT3 target(1.1f, 0.4f, -0.5f);
+    const XMFLOAT3 view(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    camera->SetPosition(eye);
+    camera->SetRotation(XMQuaternionRotationRollPitchYaw(
+        std::asin(-view.y / std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z)), std::atan2(view.x, view.z),
+        0.0f));
+    std::vector<std::unique_ptr<Renderable>> figures;
+    for (const XMFLOAT3& centre : {shaded, lit})
+    {
+        PhongShading* material = CreatePhongMaterial(L"FigureInTheSun" + std::to_wstring(figures.size()));
+        EXPECT_EQ(material->GetTextures(Material::PixelStage)[1], light->GetShadowMap());
+        material->SetColor(0.0f, kFloorGrey, 0.0f, 1.0f);
+        material->SetShadingParameters(kDiffuseWeight, kAmbientWeight, 400.0f);
+        figures.push_back(std::make_unique<Renderable>(material, cubeGeometry.get(),
+                                                       BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                       std::vector<std::wstring>{L"DefaultRenderPass"}));
+        figures.back()->SetPosition(centre);
+        figures.back()->SetScale(halfSize);
+        scheduler->AutoAssign(figures.back().get());
+    }
+
+    RenderFrame();
+    RenderFrame();
+    const std::vector<XMFLOAT4> image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
+    const int width = int(camera->GetWidth());
+    // The middle of a box's top face and its eight neighbours (the face covers several pixels each
+    // way): green, no red (the grey floor around it has both).
+    auto topOf = [&](const XMFLOAT3& centre)
+    {
+        const XMFLOAT2 p = ScreenOf(XMFLOAT3(centre.x, centre.y + halfSize.y, centre.z));
+        std::vector<XMFLOAT4> texels;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                texels.push_back(image[size_t(int(p.y) + dy) * size_t(width) + size_t(int(p.x) + dx)]);
+        return texels;
+    };
+    // The top faces up: green 0.5 x (0.2 + 0.8 x n.l) in the light, 0.5 x 0.2 in shadow.
+    const float nDotL = -XMVectorGetY(d);
+    for (const XMFLOAT4& texel : topOf(lit))
+    {
+        EXPECT_NEAR(texel.y, kFloorGrey * (kAmbientWeight + kDiffuseWeight * nDotL), 0.03f) << "in the light";
+        EXPECT_NEAR(texel.x, 0.0f, 0.01f) << "in the light";
+    }
+    for (const XMFLOAT4& texel : topOf(shaded))
+    {
+        EXPECT_NEAR(texel.y, kFloorGrey * kAmbientWeight, 0.03f) << "in the cube's shadow";
+        EXPECT_NEAR(texel.x, 0.0f, 0.01f) << "in the cube's shadow";
+    }
+
+    for (const std::unique_ptr<Renderable>& figure : figures)
+        RemoveFromRenderableLists({figure.get()});
 }
 }   // namespace
