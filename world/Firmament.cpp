@@ -212,6 +212,7 @@ void Firmament::ReadScatteringSettings(Sun* light)
     p.phaseFunctionG = m_g;
     p.earthRadius = Configuration::GetFloat("ALS.EarthRadius", 0.0f);
     p.heightOfAtmosphere = Configuration::GetFloat("ALS.HeightOfAtmosphere", 0.0f);
+    p.particleScaleHeights = Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f));
 }
 
 LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters& p)
@@ -230,6 +231,12 @@ LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters&
     sky.AngularRayleighScattering = kAngularRayleighScattering;
     sky.TotalExtinction = Sum(kRayleighScattering, mieExtinction);
     sky.PhaseFunctionG = g;
+    // The built shaders take the atmosphere's dimensions and the sample step from here, not from
+    // the macros (which only a shader compiled from source at run time would see).
+    sky.EarthRadius = p.earthRadius;
+    sky.AtmosphereTopHeight = p.heightOfAtmosphere;
+    sky.ParticleScaleHeights = p.particleScaleHeights;
+    sky.InitialSampleStep = uint32_t(std::max(p.initialSampleStepInSlice, 1));
     return sky;
 }
 

@@ -394,6 +394,60 @@ TEST(LightScattering, StencilClassifiesTheSamplesAndThePixelsOfAFlatScene)
     Configuration::SetFloat("ALS.RefinementThreshold", 0.03f);
 }
 
+// The atmosphere's dimensions and the refinement's step reach the built shaders from the
+// configuration, read when the sky is made. With a thinner, lower atmosphere on a smaller earth
+// and a step of 32: the optical-depth table straight up from the ground holds H exp(-h / H) / cos
+// for the new scale heights H and the new top; from the top of the atmosphere 0.3 below the
+// horizontal the ray misses the small earth (its horizon lies sqrt(1 - (R / (R + h))^2) = 0.34
+// below, against 0.16 on the shipped earth, where the ray meets the ground and is blocked); and
+// the flat sky is ray marched every 32 samples, not every 16.
+TEST(LightScattering, TheAtmosphereSettingsReachTheShaders)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    Configuration::SetFloat("ALS.RefinementThreshold", 1e6f);
+    Configuration::SetFloat("ALS.EarthRadius", 636000.0f);
+    Configuration::SetFloat("ALS.HeightOfAtmosphere", 40000.0f);
+    Configuration::SetFloat2("ALS.ParticleScale", XMFLOAT2(2000.0f, 300.0f));
+    Configuration::SetInt("ALS.InitialSampleStepInSlice", 32);
+    SetLowSun();
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    PrecomputeOpticalDepth* tables = scene.sky->GetComponent<PrecomputeOpticalDepth>();
+    ASSERT_NE(tables, nullptr);
+    scene.sky->Start();
+
+    const std::vector<float> unoccluded =
+        BytesAs<float>(ReadTextureBytes(device, *tables->GetUnoccluded()->GetResource(), 8));
+    ASSERT_EQ(unoccluded.size(), 1024u * 1024u * 2u);
+    const size_t up = (1023u * 1024u + 0u) * 2u;
+    const float height = 0.5f / 1024.0f * 40000.0f;
+    const float cosine = 1023.5f / 1024.0f * 2.0f - 1.0f;
+    EXPECT_NEAR(unoccluded[up], 2000.0f * std::exp(-height / 2000.0f) / cosine, 10.0f);
+    EXPECT_NEAR(unoccluded[up + 1], 300.0f * std::exp(-height / 300.0f) / cosine, 2.0f);
+    // Row 358 holds the cosine (358.5 / 1024) x 2 - 1 = -0.2998, column 1023 the atmosphere's top.
+    const std::vector<float> occluded = BytesAs<float>(ReadTextureBytes(device, *tables->GetOccluded()->GetResource(), 8));
+    ASSERT_EQ(occluded.size(), unoccluded.size());
+    const size_t below = (358u * 1024u + 1023u) * 2u;
+    EXPECT_LT(occluded[below], 1e19f);
+    EXPECT_EQ(occluded[below], unoccluded[below]);
+
+    const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    scene.ClearedFrame(grey, 0.999f);
+    const std::vector<XMFLOAT4> marched =
+        BytesAs<XMFLOAT4>(ReadTextureBytes(device, *scene.sky->GetComponent<DoRayMarch>()->GetTarget()->GetResource(), 16));
+    ASSERT_EQ(marched.size(), 1024u * 1024u);
+    for (uint32_t slice : {0u, 256u, 700u})
+        for (uint32_t sample : {0u, 16u, 31u, 32u, 48u, 64u, 512u, 1008u, 1023u})
+        {
+            const XMFLOAT4& light = marched[slice * 1024u + sample];
+            if (sample % 32 == 0 || sample == 1023)
+                EXPECT_GT(light.z, 0.0f) << "slice " << slice << " sample " << sample;
+            else
+                EXPECT_EQ(light.z, 0.0f) << "slice " << slice << " sample " << sample;
+        }
+    Configuration::SetFloat("ALS.RefinementThreshold", 0.03f);
+}
+
 // Mean colour of the rows between the two fractions of the image height.
 XMFLOAT3 MeanOfRows(const std::vector<XMFLOAT4>& image, int width, int height, float top, float bottom)
 {
