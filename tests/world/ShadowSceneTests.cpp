@@ -98,23 +98,26 @@ std::vector<XMFLOAT2> ConvexHull(std::vector<XMFLOAT2> points)
     return hull;
 }
 
+// Draws of the default pass into the shadow cascades and into the camera in one frame, counted by
+// a profiler installed for that frame.
+struct FrameDraws
+{
+    double shadow = 0.0;
+    double scene = 0.0;
+};
+
 class ShadowScene : public ::testing::Test, protected CubeOverFloorScene
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartWorldTestApplication());
-        device = Application::GetD3DClass();
-        scheduler = Application::GetRenderPassManager();
+        ASSERT_TRUE(StartCubeOverFloorScene(XMFLOAT3(0.0f, 7.0f, -7.0f), XM_PI / 4));
         shadowsWereOn = Configuration::GetBool("Shadow.Enable", false);
         configuredResolution = Configuration::GetInt("ShadowMap.Resolution", 0);
         Configuration::SetBool("Shadow.Enable", true);
         // The light's array takes its size from the configuration, its fitting from the argument.
         Configuration::SetInt("ShadowMap.Resolution", int(kShadowResolution));
 
-        camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 7.0f, -7.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0, 0, 0, 1));
-        camera->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PI / 4, 0.0f, 0.0f));
-        camera->PreRender();
         scheduler->SetReflectionsEnabled(false);
 
         light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
@@ -162,6 +165,26 @@ protected:
         scheduler->RenderReflectiveFloor(camera.get());
     }
 
+    // One frame with a profiler installed for it.
+    FrameDraws ProfiledFrame()
+    {
+        FrameProfiler profiler(nullptr, nullptr);
+        FrameProfiler::Install(&profiler);
+        profiler.BeginFrame();
+        RenderFrame();
+        profiler.EndFrame();
+        FrameProfiler::Install(nullptr);
+        FrameDraws draws;
+        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
+        {
+            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
+                draws.shadow += phase.draws;
+            if (phase.path == L"Render/DefaultRenderPass")
+                draws.scene += phase.draws;
+        }
+        return draws;
+    }
+
     XMFLOAT2 ScreenOf(XMFLOAT3 point) const
     {
         const XMVECTOR clip = XMVector3TransformCoord(XMLoadFloat3(&point), camera->GetViewProjection());
@@ -187,11 +210,8 @@ protected:
         shadowOutline = ConvexHull(shadowPoints);
     }
 
-    D3DClass* device = nullptr;
-    RenderPassManager* scheduler = nullptr;
     bool shadowsWereOn = false;
     int configuredResolution = 0;
-    std::unique_ptr<Camera> camera;
     std::unique_ptr<CascadeLightSource> light;
     PhongShading* cubeMaterial = nullptr;
 };
@@ -261,37 +281,12 @@ TEST_F(ShadowScene, TheCubeShadowsTheFloorWhereTheLightPutsItAndNotWithShadowsOf
     EXPECT_EQ(off.shadowPixels, on.shadowPixels);
 }
 
-// Draws of the default pass into the shadow cascades and into the camera in one frame, counted by
-// a profiler installed for that frame.
-struct FrameDraws
-{
-    double shadow = 0.0;
-    double scene = 0.0;
-};
 
 // Ordinary objects are drawn only where they can show: a cube far beside the view and beyond every
 // cascade's box is drawn neither into the maps nor into the camera; a second cube next to the
 // first is drawn into both.
 TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
 {
-    auto drawsOfAFrame = [&]()
-    {
-        FrameProfiler profiler(nullptr, nullptr);
-        FrameProfiler::Install(&profiler);
-        profiler.BeginFrame();
-        RenderFrame();
-        profiler.EndFrame();
-        FrameProfiler::Install(nullptr);
-        FrameDraws draws;
-        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
-        {
-            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
-                draws.shadow += phase.draws;
-            if (phase.path == L"Render/DefaultRenderPass")
-                draws.scene += phase.draws;
-        }
-        return draws;
-    };
     auto extraCube = [&](XMFLOAT3 centre)
     {
         auto extra = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
@@ -303,7 +298,7 @@ TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
         return extra;
     };
 
-    const FrameDraws alone = drawsOfAFrame();
+    const FrameDraws alone = ProfiledFrame();
     EXPECT_EQ(alone.scene, 1.0);
     // The cube lies in at least the cascade around it, and a cascade draws it at most once.
     EXPECT_GE(alone.shadow, 1.0);
@@ -311,12 +306,12 @@ TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
 
     // 400 units to the side; the camera sees 100 units deep, and the cascades cover only that.
     std::unique_ptr<Renderable> farCube = extraCube(XMFLOAT3(400.0f, 1.5f, 0.0f));
-    const FrameDraws withFar = drawsOfAFrame();
+    const FrameDraws withFar = ProfiledFrame();
     EXPECT_EQ(withFar.scene, alone.scene);
     EXPECT_EQ(withFar.shadow, alone.shadow);
 
     std::unique_ptr<Renderable> nearCube = extraCube(XMFLOAT3(1.0f, 1.5f, 1.0f));
-    const FrameDraws withNear = drawsOfAFrame();
+    const FrameDraws withNear = ProfiledFrame();
     EXPECT_EQ(withNear.scene, 2.0);
     EXPECT_GE(withNear.shadow, alone.shadow + 1.0);
 
@@ -350,18 +345,8 @@ TEST_F(ShadowScene, CastersLeftOutOfServedCascadesChangeNoPixel)
     auto render = [&](bool skip)
     {
         scheduler->SetSkipCoveredCascades(skip);
-        FrameProfiler profiler(nullptr, nullptr);
-        FrameProfiler::Install(&profiler);
-        profiler.BeginFrame();
-        RenderFrame();
-        profiler.EndFrame();
-        FrameProfiler::Install(nullptr);
         Result result;
-        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
-        {
-            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
-                result.shadowDraws += phase.draws;
-        }
+        result.shadowDraws = ProfiledFrame().shadow;
         result.image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
         return result;
     };
