@@ -1,7 +1,8 @@
 #pragma once
 // The engine's lit material: diffuse, shadow, normal and specular maps in pixel slots 0 to 3 with
 // three samplers. Every PhongShading joins a process-wide registry when built and leaves it when
-// deleted; those still alive at process exit are deleted then.
+// deleted; those still alive at process exit are deleted then. Through the registry every lit
+// material receives the scene's shadow-casting light (ReceiveShadowsFrom).
 
 #include "graphics/Material.h"
 #include "scene/IShadowReceiver.h"
@@ -67,7 +68,8 @@ private:
     Texture* diffuseMap = nullptr;
     Texture* normalMap = nullptr;
     Texture* specularMap = nullptr;
-    // Null without a light's shadow-map array: slot 1 then holds "FullLightMap" (fully lit).
+    // The received light's array when built after ReceiveShadowsFrom; null without a light's
+    // shadow-map array: slot 1 then holds "FullLightMap" (fully lit).
     Texture* shadowMap = nullptr;
 };
 
