@@ -17,6 +17,7 @@
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
 #include "scene/OculusFPController.h"
+#include "scene/PhongShading.h"
 #include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
@@ -60,9 +61,13 @@ Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
         sky->SetStars(manager->AddObject<Stars>(Configuration::GetFloat("Sky.Night.StarsIntensity", 0.0f), dust));
     }
     Sun* sun = sky->GetRequiredComponent<Sun>();
-    // A missing sun leaves the light list empty rather than holding a null light.
+    // A missing sun leaves the light list empty rather than holding a null light. Every lit material,
+    // those of the figures made later included, receives the sun's shadows.
     if (sun)
+    {
         manager->AddLight(sun->GetLight());
+        PhongShading::ReceiveShadowsFrom(sun->GetLight());
+    }
     return sky;
 }
 }   // namespace
@@ -101,7 +106,7 @@ void GameScene::Load(GameObjectManager* manager)
 {
     // The sky (with moon and stars) and the sun's light come first, then the camera's post-processing,
     // whose passes run in the order added: motion blur, lens flares, HDR tone mapping with bloom.
-    Firmament* sky = CreateSky(manager, GetCamera());
+    CreateSky(manager, GetCamera());
     AddPostProcessing();
 
     WavefrontGeometryManager::Instance()->LoadAll();
@@ -112,9 +117,7 @@ void GameScene::Load(GameObjectManager* manager)
     // The registry of lit materials deletes the floor material at exit; the manager keeps a copy.
     Reflective* floorMaterial = new Reflective();
     MaterialManager::Instance()->Add(L"FloorMaterial", *floorMaterial);
-    // The sun casts the floor's shadows.
-    floorMaterial->SetShadowMap(sky->GetSun());
-    floorMaterial->BindResources();
+    // Built with the sun's shadow map (the sky handed it to every lit material).
     floorMaterial->SetShadingParameters(kFloorShading[0], kFloorShading[1], kFloorShading[2]);
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);

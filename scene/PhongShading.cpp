@@ -21,6 +21,9 @@ const wchar_t* const kFullLightMapName = L"FullLightMap";
 
 // The process-wide blank shadow map, once made.
 Texture* g_fullLightMap = nullptr;
+// The shadow-map array of the light every lit material receives (ReceiveShadowsFrom); the texture
+// stays with the TextureManager.
+Texture* g_receivedShadowMap = nullptr;
 
 std::vector<Material*>& Registry()
 {
@@ -56,7 +59,7 @@ D3D11_SAMPLER_DESC PhongShading::ShadowComparisonSampler()
                            D3D11_COMPARISON_GREATER);
 }
 
-PhongShading::PhongShading(Texture* diffuse) : diffuseMap(diffuse)
+PhongShading::PhongShading(Texture* diffuse) : diffuseMap(diffuse), shadowMap(g_receivedShadowMap)
 {
     TextureManager* textures = TextureManager::Instance();
     normalMap = textures->Get(L"dummyNormalMap.dds");
@@ -181,6 +184,19 @@ void PhongShading::DeleteRegisteredMaterials()
 const std::vector<Material*>& PhongShading::GetRegistry()
 {
     return Registry();
+}
+
+void PhongShading::ReceiveShadowsFrom(ILight* light)
+{
+    g_receivedShadowMap = light ? light->GetShadowMap() : nullptr;
+    for (Material* material : Registry())
+        if (IShadowReceiver* receiver = dynamic_cast<IShadowReceiver*>(material))
+            receiver->SetShadowMap(light);
+}
+
+Texture* PhongShading::GetReceivedShadowMap()
+{
+    return g_receivedShadowMap;
 }
 
 PhongShading* CreatePhongMaterial(const std::wstring& name)

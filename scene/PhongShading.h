@@ -1,9 +1,11 @@
 #pragma once
 // The engine's lit material: diffuse, shadow, normal and specular maps in pixel slots 0 to 3 with
 // three samplers. Every PhongShading joins a process-wide registry when built and leaves it when
-// deleted; those still alive at process exit are deleted then.
+// deleted; those still alive at process exit are deleted then. Through the registry every lit
+// material receives the scene's shadow-casting light (ReceiveShadowsFrom).
 
 #include "graphics/Material.h"
+#include "scene/IShadowReceiver.h"
 
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@
 class ILight;
 class Texture;
 
-class PhongShading : public Material
+class PhongShading : public Material, public IShadowReceiver
 {
 public:
     // Takes "dummyNormalMap.dds" and "defaultWhite.dds" from the TextureManager, white colour.
@@ -26,7 +28,7 @@ public:
     void SetNormalMap(Texture* texture);
     // Takes the light's shadow-map array for slot 1; a null light (or one without a map) goes back
     // to the shared "FullLightMap".
-    void SetShadowMap(ILight* light);
+    void SetShadowMap(ILight* light) override;
 
     Texture* GetDiffuseMap() const { return diffuseMap; }
     Texture* GetNormalMap() const { return normalMap; }
@@ -39,6 +41,15 @@ public:
     // Deletes every registered material (last first) and frees the registry; once, at exit.
     static void DeleteRegisteredMaterials();
     static const std::vector<Material*>& GetRegistry();
+
+    // The scene's shadow-casting light for every lit material: each registered material (lit
+    // materials and the reflective floor) takes the light's shadow-map array now, and each one made
+    // later takes it when built. Called where the scene adds its light; null goes back to
+    // "FullLightMap" for all.
+    static void ReceiveShadowsFrom(ILight* light);
+    // The shadow-map array new lit materials take; null (they take "FullLightMap") until
+    // ReceiveShadowsFrom names a light.
+    static Texture* GetReceivedShadowMap();
 
     // The samplers of lit materials: the surface maps, the shadow map read as it is, and the
     // shadow map compared against.
@@ -57,7 +68,8 @@ private:
     Texture* diffuseMap = nullptr;
     Texture* normalMap = nullptr;
     Texture* specularMap = nullptr;
-    // Null without a light's shadow-map array: slot 1 then holds "FullLightMap" (fully lit).
+    // The received light's array when built after ReceiveShadowsFrom; null without a light's
+    // shadow-map array: slot 1 then holds "FullLightMap" (fully lit).
     Texture* shadowMap = nullptr;
 };
 

@@ -1,9 +1,10 @@
 #ifndef LIGHT_SCATTERING_COMMON_HLSLI
 #define LIGHT_SCATTERING_COMMON_HLSLI
 // What every light-scattering shader shares: the five buffers of "cbLightScatteringContainer", the
-// three samplers, the sizes of the epipolar sample space and the atmosphere model. The sizes and
-// the atmosphere's dimensions come as macros when a shader is compiled with the scattering macros;
-// the built bytecode uses the defaults below (the shipped configuration's values).
+// three samplers, the sizes of the epipolar sample space and the atmosphere model. The sizes are
+// fixed (the macros of the same names give the same values); the atmosphere's dimensions come from
+// the configuration through "LightScatteringSkyParams" (EarthRadius, AtmosphereTopHeight,
+// ParticleScaleHeights).
 #include "CameraAttributes.hlsli"
 #include "LightScatterinMiscDynamic.hlsli"
 #include "LightScatteringEffectParams.hlsli"
@@ -16,25 +17,10 @@
 #ifndef MAX_SAMPLES_IN_SLICE
 #define MAX_SAMPLES_IN_SLICE 1024
 #endif
-#ifndef INITIAL_SAMPLE_STEP
-#define INITIAL_SAMPLE_STEP 16
-#endif
-#ifndef EARTH_RADIUS
-#define EARTH_RADIUS 6360000.0
-#endif
-#ifndef ATM_TOP_HEIGHT
-#define ATM_TOP_HEIGHT 80000.0
-#endif
-#ifndef PARTICLE_SCALE_HEIGHT
-#define PARTICLE_SCALE_HEIGHT float2(7994.0, 1200.0)
-#endif
 
 SamplerState LinearClamp : register(s0);
 SamplerState LinearBorder : register(s1);
 
-static const float kEarthRadius = EARTH_RADIUS;
-static const float kAtmosphereTop = ATM_TOP_HEIGHT;
-static const float2 kScaleHeights = PARTICLE_SCALE_HEIGHT;
 // A slice that misses the screen carries this start and end.
 static const float kInvalidCoordinate = -1e4;
 // Particle amount standing for a path blocked by the earth.
@@ -83,26 +69,26 @@ float3 WorldPosition(float2 ndc, float cameraZ)
 // away with the earth).
 float HeightOf(float3 position)
 {
-    return length(position + float3(0.0, kEarthRadius, 0.0)) - kEarthRadius;
+    return length(position + float3(0.0, EarthRadius, 0.0)) - EarthRadius;
 }
 
 // Rayleigh and Mie particle densities at a height.
 float2 DensityAt(float height)
 {
-    return exp(-max(height, 0.0) / kScaleHeights);
+    return exp(-max(height, 0.0) / ParticleScaleHeights);
 }
 
 // Table coordinates of a height and the cosine of a zenith angle.
 float2 OpticalDepthUv(float height, float cosZenith)
 {
-    return float2(saturate(height / kAtmosphereTop), saturate(cosZenith * 0.5 + 0.5));
+    return float2(saturate(height / AtmosphereTopHeight), saturate(cosZenith * 0.5 + 0.5));
 }
 
 // Distance along the ray from a point to the top of the atmosphere.
 float DistanceToAtmosphereTop(float3 position, float3 direction)
 {
-    float3 centred = position + float3(0.0, kEarthRadius, 0.0);
-    float top = kEarthRadius + kAtmosphereTop;
+    float3 centred = position + float3(0.0, EarthRadius, 0.0);
+    float top = EarthRadius + AtmosphereTopHeight;
     float b = dot(centred, direction);
     float c = dot(centred, centred) - top * top;
     float disc = max(b * b - c, 0.0);
@@ -112,9 +98,9 @@ float DistanceToAtmosphereTop(float3 position, float3 direction)
 // Distance to the earth along the ray, or a negative number when the ray misses it.
 float DistanceToEarth(float3 position, float3 direction)
 {
-    float3 centred = position + float3(0.0, kEarthRadius, 0.0);
+    float3 centred = position + float3(0.0, EarthRadius, 0.0);
     float b = dot(centred, direction);
-    float c = dot(centred, centred) - kEarthRadius * kEarthRadius;
+    float c = dot(centred, centred) - EarthRadius * EarthRadius;
     float disc = b * b - c;
     if (disc < 0.0 || b > 0.0)
         return -1.0;

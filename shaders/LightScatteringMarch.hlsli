@@ -69,10 +69,10 @@ RayPhase PhaseAlong(float3 direction)
 // table; blocked by the earth when the sun is below the point's horizon).
 float2 SunAmountAt(float3 position)
 {
-    float3 centred = position + float3(0.0, kEarthRadius, 0.0);
+    float3 centred = position + float3(0.0, EarthRadius, 0.0);
     float radius = length(centred);
     float cosSun = dot(centred, DirectionToLight.xyz) / radius;
-    return OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(radius - kEarthRadius, cosSun), 0);
+    return OccludedNetDensity.SampleLevel(LinearClamp, OpticalDepthUv(radius - EarthRadius, cosSun), 0);
 }
 
 // Adds the scattering of a step of the given length around a point, with sunAmount particles

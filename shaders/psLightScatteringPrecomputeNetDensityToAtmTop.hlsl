@@ -13,7 +13,7 @@ static const uint kTableSteps = 128;
 
 TableOutput PrecomputeNetDensityToAtmTop(FullScreenPixel input)
 {
-    float height = input.TexCoord.x * kAtmosphereTop;
+    float height = input.TexCoord.x * AtmosphereTopHeight;
     float cosZenith = input.TexCoord.y * 2.0 - 1.0;
     float3 position = float3(0.0, height, 0.0);
     float3 direction = float3(sqrt(saturate(1.0 - cosZenith * cosZenith)), cosZenith, 0.0);

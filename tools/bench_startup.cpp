@@ -7,7 +7,8 @@
 // in the first frame.
 // [--without EFFECT]: the camera's post-process EFFECT (lineardepth, motionblur, lensflares, hdr), the
 // floor's reflection (reflection), the shadow maps (shadows), the shadow phase's leaving out casters
-// an earlier cascade serves (cascadeskip) or the GUI layers (gui) is taken off
+// an earlier cascade serves (cascadeskip), the sun's shadows on every lit material but the floor's
+// (figureshadows) or the GUI layers (gui) is taken off
 // after the scene has loaded, to measure what it costs; may be repeated.
 // [--no-sky]: the sky is not drawn: no moon and no stars (nor their star map), and the sky strip and
 // the sun's quads hidden from the first frame. The sun still lights the scene and casts its shadows.
@@ -56,7 +57,10 @@
 #include "scene/GUILabel.h"
 #include "scene/GUILayer.h"
 #include "scene/GameObjectManager.h"
+#include "scene/IShadowReceiver.h"
+#include "scene/PhongShading.h"
 #include "tools/bench/PhaseReport.h"
+#include "world/ITerrain.h"
 #include "world/Firmament.h"
 #include "world/HDRToneMapBloom.h"
 #include "world/LensFlareComponent.h"
@@ -111,6 +115,21 @@ bool HideGui(Camera* camera)
     return any;
 }
 
+// The lit materials of the figures go back to the blank "FullLightMap" and the floor alone keeps the
+// sun's shadows, as before every lit material received them.
+bool ShadowOnlyTheFloor()
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager || manager->GetLights().empty() || !manager->GetTerrain())
+        return false;
+    PhongShading::ReceiveShadowsFrom(nullptr);
+    IShadowReceiver* floor = dynamic_cast<IShadowReceiver*>(manager->GetTerrain()->GetMaterial());
+    if (!floor)
+        return false;
+    floor->SetShadowMap(manager->GetLights().front());
+    return true;
+}
+
 bool RemoveEffect(Camera* camera, const std::string& effect)
 {
     if (effect == "reflection")
@@ -129,6 +148,8 @@ bool RemoveEffect(Camera* camera, const std::string& effect)
         Application::GetRenderPassManager()->SetSkipCoveredCascades(false);
         return true;
     }
+    if (effect == "figureshadows")
+        return ShadowOnlyTheFloor();
     if (effect == "gui")
         return HideGui(camera);
     if (effect == "lineardepth")

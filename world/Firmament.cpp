@@ -9,7 +9,6 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/RenderPassInit.h"
-#include "graphics/BlendDescription.h"
 #include "graphics/BufferContainer.h"
 #include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
@@ -33,6 +32,7 @@
 #include "world/PrecomputeOpticalDepth.h"
 #include "world/RefineSampleLocation.h"
 #include "world/SliceEndpoints.h"
+#include "world/SkyPassSupport.h"
 #include "world/SliceUVDirAndOrigin.h"
 #include "world/UnwrapAndApply.h"
 #include "world/Stars.h"
@@ -171,19 +171,8 @@ void Firmament::CreateSkyPass()
 
 void Firmament::CreateSunPass()
 {
-    RenderPassInit description;
-    description.UniqueName = L"SunRenderPass";
-    description.ShaderInit.ShaderMask =
-        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
-    description.ShaderInit.VertexShader.Filename = L"vsSun";
-    description.ShaderInit.PixelShader.Filename = L"psSun";
-    description.DepthStencilDesc.DepthEnable = FALSE;
-    description.DepthStencilDesc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
-    description.BlendDesc = AdditiveBlendDesc();
-    description.RenderPassBucket = RenderPassBucket::PreRender;
-    description.AutoAssign = true;
-    if (RenderPassManager* scheduler = Application::GetRenderPassManager())
-        m_sunPass = scheduler->CreateRenderPass(description);
+    // The sun's two quads and the moon name the pass; it draws them by automatic assignment.
+    m_sunPass = SkyPassSupport::CreateAdditivePass(L"SunRenderPass", L"vsSun", L"psSun", true);
 }
 
 void Firmament::ReadScatteringSettings(Sun* light)
@@ -212,6 +201,7 @@ void Firmament::ReadScatteringSettings(Sun* light)
     p.phaseFunctionG = m_g;
     p.earthRadius = Configuration::GetFloat("ALS.EarthRadius", 0.0f);
     p.heightOfAtmosphere = Configuration::GetFloat("ALS.HeightOfAtmosphere", 0.0f);
+    p.particleScaleHeights = Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f));
 }
 
 LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters& p)
@@ -230,6 +220,12 @@ LightScatteringSkyParams Firmament::ComputeSkyParams(const ScatteringParameters&
     sky.AngularRayleighScattering = kAngularRayleighScattering;
     sky.TotalExtinction = Sum(kRayleighScattering, mieExtinction);
     sky.PhaseFunctionG = g;
+    // The built shaders take the atmosphere's dimensions and the sample step from here, not from
+    // the macros (which only a shader compiled from source at run time would see).
+    sky.EarthRadius = p.earthRadius;
+    sky.AtmosphereTopHeight = p.heightOfAtmosphere;
+    sky.ParticleScaleHeights = p.particleScaleHeights;
+    sky.InitialSampleStep = uint32_t(std::max(p.initialSampleStepInSlice, 1));
     return sky;
 }
 

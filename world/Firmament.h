@@ -41,7 +41,9 @@ public:
     // Fills the parameter record from the light and the "ALS" keys.
     void ReadScatteringSettings(Sun* light);
     void ReadLensFlareSettings();
-    // The scattering shaders' macros, from the configuration.
+    // The scattering shaders' macros, from the configuration. The shaders the build compiles take
+    // the atmosphere's dimensions and the sample step from "LightScatteringSkyParams" instead
+    // (ComputeSkyParams), so the configuration reaches them without a rebuild.
     static void SetScatteringMacros(RenderPassInit& description);
     // Appends the linear-clamp, linear-border and comparison samplers to the pixel stage.
     static void AddScatteringSamplers(Material* material);

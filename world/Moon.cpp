@@ -1,15 +1,10 @@
 #include "world/Moon.h"
 
-#include <cfloat>
-
-#include "core/Application.h"
 #include "graphics/BufferContainerManager.h"
-#include "graphics/D3DClass.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
-#include "graphics/SamplerDescription.h"
-#include "graphics/TextureManager.h"
+#include "world/SkyPassSupport.h"
 #include "world/SkyPath.h"
 
 using namespace DirectX;
@@ -31,13 +26,7 @@ Moon::Moon(float size, float latitudeDegrees, const XMFLOAT3& colour)
     Material* material = GetMaterial();
     material->SetColor(XMFLOAT4(colour.x, colour.y, colour.z, 1.0f));
     // The material is shared by every moon; it gets its texture and sampler once.
-    if (material->GetTextures(Material::PixelStage).empty())
-    {
-        material->AddTexture(Material::PixelStage, TextureManager::Instance()->Get(kTextureName));
-        if (D3DClass* device = Application::GetD3DClass())
-            material->AddSampler(device->GetSamplerState(DescribeSampler(
-                D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_BORDER, D3D11_COMPARISON_NEVER, 1)));
-    }
+    SkyPassSupport::TextureQuadMaterial(material, kTextureName);
 }
 
 XMFLOAT3 Moon::DirectionAt(const ClockTime& clock, float latitudeDegrees)

@@ -1,5 +1,6 @@
 #include "world/ParticleBuffers.h"
 
+#include <string>
 #include <vector>
 
 #include "core/Application.h"
@@ -28,6 +29,36 @@ D3D11_BUFFER_DESC StructuredBufferDesc(uint32_t capacity, UINT bindFlags)
     desc.MiscFlags = D3D11_RESOURCE_MISC_BUFFER_STRUCTURED;
     desc.StructureByteStride = sizeof(ParticleRecord);
     return desc;
+}
+
+// A structured buffer of `capacity` particle records (with the initial records when given) and its
+// one view over every record: an unordered-access view when uav is given (the simulation's), else a
+// shader-resource view into srv (the drawing's). False, with the device's refusal logged under the
+// name, when the buffer or its view cannot be made; what was made is left for the caller to release.
+bool MakeParticleBuffer(ID3D11Device* device, uint32_t capacity, const D3D11_SUBRESOURCE_DATA* initial,
+                        const char* name, ID3D11Buffer** buffer, ID3D11UnorderedAccessView** uav,
+                        ID3D11ShaderResourceView** srv)
+{
+    const D3D11_BUFFER_DESC desc =
+        StructuredBufferDesc(capacity, uav ? D3D11_BIND_UNORDERED_ACCESS : D3D11_BIND_SHADER_RESOURCE);
+    if (!DeviceError::Check(device->CreateBuffer(&desc, initial, buffer), (std::string(name) + " buffer").c_str(),
+                            LogLevel::Error))
+        return false;
+    if (uav)
+    {
+        D3D11_UNORDERED_ACCESS_VIEW_DESC view{};
+        view.Format = DXGI_FORMAT_UNKNOWN;
+        view.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
+        view.Buffer.NumElements = capacity;
+        return DeviceError::Check(device->CreateUnorderedAccessView(*buffer, &view, uav),
+                                  (std::string(name) + " unordered-access view").c_str(), LogLevel::Error);
+    }
+    D3D11_SHADER_RESOURCE_VIEW_DESC view{};
+    view.Format = DXGI_FORMAT_UNKNOWN;
+    view.ViewDimension = D3D11_SRV_DIMENSION_BUFFEREX;
+    view.BufferEx.NumElements = capacity;
+    return DeviceError::Check(device->CreateShaderResourceView(*buffer, &view, srv),
+                              (std::string(name) + " shader-resource view").c_str(), LogLevel::Error);
 }
 }   // namespace
 
@@ -77,35 +108,11 @@ bool ParticleBuffers::Create(uint32_t capacity)
         for (uint32_t& word : record.random)
             word = Random::NextUInt("General");
 
-    const D3D11_BUFFER_DESC particleDesc = StructuredBufferDesc(capacity, D3D11_BIND_UNORDERED_ACCESS);
     const D3D11_SUBRESOURCE_DATA initial{records.data(), 0, 0};
-    bool made = DeviceError::Check(device->CreateBuffer(&particleDesc, &initial, &m_particles),
-                                   "ParticleBuffers particle buffer", LogLevel::Error);
-    if (made)
-    {
-        D3D11_UNORDERED_ACCESS_VIEW_DESC view{};
-        view.Format = DXGI_FORMAT_UNKNOWN;
-        view.ViewDimension = D3D11_UAV_DIMENSION_BUFFER;
-        view.Buffer.FirstElement = 0;
-        view.Buffer.NumElements = capacity;
-        view.Buffer.Flags = 0;
-        made = DeviceError::Check(device->CreateUnorderedAccessView(m_particles, &view, &m_unorderedAccess),
-                                  "ParticleBuffers unordered-access view", LogLevel::Error);
-    }
-    const D3D11_BUFFER_DESC renderDesc = StructuredBufferDesc(capacity, D3D11_BIND_SHADER_RESOURCE);
-    made = made && DeviceError::Check(device->CreateBuffer(&renderDesc, nullptr, &m_render),
-                                      "ParticleBuffers render buffer", LogLevel::Error);
-    if (made)
-    {
-        D3D11_SHADER_RESOURCE_VIEW_DESC view{};
-        view.Format = DXGI_FORMAT_UNKNOWN;
-        view.ViewDimension = D3D11_SRV_DIMENSION_BUFFEREX;
-        view.BufferEx.FirstElement = 0;
-        view.BufferEx.NumElements = capacity;
-        view.BufferEx.Flags = 0;
-        made = DeviceError::Check(device->CreateShaderResourceView(m_render, &view, &m_shaderResource),
-                                  "ParticleBuffers shader-resource view", LogLevel::Error);
-    }
+    const bool made =
+        MakeParticleBuffer(device, capacity, &initial, "ParticleBuffers particle", &m_particles, &m_unorderedAccess,
+                           nullptr) &&
+        MakeParticleBuffer(device, capacity, nullptr, "ParticleBuffers render", &m_render, nullptr, &m_shaderResource);
     if (!made)
     {
         Release();

@@ -15,6 +15,7 @@ Reflective::Reflective()
     m_diffuse = textures->Get(L"defaultWhite.dds");
     m_normalMap = textures->Get(L"dummyNormalMap.dds");
     m_third = textures->Get(L"defaultWhite.dds");
+    m_shadowMap = PhongShading::GetReceivedShadowMap();
     PhongShading::RegisterMaterial(this);
     BindResources();
 }

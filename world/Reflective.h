@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/Material.h"
+#include "scene/IShadowReceiver.h"
 
 class ILight;
 class Texture;
@@ -11,8 +12,9 @@ class Texture;
 // The reflective floor's material: drawn by the pass "ReflectiveFloorPass" with a diffuse texture
 // (pixel slot 0), the light's cascaded shadow map or the blank placeholder "FullLightMap" (slot 1),
 // a normal map (slot 2) and a third texture (slot 3), and the samplers the floor shader reads.
-// Joins the PhongShading registry, which deletes it at exit if nobody did before.
-class Reflective : public Material
+// Joins the PhongShading registry, which deletes it at exit if nobody did before, and takes the
+// scene's shadow-casting light from it (PhongShading::ReceiveShadowsFrom), also when built later.
+class Reflective : public Material, public IShadowReceiver
 {
 public:
     Reflective();
@@ -28,7 +30,7 @@ public:
     void BindResources();
     // Takes the light's shadow-map array and binds it; a null light (or one without a map) goes
     // back to the placeholder.
-    void SetShadowMap(ILight* light);
+    void SetShadowMap(ILight* light) override;
 
     Texture* GetDiffuseTexture() const { return m_diffuse; }
     Texture* GetNormalMap() const { return m_normalMap; }

@@ -33,6 +33,8 @@ struct ScatteringParameters
     bool minMaxFlag = true;
     float heightOfAtmosphere = 0.0f;
     float earthRadius = 0.0f;
+    // "ALS.ParticleScale": the Rayleigh and Mie scale heights in metres.
+    DirectX::XMFLOAT2 particleScaleHeights{0.0f, 0.0f};
 };
 
 constexpr uint32_t kLightScatteringMiscDynamicBytes = 32;

@@ -8,16 +8,14 @@
 #include "core/Configuration.h"
 #include "core/Debug.h"
 #include "core/Random.h"
-#include "core/RenderPassInit.h"
-#include "graphics/BlendDescription.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/D3DClass.h"
 #include "graphics/FullScreenQuad.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderPass.h"
-#include "graphics/RenderPassManager.h"
 #include "graphics/Texture.h"
+#include "world/SkyPassSupport.h"
 #include "world/StarFieldGenerator.h"
 
 using namespace DirectX;
@@ -52,27 +50,15 @@ Stars::Stars(float starDensity, const XMFLOAT3& starDustColour)
 
 void Stars::CreateSkyPass()
 {
-    RenderPassInit description;
-    description.UniqueName = L"SkyboxPreRender";
-    description.ShaderInit.ShaderMask =
-        ShaderType(uint32_t(ShaderType::VertexShader) | uint32_t(ShaderType::PixelShader));
-    description.ShaderInit.VertexShader.Filename = L"vsGenerateFullScreenSkybox";
-    description.ShaderInit.PixelShader.Filename = L"psSkybox";
-    description.DepthStencilDesc = ZeroDepthStencilDesc();
-    // The stars add to the sky below them.
-    description.BlendDesc = AdditiveBlendDesc();
-    description.RenderPassBucket = RenderPassBucket::PreRender;
-    description.AutoAssign = false;
-
-    RenderPassManager* scheduler = Application::GetRenderPassManager();
-    if (!scheduler)
+    // The stars add to the sky below them; drawn by their own pass only.
+    m_skyPass =
+        SkyPassSupport::CreateAdditivePass(L"SkyboxPreRender", L"vsGenerateFullScreenSkybox", L"psSkybox", false);
+    if (!m_skyPass)
     {
         Debug::LogError("Stars: no render-pass scheduler; the stars are not drawn", LogLevel::Error);
         return;
     }
-    m_skyPass = scheduler->CreateRenderPass(description);
     m_skyPass->AddRenderable(this);
-    // Drawn by its own pass only.
     ClearRenderPassNames();
 }
 

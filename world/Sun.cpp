@@ -12,10 +12,9 @@
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/QuadGeometry.h"
-#include "graphics/SamplerDescription.h"
-#include "graphics/TextureManager.h"
 #include "scene/Camera.h"
 #include "scene/GameObject.h"
+#include "world/SkyPassSupport.h"
 #include "world/SkyPath.h"
 
 using namespace DirectX;
@@ -69,13 +68,7 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera)
     m_latitude = Configuration::GetFloat("World.Latitude", 0.0f);
 
     // The material is shared by every sun; it gets its texture and sampler once.
-    if (material->GetTextures(Material::PixelStage).empty())
-    {
-        material->AddTexture(Material::PixelStage, TextureManager::Instance()->Get(kTextureName));
-        if (D3DClass* device = Application::GetD3DClass())
-            material->AddSampler(device->GetSamplerState(DescribeSampler(
-                D3D11_FILTER_MIN_MAG_MIP_LINEAR, D3D11_TEXTURE_ADDRESS_BORDER, D3D11_COMPARISON_NEVER, 1)));
-    }
+    SkyPassSupport::TextureQuadMaterial(material, kTextureName);
     SunLightBuffer::Attach();
 
     m_rotationAxis = SkyPath::RotationAxis(m_latitude);

@@ -13,6 +13,8 @@
 #include "scene/Camera.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
+#include "world/Firmament.h"
+#include "world/Sun.h"
 #include "tests/support/GameProcess.h"
 #include "tests/support/GpuReadback.h"
 #include "tests/support/TestApplication.h"
@@ -29,8 +31,10 @@ namespace fs = std::filesystem;
 namespace
 {
 // Frames drawn at a new time of day before its frame is read: the sun follows the clock in the
-// frame after the change, the moon and the stars follow the sun.
+// frame after the change, the moon and the stars follow the sun. A view turned towards the sun turns
+// in the frame after that, and the camera follows the head in the next.
 constexpr int kSettleFrames = 6;
+constexpr int kFaceSunFrame = 2;
 // Guards against a run that never gets there (the frames themselves are not timed), generous
 // enough for a loaded two-core machine.
 constexpr ULONGLONG kCountdownLimitMs = 300000;
@@ -115,7 +119,9 @@ public:
             phase = Phase::Shots;
             return;
         case Phase::Shots:
-            if (++settled < kSettleFrames)
+            if (++settled == kFaceSunFrame && times[run.frames.size()].faceSun)
+                FaceSun(*scene->GetPlayer());
+            if (settled < kSettleFrames)
                 return;
             run.frames.push_back(ReadShownFrame());
             if (run.frames.size() == times.size())
@@ -143,6 +149,27 @@ private:
         clock.minute = times[index].minute;
         clock.seconds = 0.0f;
         settled = 0;
+    }
+
+    // Turns the body about the vertical and the head about its right vector, the way the mouse
+    // turns them, so that the view points at the sun.
+    static void FaceSun(Player& player)
+    {
+        const Sun* sun = nullptr;
+        for (GameObject* object : Application::GetGameObjectManager()->GetObjects())
+            if (const Firmament* sky = dynamic_cast<const Firmament*>(object))
+                sun = sky->GetSun();
+        GameObject* head = player.GetHead();
+        if (!sun || !head)
+            return;
+        const DirectX::XMFLOAT3 toSun = sun->GetDirectionToSun();
+        DirectX::XMFLOAT3 view;
+        DirectX::XMStoreFloat3(&view, DirectX::XMVector3Rotate(DirectX::XMVectorSet(0, 0, 1, 0),
+                                                               DirectX::XMLoadFloat4(&head->GetWorldRotation())));
+        const float yaw = std::atan2(toSun.x, toSun.z) - std::atan2(view.x, view.z);
+        const float pitch = std::acos(std::clamp(toSun.y, -1.0f, 1.0f)) - std::acos(std::clamp(view.y, -1.0f, 1.0f));
+        player.Rotate(DirectX::XMQuaternionRotationRollPitchYaw(0.0f, yaw, 0.0f));
+        head->Rotate(DirectX::XMQuaternionRotationRollPitchYaw(pitch, 0.0f, 0.0f));
     }
 
     void Finish(const std::string& why)

@@ -27,6 +27,8 @@ struct SkyTime
 {
     int hour = 0;
     int minute = 0;
+    // Turns the player (heading) and its head (pitch) so that the sun stands in the middle of the view.
+    bool faceSun = false;
 };
 
 struct SkyRun

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,5 +153,78 @@ TEST(GameSky, ScatteredSkyIsBlueAtNoonAndRedLowAtSunset)
     const double noonLowBlue = noon.Mean(0, 0.3, 0.4, 0.7, 0.49);
     EXPECT_GT(sunsetRed, sunsetBlue);
     EXPECT_GT(sunsetRed - sunsetBlue, noonLowRed - noonLowBlue + 0.05);
+}
+
+// Largest change of any channel between horizontally or vertically neighbouring texels of the
+// rectangle given as fractions of the frame, in 8-bit levels.
+int LargestNeighbourStep(const SkyFrame& frame, double left, double top, double right, double bottom)
+{
+    int largest = 0;
+    const auto texel = [&frame](int x, int y) { return &frame.bgra[(size_t(y) * frame.width + x) * 4]; };
+    for (int y = int(top * frame.height); y + 1 < int(bottom * frame.height); ++y)
+        for (int x = int(left * frame.width); x + 1 < int(right * frame.width); ++x)
+            for (int channel = 0; channel < 3; ++channel)
+            {
+                const int here = texel(x, y)[channel];
+                largest = std::max({largest, std::abs(texel(x + 1, y)[channel] - here),
+                                    std::abs(texel(x, y + 1)[channel] - here)});
+            }
+    return largest;
+}
+
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The scattered glow around a low sun, the view turned onto the sun at 17:00 (18 degrees above the
+// horizon): it falls off smoothly with the angle to the sun, so neighbouring texels of the 8-bit
+// image differ by a level or two at most (a staircase along the epipolar slices jumped by 3 to 4
+// levels every dozen texels). Beside the crosshair on both sides, clear of the HUD.
+TEST(GameSky, GlowBesideALowSunChangesByNoMoreThanTwoLevelsBetweenNeighbours)
+{
+    const SkyRun run = RunGameSky("sky_low_sun", {{17, 0, true}}, {".ALS", "bool Enable true"});
+    ASSERT_EQ(run.frames.size(), 1u) << run.failure << "\n" << run.log;
+    const SkyFrame& frame = run.frames[0];
+    ASSERT_EQ(frame.width, 1280);
+    ASSERT_EQ(frame.height, 720);
+    EXPECT_NE(run.log.find("light scattering on"), std::string::npos);
+
+    // The glow is there: bright near the sun, much darker towards the sides.
+    const double nearSun = frame.Mean(2, 0.58, 0.52, 0.6, 0.56);
+    const double farFromSun = frame.Mean(2, 0.82, 0.52, 0.84, 0.56);
+    EXPECT_GT(nearSun - farFromSun, 0.15) << nearSun << " beside the sun, " << farFromSun << " further out";
+    EXPECT_LE(LargestNeighbourStep(frame, 0.58, 0.28, 0.84, 0.72), 2);
+    EXPECT_LE(LargestNeighbourStep(frame, 0.16, 0.28, 0.42, 0.72), 2);
+}
+
+// The shipped game at midnight and at noon (scattering on, the shipped latitude and time of year):
+// at midnight the sky is dark but for the stars (its median texel near black, far below noon's),
+// and the floor, lit only by the sun's night ambient, is far darker than at noon.
+TEST(GameSky, MidnightSkyAndFloorAreDarkAgainstNoon)
+{
+    const SkyRun run = RunGameSky("sky_midnight", {{0, 0}, {12, 0}},
+                                  {".ALS", "bool Enable true", ".World", "float Latitude 30.0", "enum TimeOfYear 1"});
+    ASSERT_EQ(run.frames.size(), 2u) << run.failure << "\n" << run.log;
+    const SkyFrame& midnight = run.frames[0];
+    const SkyFrame& noon = run.frames[1];
+    for (const SkyFrame* frame : {&midnight, &noon})
+        ASSERT_GT(frame->width * frame->height, 0);
+
+    // The sky's top third, left of the minimap and below the clock.
+    const double nightSky = Median(midnight.Brightness(0.05, 0.08, 0.8, 0.33));
+    const double daySky = Median(noon.Brightness(0.05, 0.08, 0.8, 0.33));
+    EXPECT_LT(nightSky, 0.1);
+    EXPECT_LT(nightSky, 0.25 * daySky) << nightSky << " at midnight, " << daySky << " at noon";
+    const auto grey = [](const SkyFrame& frame, double left, double top, double right, double bottom)
+    { return (frame.Mean(0, left, top, right, bottom) + frame.Mean(1, left, top, right, bottom) +
+              frame.Mean(2, left, top, right, bottom)) / 3.0; };
+    EXPECT_LT(grey(midnight, 0.05, 0.08, 0.8, 0.33), 0.4 * grey(noon, 0.05, 0.08, 0.8, 0.33));
+
+    // The floor to the right, clear of the HUD's bars.
+    const double nightFloor = grey(midnight, 0.7, 0.6, 0.95, 0.8);
+    const double dayFloor = grey(noon, 0.7, 0.6, 0.95, 0.8);
+    EXPECT_LT(nightFloor, 0.5 * dayFloor) << nightFloor << " at midnight, " << dayFloor << " at noon";
 }
 }   // namespace

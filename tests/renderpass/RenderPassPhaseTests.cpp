@@ -36,23 +36,46 @@ class DrawListSorting : public ::testing::TestWithParam<SortCase>
 {
 };
 
-TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
+// A full-screen copy pass into a 4 x 4 target of its own, for the order tests: the renderables
+// given to it record the order in which it draws them into drawn.
+struct OrderScene
 {
     D3DClass* device = RenderPassTestDevice();
-    ASSERT_NE(device, nullptr);
-    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
     RenderPass pass;
-    ASSERT_EQ(pass.Init(DescribePass(L"Sorting", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
-    pass.AddRenderTarget(MakeColourTarget(L"SortingTarget", 4, 4));
+    std::vector<const Transformation*> drawn;
+
+    // False when there is no device or the pass does not build.
+    bool Build(const std::wstring& name)
+    {
+        if (!device)
+            return false;
+        UseShaderFolders(GameShaderFolder(), TestSourceFolder());
+        if (pass.Init(DescribePass(name, L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")) != 0)
+            return false;
+        pass.AddRenderTarget(MakeColourTarget(name + L"Target", 4, 4));
+        return true;
+    }
+
+    void Record(std::initializer_list<Renderable*> renderables)
+    {
+        for (Renderable* r : renderables)
+            r->SetShaderConstantsOverride([this](Transformation& t, const Material*) { drawn.push_back(&t); });
+    }
+};
+
+TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
+{
+    OrderScene scene;
+    ASSERT_TRUE(scene.Build(L"Sorting"));
+    RenderPass& pass = scene.pass;
+    std::vector<const Transformation*>& drawn = scene.drawn;
 
     Camera camera(XMFLOAT3(1.0f, 0.0f, 0.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     Renderable nearer(nullptr, nullptr, nullptr, {});
     Renderable farther(nullptr, nullptr, nullptr, {});
     nearer.SetPosition(1.0f, 2.0f, 0.0f);    // 2 from the camera
     farther.SetPosition(1.0f, 0.0f, 5.0f);   // 5 from the camera
-    std::vector<const Transformation*> drawn;
-    for (Renderable* r : {&nearer, &farther})
-        r->SetShaderConstantsOverride([&drawn](Transformation& t, const Material*) { drawn.push_back(&t); });
+    scene.Record({&nearer, &farther});
 
     const SortCase& c = GetParam();
     const Transformation* first = c.fartherFirst ? static_cast<Transformation*>(&farther) : &nearer;
@@ -63,7 +86,7 @@ TEST_P(DrawListSorting, OrdersByDistanceToTheCamera)
     {
         pass.SetRenderables(start);
         drawn.clear();
-        pass.Render(*device, &camera, c.flags);
+        pass.Render(*scene.device, &camera, c.flags);
         ASSERT_EQ(drawn.size(), 2u);
         EXPECT_EQ(drawn[0], first);
         EXPECT_EQ(drawn[1], second);
@@ -80,22 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Flags, DrawListSorting,
 
 TEST(RenderPassSorting, WithoutSortFlagsTheListOrderStays)
 {
-    D3DClass* device = RenderPassTestDevice();
-    ASSERT_NE(device, nullptr);
-    UseShaderFolders(GameShaderFolder(), TestSourceFolder());
-    RenderPass pass;
-    ASSERT_EQ(pass.Init(DescribePass(L"Unsorted", L"vsGenerateFullScreenQuad", L"psCopySRVToRTV")), 0);
-    pass.AddRenderTarget(MakeColourTarget(L"UnsortedTarget", 4, 4));
+    OrderScene scene;
+    ASSERT_TRUE(scene.Build(L"Unsorted"));
     Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     Renderable a(nullptr, nullptr, nullptr, {}), b(nullptr, nullptr, nullptr, {});
     a.SetPosition(0.0f, 0.0f, 2.0f);
     b.SetPosition(0.0f, 0.0f, 5.0f);
-    std::vector<const Transformation*> drawn;
-    for (Renderable* r : {&a, &b})
-        r->SetShaderConstantsOverride([&drawn](Transformation& t, const Material*) { drawn.push_back(&t); });
-    pass.SetRenderables({&a, &b});
-    pass.Render(*device, &camera, RenderFlag::NoFlags);
-    EXPECT_EQ(drawn, (std::vector<const Transformation*>{&a, &b}));
+    scene.Record({&a, &b});
+    scene.pass.SetRenderables({&a, &b});
+    scene.pass.Render(*scene.device, &camera, RenderFlag::NoFlags);
+    EXPECT_EQ(scene.drawn, (std::vector<const Transformation*>{&a, &b}));
 }
 
 TEST(FramePhases, ShadowCascadesAreClearedAndDrawnOnlyWhenEnabled)

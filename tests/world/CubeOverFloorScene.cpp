@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Application.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/CubeGeometry.h"
 #include "graphics/QuadGeometry.h"
@@ -10,6 +11,7 @@
 #include "scene/Camera.h"
 #include "scene/Renderable.h"
 #include "tests/support/TestApplication.h"
+#include "tests/world/WorldTestEnvironment.h"
 #include "world/ReflectionObject.h"
 #include "world/Reflective.h"
 
@@ -18,6 +20,18 @@ using namespace DirectX;
 CubeOverFloorScene::CubeOverFloorScene() = default;
 CubeOverFloorScene::~CubeOverFloorScene() = default;
 
+bool CubeOverFloorScene::StartCubeOverFloorScene(XMFLOAT3 cameraPosition, float cameraPitch)
+{
+    if (!StartWorldTestApplication())
+        return false;
+    device = Application::GetD3DClass();
+    scheduler = Application::GetRenderPassManager();
+    camera = std::make_unique<Camera>(cameraPosition, 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    camera->SetRotation(XMQuaternionRotationRollPitchYaw(cameraPitch, 0.0f, 0.0f));
+    camera->PreRender();
+    return device && scheduler;
+}
+
 void CubeOverFloorScene::BuildCubeOverFloor(Camera& camera, RenderPassManager& scheduler, Material* cubeMaterial,
                                             XMFLOAT3 cubeCentre, float cubeHalfEdge, float floorHalfSize)
 {
@@ -25,14 +39,16 @@ void CubeOverFloorScene::BuildCubeOverFloor(Camera& camera, RenderPassManager& s
     cubeGeometry = std::make_unique<CubeGeometry>();
     floorGeometry = std::make_unique<QuadGeometry>();
 
-    cube = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(), BufferContainerManager::Instance()->Get(L"GOBuf"),
+    cube = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
+                                        BufferContainerManager::Instance()->Get(L"GOBuf"),
                                         std::vector<std::wstring>{L"DefaultRenderPass"});
     cube->SetPosition(cubeCentre.x, cubeCentre.y, cubeCentre.z);
     cube->SetScale(cubeHalfEdge);
 
     floorMaterial = std::make_unique<Reflective>();
-    floor = std::make_unique<Renderable>(floorMaterial.get(), floorGeometry.get(),
-                                         BufferContainerManager::Instance()->Get(L"GOBuf"), std::vector<std::wstring>{});
+    floor =
+        std::make_unique<Renderable>(floorMaterial.get(), floorGeometry.get(),
+                                     BufferContainerManager::Instance()->Get(L"GOBuf"), std::vector<std::wstring>{});
     floor->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PIDIV2, 0.0f, 0.0f));
     floor->SetScale(floorHalfSize);
     reflection->AddSurface(floor.get());

@@ -9,6 +9,7 @@
 
 class Camera;
 class CubeGeometry;
+class D3DClass;
 class Material;
 class QuadGeometry;
 class ReflectionObject;
@@ -22,6 +23,11 @@ protected:
     CubeOverFloorScene();
     ~CubeOverFloorScene();
 
+    // Starts the world tests' application, takes its device and scheduler and makes the camera (60
+    // degrees, 0.1 to 100) at the position, looking along +z pitched down by the angle. False when
+    // the application does not start.
+    bool StartCubeOverFloorScene(DirectX::XMFLOAT3 cameraPosition, float cameraPitch);
+
     // The cube of the given centre and half edge, the floor scaled to the given half size with its
     // own reflective material (colour and shading are the test's to set), both handed to the
     // scheduler's lists as the frame worker does before the phases.
@@ -30,6 +36,9 @@ protected:
     // Out of every list, freed, the scheduler's lists cleared and its reflections on again.
     void ReleaseCubeOverFloor(RenderPassManager* scheduler);
 
+    D3DClass* device = nullptr;
+    RenderPassManager* scheduler = nullptr;
+    std::unique_ptr<Camera> camera;
     std::unique_ptr<ReflectionObject> reflection;
     // Made after the application started: geometry reaches the device through it.
     std::unique_ptr<CubeGeometry> cubeGeometry;

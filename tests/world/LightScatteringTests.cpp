@@ -238,6 +238,26 @@ TEST(LightScattering, TexturesHaveTheirSizesAndFormatsWith32BitMinMax)
 // (height 0.5 / 1024 x 80 km = 39.06 m) in its last row (cosine 1023.5 / 1024 x 2 - 1 = 0.99902, all
 // but straight up): H exp(-h / H) / cosine, for scale heights 7994 m and 1200 m (the top's share,
 // exp(-80000 / H), and the earth's curvature this near the zenith are below 0.01 %).
+// An optical-depth table: two floats (Rayleigh, Mie) per texel, row by row.
+std::vector<float> ReadTable(D3DClass& device, const Texture& table)
+{
+    return BytesAs<float>(ReadTextureBytes(device, table.GetResource() ? *table.GetResource() : nullptr, 8));
+}
+
+// Row 1023 is the cosine nearest 1 (straight up), column 0 the height nearest the ground: the
+// amounts up to the top there are H exp(-h / H) / cos for each scale height H, within half a percent.
+void ExpectAmountsStraightUp(const std::vector<float>& table, float top, XMFLOAT2 scaleHeights)
+{
+    const size_t up = (1023u * 1024u + 0u) * 2u;
+    ASSERT_GT(table.size(), up + 1);
+    const float height = 0.5f / 1024.0f * top;
+    const float cosine = 1023.5f / 1024.0f * 2.0f - 1.0f;
+    const float rayleigh = scaleHeights.x * std::exp(-height / scaleHeights.x) / cosine;
+    const float mie = scaleHeights.y * std::exp(-height / scaleHeights.y) / cosine;
+    EXPECT_NEAR(table[up], rayleigh, 0.005f * rayleigh);
+    EXPECT_NEAR(table[up + 1], mie, 0.005f * mie);
+}
+
 TEST(LightScattering, OpticalDepthTablesAreDrawnOnceWithTheAtmospheresAmounts)
 {
     ASSERT_TRUE(StartWorldTestApplication());
@@ -246,16 +266,12 @@ TEST(LightScattering, OpticalDepthTablesAreDrawnOnceWithTheAtmospheresAmounts)
     PrecomputeOpticalDepth* tables = scene.sky->GetComponent<PrecomputeOpticalDepth>();
     ASSERT_NE(tables, nullptr);
     scene.sky->Start();
-    std::vector<float> values = BytesAs<float>(ReadTextureBytes(device, *tables->GetUnoccluded()->GetResource(), 8));
+    std::vector<float> values = ReadTable(device, *tables->GetUnoccluded());
     ASSERT_EQ(values.size(), 1024u * 1024u * 2u);
-    // Row 1023 is the cosine nearest 1 (straight up), column 0 the height nearest the ground.
+    ExpectAmountsStraightUp(values, 80000.0f, XMFLOAT2(7994.0f, 1200.0f));
     const size_t up = (1023u * 1024u + 0u) * 2u;
-    const float height = 0.5f / 1024.0f * 80000.0f;
-    const float cosine = 1023.5f / 1024.0f * 2.0f - 1.0f;
-    EXPECT_NEAR(values[up], 7994.0f * std::exp(-height / 7994.0f) / cosine, 40.0f);
-    EXPECT_NEAR(values[up + 1], 1200.0f * std::exp(-height / 1200.0f) / cosine, 6.0f);
     // Straight down from near the ground the earth blocks the ray.
-    const std::vector<float> occluded = BytesAs<float>(ReadTextureBytes(device, *tables->GetOccluded()->GetResource(), 8));
+    const std::vector<float> occluded = ReadTable(device, *tables->GetOccluded());
     EXPECT_GE(occluded[0], 1e19f);
 
     // Cleared after the start, the tables stay cleared over further starts and frames.
@@ -266,7 +282,7 @@ TEST(LightScattering, OpticalDepthTablesAreDrawnOnceWithTheAtmospheresAmounts)
         scene.sky->Start();
         scene.Frame();
     }
-    values = BytesAs<float>(ReadTextureBytes(device, *tables->GetUnoccluded()->GetResource(), 8));
+    values = ReadTable(device, *tables->GetUnoccluded());
     EXPECT_EQ(values[up], 0.0f);
     EXPECT_EQ(values[values.size() / 2], 0.0f);
 }
@@ -391,6 +407,55 @@ TEST(LightScattering, StencilClassifiesTheSamplesAndThePixelsOfAFlatScene)
         EXPECT_EQ(withFix[i].x, withoutFix[i].x) << "pixel " << i;
         EXPECT_EQ(withFix[i].z, withoutFix[i].z) << "pixel " << i;
     }
+    Configuration::SetFloat("ALS.RefinementThreshold", 0.03f);
+}
+
+// The atmosphere's dimensions and the refinement's step reach the built shaders from the
+// configuration, read when the sky is made. With a thinner, lower atmosphere on a smaller earth
+// and a step of 32: the optical-depth table straight up from the ground holds H exp(-h / H) / cos
+// for the new scale heights H and the new top; from the top of the atmosphere 0.3 below the
+// horizontal the ray misses the small earth (its horizon lies sqrt(1 - (R / (R + h))^2) = 0.34
+// below, against 0.16 on the shipped earth, where the ray meets the ground and is blocked); and
+// the flat sky is ray marched every 32 samples, not every 16.
+TEST(LightScattering, TheAtmosphereSettingsReachTheShaders)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    Configuration::SetFloat("ALS.RefinementThreshold", 1e6f);
+    Configuration::SetFloat("ALS.EarthRadius", 636000.0f);
+    Configuration::SetFloat("ALS.HeightOfAtmosphere", 40000.0f);
+    Configuration::SetFloat2("ALS.ParticleScale", XMFLOAT2(2000.0f, 300.0f));
+    Configuration::SetInt("ALS.InitialSampleStepInSlice", 32);
+    SetLowSun();
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    PrecomputeOpticalDepth* tables = scene.sky->GetComponent<PrecomputeOpticalDepth>();
+    ASSERT_NE(tables, nullptr);
+    scene.sky->Start();
+
+    const std::vector<float> unoccluded = ReadTable(device, *tables->GetUnoccluded());
+    ASSERT_EQ(unoccluded.size(), 1024u * 1024u * 2u);
+    ExpectAmountsStraightUp(unoccluded, 40000.0f, XMFLOAT2(2000.0f, 300.0f));
+    // Row 358 holds the cosine (358.5 / 1024) x 2 - 1 = -0.2998, column 1023 the atmosphere's top.
+    const std::vector<float> occluded = ReadTable(device, *tables->GetOccluded());
+    ASSERT_EQ(occluded.size(), unoccluded.size());
+    const size_t below = (358u * 1024u + 1023u) * 2u;
+    EXPECT_LT(occluded[below], 1e19f);
+    EXPECT_EQ(occluded[below], unoccluded[below]);
+
+    const float grey[4] = {0.25f, 0.25f, 0.25f, 1.0f};
+    scene.ClearedFrame(grey, 0.999f);
+    const std::vector<XMFLOAT4> marched =
+        BytesAs<XMFLOAT4>(ReadTextureBytes(device, *scene.sky->GetComponent<DoRayMarch>()->GetTarget()->GetResource(), 16));
+    ASSERT_EQ(marched.size(), 1024u * 1024u);
+    for (uint32_t slice : {0u, 256u, 700u})
+        for (uint32_t sample : {0u, 16u, 31u, 32u, 48u, 64u, 512u, 1008u, 1023u})
+        {
+            const XMFLOAT4& light = marched[slice * 1024u + sample];
+            if (sample % 32 == 0 || sample == 1023)
+                EXPECT_GT(light.z, 0.0f) << "slice " << slice << " sample " << sample;
+            else
+                EXPECT_EQ(light.z, 0.0f) << "slice " << slice << " sample " << sample;
+        }
     Configuration::SetFloat("ALS.RefinementThreshold", 0.03f);
 }
 

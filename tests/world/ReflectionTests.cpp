@@ -208,10 +208,7 @@ class ReflectedScene : public ::testing::Test, protected CubeOverFloorScene
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartWorldTestApplication());
-        device = Application::GetD3DClass();
-        scheduler = Application::GetRenderPassManager();
-        camera = MakeCamera(XMFLOAT3(0.0f, 3.0f, -6.0f), std::atan2(3.0f, 6.0f));
+        ASSERT_TRUE(StartCubeOverFloorScene(XMFLOAT3(0.0f, 3.0f, -6.0f), std::atan2(3.0f, 6.0f)));
         cubeMaterial = MaterialManager::Instance()->Get(L"ReflectedSceneCube");
         cubeMaterial->SetColor(1.0f, 0.0f, 0.0f, 1.0f);
         // Ambient only, with a specular highlight too narrow to show.
@@ -239,9 +236,6 @@ protected:
         return texels[size_t(pixel.y) * size_t(camera->GetWidth()) + size_t(pixel.x)];
     }
 
-    D3DClass* device = nullptr;
-    RenderPassManager* scheduler = nullptr;
-    std::unique_ptr<Camera> camera;
     Material* cubeMaterial = nullptr;
 };
 

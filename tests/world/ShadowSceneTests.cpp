@@ -47,6 +47,9 @@ const XMFLOAT3 kLightDirection(0.5f, -1.0f, 0.3f);
 const XMFLOAT3 kCubeCentre(0.0f, 1.5f, 0.0f);
 constexpr float kCubeHalfEdge = 0.75f;
 constexpr uint32_t kShadowResolution = 512;
+// White direct light, and the sun's ambient colour that lights as 1 (the full daytime ambient,
+// "Sun.LightColor.AmbientDay" at its largest channel): the ambient weight alone then sets the shade.
+const XMFLOAT3 kUnitAmbient(0.15f, 0.15f, 0.15f);
 
 // Signed distance in pixels from a convex polygon's outline (counter-clockwise or clockwise), positive inside.
 float DistanceInside(const std::vector<XMFLOAT2>& hull, float x, float y)
@@ -95,23 +98,26 @@ std::vector<XMFLOAT2> ConvexHull(std::vector<XMFLOAT2> points)
     return hull;
 }
 
+// Draws of the default pass into the shadow cascades and into the camera in one frame, counted by
+// a profiler installed for that frame.
+struct FrameDraws
+{
+    double shadow = 0.0;
+    double scene = 0.0;
+};
+
 class ShadowScene : public ::testing::Test, protected CubeOverFloorScene
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartWorldTestApplication());
-        device = Application::GetD3DClass();
-        scheduler = Application::GetRenderPassManager();
+        ASSERT_TRUE(StartCubeOverFloorScene(XMFLOAT3(0.0f, 7.0f, -7.0f), XM_PI / 4));
         shadowsWereOn = Configuration::GetBool("Shadow.Enable", false);
         configuredResolution = Configuration::GetInt("ShadowMap.Resolution", 0);
         Configuration::SetBool("Shadow.Enable", true);
         // The light's array takes its size from the configuration, its fitting from the argument.
         Configuration::SetInt("ShadowMap.Resolution", int(kShadowResolution));
 
-        camera = std::make_unique<Camera>(XMFLOAT3(0.0f, 7.0f, -7.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0, 0, 0, 1));
-        camera->SetRotation(XMQuaternionRotationRollPitchYaw(XM_PI / 4, 0.0f, 0.0f));
-        camera->PreRender();
         scheduler->SetReflectionsEnabled(false);
 
         light = std::make_unique<CascadeLightSource>(115.0f, kShadowResolution, 4, 0, XMFLOAT4(1, 1, 1, 1));
@@ -130,6 +136,8 @@ protected:
 
     void TearDown() override
     {
+        // Materials made by later tests start without a light again.
+        PhongShading::ReceiveShadowsFrom(nullptr);
         ReleaseCubeOverFloor(scheduler);
         Configuration::SetBool("Shadow.Enable", shadowsWereOn);
         Configuration::SetInt("ShadowMap.Resolution", configuredResolution);
@@ -148,13 +156,33 @@ protected:
     {
         camera->PreRender();
         light->UpdateCascades(*camera);
-        SunLightBuffer::Upload(*light, XMFLOAT3(1, 1, 1), XMFLOAT3(0, 0, 0));
+        SunLightBuffer::Upload(*light, XMFLOAT3(1, 1, 1), kUnitAmbient);
         scheduler->ClearCameraTarget(camera.get());
         scheduler->RenderShadowmaps({light.get()}, camera.get());
         scheduler->UpdateMatrixBufferWithLight(camera.get(), light.get());
         scheduler->PreRender(camera.get());
         scheduler->Render(camera.get(), {light.get()});
         scheduler->RenderReflectiveFloor(camera.get());
+    }
+
+    // One frame with a profiler installed for it.
+    FrameDraws ProfiledFrame()
+    {
+        FrameProfiler profiler(nullptr, nullptr);
+        FrameProfiler::Install(&profiler);
+        profiler.BeginFrame();
+        RenderFrame();
+        profiler.EndFrame();
+        FrameProfiler::Install(nullptr);
+        FrameDraws draws;
+        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
+        {
+            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
+                draws.shadow += phase.draws;
+            if (phase.path == L"Render/DefaultRenderPass")
+                draws.scene += phase.draws;
+        }
+        return draws;
     }
 
     XMFLOAT2 ScreenOf(XMFLOAT3 point) const
@@ -182,11 +210,8 @@ protected:
         shadowOutline = ConvexHull(shadowPoints);
     }
 
-    D3DClass* device = nullptr;
-    RenderPassManager* scheduler = nullptr;
     bool shadowsWereOn = false;
     int configuredResolution = 0;
-    std::unique_ptr<Camera> camera;
     std::unique_ptr<CascadeLightSource> light;
     PhongShading* cubeMaterial = nullptr;
 };
@@ -256,37 +281,12 @@ TEST_F(ShadowScene, TheCubeShadowsTheFloorWhereTheLightPutsItAndNotWithShadowsOf
     EXPECT_EQ(off.shadowPixels, on.shadowPixels);
 }
 
-// Draws of the default pass into the shadow cascades and into the camera in one frame, counted by
-// a profiler installed for that frame.
-struct FrameDraws
-{
-    double shadow = 0.0;
-    double scene = 0.0;
-};
 
 // Ordinary objects are drawn only where they can show: a cube far beside the view and beyond every
 // cascade's box is drawn neither into the maps nor into the camera; a second cube next to the
 // first is drawn into both.
 TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
 {
-    auto drawsOfAFrame = [&]()
-    {
-        FrameProfiler profiler(nullptr, nullptr);
-        FrameProfiler::Install(&profiler);
-        profiler.BeginFrame();
-        RenderFrame();
-        profiler.EndFrame();
-        FrameProfiler::Install(nullptr);
-        FrameDraws draws;
-        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
-        {
-            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
-                draws.shadow += phase.draws;
-            if (phase.path == L"Render/DefaultRenderPass")
-                draws.scene += phase.draws;
-        }
-        return draws;
-    };
     auto extraCube = [&](XMFLOAT3 centre)
     {
         auto extra = std::make_unique<Renderable>(cubeMaterial, cubeGeometry.get(),
@@ -298,7 +298,7 @@ TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
         return extra;
     };
 
-    const FrameDraws alone = drawsOfAFrame();
+    const FrameDraws alone = ProfiledFrame();
     EXPECT_EQ(alone.scene, 1.0);
     // The cube lies in at least the cascade around it, and a cascade draws it at most once.
     EXPECT_GE(alone.shadow, 1.0);
@@ -306,12 +306,12 @@ TEST_F(ShadowScene, ObjectsOutsideTheViewAndEveryCascadeAreNotDrawn)
 
     // 400 units to the side; the camera sees 100 units deep, and the cascades cover only that.
     std::unique_ptr<Renderable> farCube = extraCube(XMFLOAT3(400.0f, 1.5f, 0.0f));
-    const FrameDraws withFar = drawsOfAFrame();
+    const FrameDraws withFar = ProfiledFrame();
     EXPECT_EQ(withFar.scene, alone.scene);
     EXPECT_EQ(withFar.shadow, alone.shadow);
 
     std::unique_ptr<Renderable> nearCube = extraCube(XMFLOAT3(1.0f, 1.5f, 1.0f));
-    const FrameDraws withNear = drawsOfAFrame();
+    const FrameDraws withNear = ProfiledFrame();
     EXPECT_EQ(withNear.scene, 2.0);
     EXPECT_GE(withNear.shadow, alone.shadow + 1.0);
 
@@ -345,18 +345,8 @@ TEST_F(ShadowScene, CastersLeftOutOfServedCascadesChangeNoPixel)
     auto render = [&](bool skip)
     {
         scheduler->SetSkipCoveredCascades(skip);
-        FrameProfiler profiler(nullptr, nullptr);
-        FrameProfiler::Install(&profiler);
-        profiler.BeginFrame();
-        RenderFrame();
-        profiler.EndFrame();
-        FrameProfiler::Install(nullptr);
         Result result;
-        for (const FrameProfiler::Phase& phase : profiler.GetPhases())
-        {
-            if (phase.path.rfind(L"RenderShadowmaps", 0) == 0)
-                result.shadowDraws += phase.draws;
-        }
+        result.shadowDraws = ProfiledFrame().shadow;
         result.image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
         return result;
     };
@@ -504,5 +494,81 @@ TEST_F(ShadowScene, LitMaterialsWithoutALightShareTheBlankMapAndALightsMapReplac
     EXPECT_NE(MaterialManager::Instance()->Get(L"ShadowlessFirst"), first);
     delete second;
     EXPECT_EQ(std::count(registry.begin(), registry.end(), second), 0);
+}
+
+// The game's figures get their lit materials while the round runs, after the scene handed its light
+// to every lit material (PhongShading::ReceiveShadowsFrom, where the scene adds the light). A figure
+// made that way and standing in the cube's shadow is shadowed there: the top of a grey box under the
+// cube shows only its ambient share, while the same box out in the light shows ambient and diffuse
+// light. Both materials are made after the hand-over and never given a map themselves.
+TEST_F(ShadowScene, AFigureStandingInTheCubesShadowIsShadowed)
+{
+    PhongShading::ReceiveShadowsFrom(light.get());
+    EXPECT_EQ(floorMaterial->GetShadowMap(), light->GetShadowMap());
+    EXPECT_EQ(cubeMaterial->GetShadowMap(), light->GetShadowMap());
+
+    // Boxes 0.4 wide and 0.6 tall standing on the floor. The shaded one stands where the cube's
+    // centre throws its shadow (the light's direction from (0, 1.5, 0) down to y = 0): the lines
+    // from its top corners and its foot towards the light all pass through the cube, and its top
+    // (0.6) stays below the cube's underside (0.75). The lit one stands beside the shadow.
+    const XMVECTOR d = XMVector3Normalize(XMLoadFloat3(&kLightDirection));
+    const float reach = kCubeCentre.y / -XMVectorGetY(d);
+    const XMFLOAT3 shaded(kCubeCentre.x + XMVectorGetX(d) * reach, 0.3f, kCubeCentre.z + XMVectorGetZ(d) * reach);
+    const XMFLOAT3 lit(1.5f, 0.3f, -1.5f);
+    const XMFLOAT3 halfSize(0.3f, 0.3f, 0.3f);
+    // The camera looks down at both from close by, from the side away from the light, so that the
+    // cube hides neither box and each top covers several pixels.
+    const XMFLOAT3 eye(2.5f, 3.5f, 2.0f);
+    const XMFLOAT3 target(1.1f, 0.4f, -0.5f);
+    const XMFLOAT3 view(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    camera->SetPosition(eye);
+    camera->SetRotation(XMQuaternionRotationRollPitchYaw(
+        std::asin(-view.y / std::sqrt(view.x * view.x + view.y * view.y + view.z * view.z)), std::atan2(view.x, view.z),
+        0.0f));
+    std::vector<std::unique_ptr<Renderable>> figures;
+    for (const XMFLOAT3& centre : {shaded, lit})
+    {
+        PhongShading* material = CreatePhongMaterial(L"FigureInTheSun" + std::to_wstring(figures.size()));
+        EXPECT_EQ(material->GetTextures(Material::PixelStage)[1], light->GetShadowMap());
+        material->SetColor(0.0f, kFloorGrey, 0.0f, 1.0f);
+        material->SetShadingParameters(kDiffuseWeight, kAmbientWeight, 400.0f);
+        figures.push_back(std::make_unique<Renderable>(material, cubeGeometry.get(),
+                                                       BufferContainerManager::Instance()->Get(L"GOBuf"),
+                                                       std::vector<std::wstring>{L"DefaultRenderPass"}));
+        figures.back()->SetPosition(centre);
+        figures.back()->SetScale(halfSize);
+        scheduler->AutoAssign(figures.back().get());
+    }
+
+    RenderFrame();
+    RenderFrame();
+    const std::vector<XMFLOAT4> image = ReadHalf4(*device, *camera->GetCurrentRenderTarget());
+    const int width = int(camera->GetWidth());
+    // The middle of a box's top face and its eight neighbours (the face covers several pixels each
+    // way): green, no red (the grey floor around it has both).
+    auto topOf = [&](const XMFLOAT3& centre)
+    {
+        const XMFLOAT2 p = ScreenOf(XMFLOAT3(centre.x, centre.y + halfSize.y, centre.z));
+        std::vector<XMFLOAT4> texels;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                texels.push_back(image[size_t(int(p.y) + dy) * size_t(width) + size_t(int(p.x) + dx)]);
+        return texels;
+    };
+    // The top faces up: green 0.5 x (0.2 + 0.8 x n.l) in the light, 0.5 x 0.2 in shadow.
+    const float nDotL = -XMVectorGetY(d);
+    for (const XMFLOAT4& texel : topOf(lit))
+    {
+        EXPECT_NEAR(texel.y, kFloorGrey * (kAmbientWeight + kDiffuseWeight * nDotL), 0.03f) << "in the light";
+        EXPECT_NEAR(texel.x, 0.0f, 0.01f) << "in the light";
+    }
+    for (const XMFLOAT4& texel : topOf(shaded))
+    {
+        EXPECT_NEAR(texel.y, kFloorGrey * kAmbientWeight, 0.03f) << "in the cube's shadow";
+        EXPECT_NEAR(texel.x, 0.0f, 0.01f) << "in the cube's shadow";
+    }
+
+    for (const std::unique_ptr<Renderable>& figure : figures)
+        RemoveFromRenderableLists({figure.get()});
 }
 }   // namespace
