@@ -72,12 +72,13 @@ void CutShort(const fs::path& file, uintmax_t keptBytes)
     fs::resize_file(file, std::min(SizeOf(file), keptBytes), error);
 }
 
-// The files' three kinds of damage in turn: missing, random bytes, cut after `keptBytes`.
-void DamageInTurn(const std::vector<fs::path>& files, uintmax_t keptBytes)
+// The files' three kinds of damage in turn, beginning with the given one: missing (0), random
+// bytes (1), cut after `keptBytes` (2).
+void DamageInTurn(const std::vector<fs::path>& files, uintmax_t keptBytes, size_t firstKind = 0)
 {
     for (size_t i = 0; i < files.size(); ++i)
     {
-        switch (i % 3)
+        switch ((i + firstKind) % 3)
         {
         case 0:
             fs::remove(files[i]);
@@ -110,12 +111,17 @@ void RandomiseShaders(const fs::path& game)
         Randomise(files[i], uint32_t(i));
 }
 
-// A DDS file's header is 128 bytes: the cut ones keep a valid header and lose their pixels.
+// Every texture format the game reads, each with the kinds of damage in turn. A DDS file's header
+// is 128 bytes and a volume file's 20: the cut ones keep their header and lose their texels.
 void DamageTextures(const fs::path& game)
 {
     const fs::path textures = game / "Data" / "Textures";
     DamageInTurn(FilesEndingWith(textures, {".dds"}), 128 + 16);
-    DamageInTurn(FilesEndingWith(textures, {".png", ".tga", ".jpg", ".tif", ".vol"}), 40);
+    DamageInTurn(FilesEndingWith(textures, {".png"}), 40);
+    DamageInTurn(FilesEndingWith(textures, {".tga"}), 40, 1);
+    DamageInTurn(FilesEndingWith(textures, {".jpg"}), 40, 1);
+    DamageInTurn(FilesEndingWith(textures, {".tif"}), 40, 2);
+    DamageInTurn(FilesEndingWith(textures, {".vol"}), 20 + 64, 2);
 }
 
 // The meshes in turn, and a material library of random bytes that one of them names.
@@ -127,8 +133,8 @@ void DamageMeshes(const fs::path& game)
     {
         if (files[i].filename() == "StickFigure.obj")
         {
-            // Half the figure's shapes, the last one cut in the middle of a face line, and a
-            // material library of random bytes.
+            // The first half of the figure's shapes, cut inside a line, naming a material
+            // library of random bytes.
             CutShort(files[i], SizeOf(files[i]) / 2 + 3);
             std::ofstream(files[i], std::ios::binary | std::ios::app) << "\nmtllib Broken.mtl\nusemtl Broken\n";
             WriteRandomBytes(meshes / "Broken.mtl", 4096, 99);
@@ -172,13 +178,21 @@ void RandomiseSkyConfiguration(const fs::path& game)
     Randomise(game / "Config" / "sky.cfg", 0);
 }
 
+// A value the scene's load cannot accept, in an included file: an error while the scene loads.
+void ZeroRoundEndDelay(const fs::path& game)
+{
+    std::ofstream(game / "Config" / "player.cfg", std::ios::binary | std::ios::app)
+        << "\n.Player\nfloat GameOverAfterTime 0\n";
+}
+
 struct DamagedCase
 {
     const char* name;
     void (*damage)(const fs::path& game);
     // Lines the game must have logged (each a part of a line).
     std::vector<std::string> expectedLines;
-    // The game stops before the first frame with exit code 1 instead of playing.
+    // The game stops before its first frame with exit code 1 (and never opens its window when the
+    // configuration cannot be read) instead of playing.
     bool refusesToStart;
 };
 
@@ -198,8 +212,16 @@ const DamagedCase kDamagedCases[] = {
      {"Failed creating shader vsDefault", "Failed creating shader csParticleSystemUpdate",
       "Failed creating shader ReduceToSingleCS"},
      false},
-    {"Textures", DamageTextures, {"Error while loading texture from Data/Textures/"}, false},
-    {"Meshes", DamageMeshes, {"Can't find geometry named "}, false},
+    {"Textures",
+     DamageTextures,
+     {"Error while loading texture from Data/Textures/tex1.dds",
+      "DDS file rejected (pixel data shorter than the header says): Data/Textures/tex1.dds",
+      "Error while loading volumen texture from Data/Textures/NoiseVol0.vol"},
+     false},
+    {"Meshes",
+     DamageMeshes,
+     {"Could not read Wavefront file Data/Meshes/Katana.obj", "Can't find geometry named katana_unsheathed"},
+     false},
     {"Sounds", DamageSounds, {"Could not create sound './Data/Sounds/"}, false},
     {"FontOfRandomBytes",
      RandomiseFont,
@@ -214,6 +236,10 @@ const DamagedCase kDamagedCases[] = {
     {"ConfigurationCutInsideABlock",
      CutRenderPassConfiguration,
      {"has no ::end line before the end of configuration file"},
+     true},
+    {"ConfigurationValueTheLoadRejects",
+     ZeroRoundEndDelay,
+     {"Player.GameOverAfterTime must be greater than 0", "The game cannot start"},
      true},
     {"ConfigurationOfRandomBytes",
      RandomiseSkyConfiguration,
