@@ -297,9 +297,8 @@ void Application::FinishLoading()
 
 void Application::Run()
 {
-    if (Debug::GetErrorCount() > 0)
-        return;
-
+    // The load runs on even when an error was logged meanwhile: the gate below waits for it, so
+    // that nothing the teardown deletes is still in the load's hands.
     while (loading)
     {
         if (!sceneLoad.valid() || sceneLoad.wait_for(kLoadingWaitSlice) == std::future_status::ready)
@@ -307,6 +306,7 @@ void Application::Run()
             if (!gameObjectManager)
             {
                 Debug::LogError(std::string("No Game Loop was initialized."), LogLevel::Error);
+                startupFailed = true;
                 return;
             }
             FinishLoading();
@@ -315,6 +315,16 @@ void Application::Run()
         PumpWindowMessages();
     }
 
+    // Errors of the scene's set-up or load (not warnings, such as a pass left out) stop the game
+    // here, before its first frame.
+    if (Debug::GetErrorCount() > 0)
+    {
+        Debug::LogError("The game cannot start: " + std::to_string(Debug::GetErrorCount()) +
+                            " error(s) were logged while the scene was set up (see above).",
+                        LogLevel::Error);
+        startupFailed = true;
+        return;
+    }
     window->Activate();
     if (quit)
         return;
@@ -406,6 +416,9 @@ void Application::RefreshDebugLayer()
 
 void Application::Shutdown()
 {
+    // A load still running uses the managers deleted below.
+    if (sceneLoad.valid())
+        sceneLoad.wait();
     if (gameObjectManager)
         gameObjectManager->End();
     // Deletes every registered renderable, game objects included.

@@ -49,7 +49,8 @@ public:
     // The game-object manager, one splash frame, the background scene load and the key bindings.
     // The scene must have been set (CreateGameScene).
     void LoadScene();
-    // Waits for the scene load, starts the scene and runs frames until the quit flag is set.
+    // Waits for the scene load and starts the scene; then, unless errors were logged (the start-up
+    // has failed, see HasStartupFailed), runs frames until the quit flag is set.
     void Run();
     // Restarts the round: time, objects (and their pause), scene.
     void Restart();
@@ -63,6 +64,8 @@ public:
     void SetScene(BaseScene* newScene) { scene = newScene; }
     bool IsLoading() const { return loading; }
     bool IsQuitRequested() const { return quit; }
+    // Run stopped before the first frame because errors were logged while the scene was set up.
+    bool HasStartupFailed() const { return startupFailed; }
 
     static Window* GetWindow() { return Instance()->window; }
     static GameObjectManager* GetGameObjectManager() { return Instance()->gameObjectManager; }
@@ -117,6 +120,7 @@ private:
     BaseScene* scene = nullptr;
     HTTPManager* httpManager = nullptr;
     bool quit = false;
+    bool startupFailed = false;
     bool postFrameCounter = false;
     float timedEventSpan = 0.0f;
     FrameWorker* frameWorker = nullptr;

@@ -55,11 +55,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             if (Debug::GetErrorCount() <= 0)
             {
                 CreateGameScene();
-                // A scene that could not even start its load counts as a failed start-up.
-                const bool started = Debug::GetErrorCount() <= 0;
+                // Run waits for the scene load whatever was logged; errors of the scene's set-up
+                // or load make it stop before the first frame, a failed start-up.
                 app->Run();
                 app->Shutdown();
-                if (started)
+                if (!app->HasStartupFailed())
                     exitCode = kExitSuccess;
             }
             Debug::PauseAtExit();

@@ -91,7 +91,8 @@ public:
     void Render(D3DClass& device, Camera* camera, RenderFlag flags);
     // Draws the given renderables instead of the draw list (no sorting).
     void RenderList(D3DClass& device, Renderable* const* renderables, size_t count, Camera* camera, RenderFlag flags);
-    // Binds the compute shader and states and runs the dispatches in order.
+    // Binds the compute shader and states and runs the dispatches in order; nothing for a pass whose
+    // compute shader failed.
     void RunDispatches(D3DClass& device, const std::vector<ComputeDispatch*>& dispatches, RenderFlag flags);
     void Bind(D3DClass& device, Camera* camera, RenderFlag flags);
     void DrawRenderable(Renderable* renderable, Camera* camera, RenderFlag flags);

@@ -260,8 +260,9 @@ void RenderPass::BindShadersAndStates()
 
 void RenderPass::RunDispatches(D3DClass& device, const std::vector<ComputeDispatch*>& dispatches, RenderFlag flags)
 {
+    // Owners hand their own dispatches in: a pass whose compute shader failed runs none of them.
     ID3D11DeviceContext1* context = device.GetDeviceContext();
-    if (!context)
+    if (!context || !m_shadersCreated || !m_computeShader)
         return;
     context->CSSetShader(m_computeShader, nullptr, 0);
     if (!Has(flags, RenderFlag::NoBindPipelineStates))

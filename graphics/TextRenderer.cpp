@@ -16,6 +16,37 @@ template <class T> void SafeRelease(T*& object)
 }
 
 constexpr int kAlignmentCentre = 2;
+
+// Sans-serif families that stand in for a missing one, in the order they are tried.
+const wchar_t* const kStandInFamilies[] = {L"Arial", L"Liberation Sans", L"Arimo", L"DejaVu Sans", L"Tahoma"};
+
+bool HasFamily(IDWriteFontCollection* collection, const std::wstring& family)
+{
+    UINT32 index = 0;
+    BOOL exists = FALSE;
+    return collection && SUCCEEDED(collection->FindFamilyName(family.c_str(), &index, &exists)) && exists;
+}
+
+std::wstring FirstFamilyName(IDWriteFontCollection* collection)
+{
+    std::wstring name;
+    IDWriteFontFamily* family = nullptr;
+    if (collection->GetFontFamilyCount() == 0 || FAILED(collection->GetFontFamily(0, &family)))
+        return name;
+    IDWriteLocalizedStrings* names = nullptr;
+    UINT32 length = 0;
+    if (SUCCEEDED(family->GetFamilyNames(&names)) && SUCCEEDED(names->GetStringLength(0, &length)))
+    {
+        name.resize(length + 1);
+        if (FAILED(names->GetString(0, &name[0], length + 1)))
+            length = 0;
+        name.resize(length);
+    }
+    if (names)
+        names->Release();
+    family->Release();
+    return name;
+}
 }   // namespace
 
 TextRenderer::TextRenderer() = default;
@@ -67,6 +98,7 @@ void TextRenderer::Shutdown()
     for (auto& format : m_textFormats)
         SafeRelease(format.second);
     m_textFormats.clear();
+    SafeRelease(m_systemFonts);
     SafeRelease(m_writeFactory);
 }
 
@@ -169,16 +201,60 @@ size_t TextRenderer::GetBrushCount(uint64_t layerId) const
     return layer == m_layerBrushes.end() ? 0 : layer->second.size();
 }
 
+bool TextRenderer::FindFamily(const std::wstring& family, std::wstring& drawnFamily, IDWriteFontCollection*& collection)
+{
+    drawnFamily = family;
+    collection = m_fontContext ? m_fontContext->GetFontCollection() : nullptr;
+    if (HasFamily(collection, family))
+        return true;
+    if (!m_systemFonts && FAILED(m_writeFactory->GetSystemFontCollection(&m_systemFonts, FALSE)))
+        m_systemFonts = nullptr;
+    IDWriteFontCollection* system = m_systemFonts;
+    if (!system)
+        return false;
+    collection = system;
+    if (HasFamily(system, family))
+        return true;
+    drawnFamily.clear();
+    for (const wchar_t* standIn : kStandInFamilies)
+    {
+        if (HasFamily(system, standIn))
+        {
+            drawnFamily = standIn;
+            break;
+        }
+    }
+    if (drawnFamily.empty())
+        drawnFamily = FirstFamilyName(system);
+    if (drawnFamily.empty())
+        return false;
+    if (m_reportedFamilies.insert(family).second)
+    {
+        const bool fromFontFile = m_fontContext && !m_fontContext->GetFontIds().empty();
+        Debug::Log(L"Font family " + family + (fromFontFile ? L" is in none of the font files and" : L" is") +
+                   L" not installed; its text is drawn in " + drawnFamily + L" instead.");
+    }
+    return true;
+}
+
 bool TextRenderer::CreateTextFormat(const TextFormat& format)
 {
     if (!m_writeFactory)
         return false;
-    IDWriteFontCollection* collection = m_fontContext ? m_fontContext->GetFontCollection() : nullptr;
+    // DirectWrite draws nothing in a family it cannot find (Wine ships no Arial; a game font file
+    // may be missing or damaged): such text is drawn in an installed family instead.
+    std::wstring family;
+    IDWriteFontCollection* collection = nullptr;
+    if (!FindFamily(format.fontFamily, family, collection))
+    {
+        family = format.fontFamily;
+        collection = m_fontContext ? m_fontContext->GetFontCollection() : nullptr;
+    }
     IDWriteTextFormat* created = nullptr;
-    const HRESULT hr = m_writeFactory->CreateTextFormat(
-        format.fontFamily.c_str(), collection, static_cast<DWRITE_FONT_WEIGHT>(format.weight),
-        static_cast<DWRITE_FONT_STYLE>(format.style), static_cast<DWRITE_FONT_STRETCH>(format.stretch), format.size,
-        L"", &created);
+    const HRESULT hr =
+        m_writeFactory->CreateTextFormat(family.c_str(), collection, static_cast<DWRITE_FONT_WEIGHT>(format.weight),
+                                         static_cast<DWRITE_FONT_STYLE>(format.style),
+                                         static_cast<DWRITE_FONT_STRETCH>(format.stretch), format.size, L"", &created);
     if (FAILED(hr) || !created)
     {
         Debug::LogError("Failed to create Text Format", LogLevel::Message);

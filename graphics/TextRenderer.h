@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     ID2D1SolidColorBrush* GetSolidBrush(uint64_t layerId, const D2D1_COLOR_F& colour);
 
     // Builds and caches the DirectWrite format; false (level-0 log line) when DirectWrite refuses it.
+    // A family in neither the font files nor the installed fonts is drawn in an installed stand-in
+    // (logged once per family); the handle keeps the family it asked for.
     bool CreateTextFormat(const TextFormat& format);
     // The cached format of the handle, or null when it was never built.
     IDWriteTextFormat* GetTextFormat(const TextFormat& format) const;
@@ -87,6 +90,10 @@ private:
     using BrushMap = std::unordered_multimap<uint64_t, BrushEntry>;
 
     void ReleaseLayerBrushes(uint64_t layerId);
+    // The family a format is drawn in and the collection that holds it: the font files' collection
+    // when it has the family, else the installed fonts with the family or a stand-in. False when
+    // not even a stand-in is found.
+    bool FindFamily(const std::wstring& family, std::wstring& drawnFamily, IDWriteFontCollection*& collection);
 
     IDWriteFactory* m_writeFactory = nullptr;
     ID2D1Factory* m_d2dFactory = nullptr;
@@ -95,4 +102,7 @@ private:
     std::unordered_map<uint64_t, ID2D1RenderTarget*> m_layerTargets;
     std::unordered_map<uint64_t, BrushMap> m_layerBrushes;
     std::wstring m_wideScratch;
+    // The installed fonts, asked for once a family is missing from the font files.
+    IDWriteFontCollection* m_systemFonts = nullptr;
+    std::set<std::wstring> m_reportedFamilies;
 };

@@ -106,7 +106,7 @@ void Firmament::CreateScatteringPasses()
     {
         Debug::LogError("Firmament: no camera, light cascades or device for the light-scattering passes; the plain "
                         "sky is drawn",
-                        LogLevel::Error);
+                        LogLevel::Warning);
         return;
     }
     // The scattering paints the sky: the plain strip draws nothing.

@@ -91,7 +91,7 @@ RenderPass* HDRReductionChain::MakePass(const std::wstring& name, const std::wst
     RenderPass* pass = Application::GetRenderPassManager()->CreateRenderPass(description);
     if (!pass->AreShadersCreated())
         Debug::LogError(L"HDRReductionChain: the pass " + name + L" could not be made; the average luminance stays 0",
-                        LogLevel::Error);
+                        LogLevel::Warning);
     return pass;
 }
 

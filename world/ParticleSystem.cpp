@@ -204,7 +204,7 @@ bool ParticleSystem::FindPasses()
             Debug::LogError(L"Particle system " + materialName +
                                 L": the compute pass ParticleSystemUpdate or ParticleSystemReset is missing or has "
                                 L"no shader; the system runs without GPU work",
-                            LogLevel::Error);
+                            LogLevel::Warning);
         }
         if (!gpuUsable)
             pointGeometry->SetVertexCount(0);

@@ -117,7 +117,7 @@ bool ReportUnusablePass(const RenderPass* pass, const std::wstring& owner, const
 {
     if (pass && pass->AreShadersCreated() && pass->AreStatesCreated())
         return true;
-    Debug::LogError(owner + L": the pass " + passName + L" could not be made; it is skipped", LogLevel::Error);
+    Debug::LogError(owner + L": the pass " + passName + L" could not be made; it is skipped", LogLevel::Warning);
     return false;
 }
 }   // namespace PostProcess

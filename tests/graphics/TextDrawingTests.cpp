@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
@@ -289,3 +294,74 @@ TEST(TextDevices, ASecondDeviceWrapperStillLoadsTheFont)
         EXPECT_TRUE(exists) << "round " << round;
     }
 }
+
+namespace
+{
+struct BrokenFontFile
+{
+    const char* name;
+    const wchar_t* file;   // made in the test's folder; null: a path that names no file
+};
+
+void PrintTo(const BrokenFontFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const BrokenFontFile kBrokenFontFiles[] = {
+    {"Missing", nullptr},
+    {"RandomBytes", L"broken-font-random.ttf"},
+};
+
+class TextWithBrokenFontFile : public TextDrawing, public ::testing::WithParamInterface<BrokenFontFile>
+{
+};
+}   // namespace
+
+// The game's own font file missing or damaged: one warning names the file, and text asked for in
+// its family is still drawn, in an installed family.
+TEST_P(TextWithBrokenFontFile, IsReportedAndTheTextDrawnInAnInstalledFamily)
+{
+    std::wstring path = StringToWString(std::string(ENGINE_SOURCE_DIR) + "/Data/Font/no-such-font.ttf");
+    if (const wchar_t* name = GetParam().file)
+    {
+        path = std::filesystem::absolute(name).wstring();
+        std::mt19937 generator(36);
+        std::string bytes(4096, '\0');
+        for (char& byte : bytes)
+            byte = static_cast<char>(generator() & 0xFF);
+        std::ofstream(std::filesystem::path(path), std::ios::binary | std::ios::trunc) << bytes;
+    }
+    LogCapture log(std::string("text_broken_font_") + GetParam().name);
+    const int errors = Debug::GetErrorCount();
+    const int warnings = Debug::GetWarningCount();
+    TextFormat format(L"Shanghai", path, 32.0f, 0);
+    EXPECT_EQ(Debug::GetErrorCount(), errors);
+    EXPECT_EQ(Debug::GetWarningCount(), warnings + 1);
+    EXPECT_NE(log.Read("errors").find(WStringToString(L"Font file " + path + L" is missing")), std::string::npos)
+        << log.Read("errors");
+    EXPECT_NE(log.Read("console").find("Font family Shanghai is in none of the font files and not installed"),
+              std::string::npos)
+        << log.Read("console");
+
+    IDWriteTextFormat* created = device.GetTextFormat(format);
+    ASSERT_NE(created, nullptr);
+    wchar_t family[64] = {};
+    ASSERT_EQ(created->GetFontFamilyName(family, 64), S_OK);
+    EXPECT_NE(std::wstring(family), L"Shanghai");
+    EXPECT_FALSE(std::wstring(family).empty());
+
+    const TextPlacement label{0, 20.0f, 10.0f, 200.0f, 44.0f};
+    device.BeginLayerDraw(kLayer);
+    device.DrawText(kLayer, std::wstring(L"Zorvat 42"), D2D1_COLOR_F{1.0f, 0.0f, 0.0f, 1.0f}, format, label);
+    ASSERT_EQ(device.EndLayerDraw(kLayer), S_OK);
+    int inside = 0;
+    const std::vector<uint32_t> texels = ReadTexels(device, *layer.resource);
+    for (int y = 10; y < 54; ++y)
+        for (int x = 20; x < 220; ++x)
+            inside += texels[y * 256 + x] != 0 ? 1 : 0;
+    EXPECT_GT(inside, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, TextWithBrokenFontFile, ::testing::ValuesIn(kBrokenFontFiles),
+                         [](const ::testing::TestParamInfo<BrokenFontFile>& info) { return info.param.name; });

@@ -334,8 +334,11 @@ TEST(HDRToneMapBloomFailures, ABlurPassWithoutItsShaderIsReportedOnceAndSkipped)
     Configuration::SetComplexType("PostProcessing.LensFlareBlurHorizontal", broken);
     Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     const int errorsBefore = Debug::GetErrorCount();
+    const int warningsBefore = Debug::GetWarningCount();
     HDRToneMapBloom* hdr = camera.AddComponent<HDRToneMapBloom>(2);
-    EXPECT_EQ(Debug::GetErrorCount() - errorsBefore, 1);
+    // Warnings, the shader's own and the pass's: a missing shader never stops the game's start.
+    EXPECT_EQ(Debug::GetErrorCount() - errorsBefore, 0);
+    EXPECT_EQ(Debug::GetWarningCount() - warningsBefore, 2);
     EXPECT_FALSE(hdr->GetHorizontalPass()->AreShadersCreated());
 
     // The rest of the chain still tone-maps a constant image (no bloom can show on it).
@@ -344,7 +347,8 @@ TEST(HDRToneMapBloomFailures, ABlurPassWithoutItsShaderIsReportedOnceAndSkipped)
     camera.PreRender();
     Application::GetRenderPassManager()->AutoAssign(hdr);
     Application::GetRenderPassManager()->PostRender(&camera);
-    EXPECT_EQ(Debug::GetErrorCount() - errorsBefore, 1);
+    EXPECT_EQ(Debug::GetErrorCount() - errorsBefore, 0);
+    EXPECT_EQ(Debug::GetWarningCount() - warningsBefore, 2);
     EXPECT_NEAR(ReadHalf4(device, *camera.GetCurrentRenderTarget())[0].x, ToneCurve(0.18f), 1e-3f);
 }
 }   // namespace

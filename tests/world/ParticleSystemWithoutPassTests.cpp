@@ -86,8 +86,8 @@ TEST(ParticleSystemWithoutPass, LivesWithoutGpuWorkAndOneErrorLine)
     const std::vector<std::string> lines = log.Take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ParticleSystemUpdate"), std::string::npos) << lines[0];
-    // The warning count includes the errors.
-    EXPECT_EQ(Debug::GetErrorCount(), errors + 1);
+    // A warning: a missing pass costs what it draws, never the start of the game.
+    EXPECT_EQ(Debug::GetErrorCount(), errors);
     EXPECT_EQ(Debug::GetWarningCount(), warnings + 1);
 }
 }   // namespace

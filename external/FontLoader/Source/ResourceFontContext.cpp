@@ -23,6 +23,27 @@ template <class Loader> struct ProcessLoader
 
 ProcessLoader<ResourceFontFileLoader> g_fileLoader;
 ProcessLoader<ResourceFontCollectionLoader> g_collectionLoader;
+
+// DirectWrite leaves a file it cannot read out of a collection without a word: say so once, when
+// the path first appears, so that text drawn in a stand-in family has a reason in the log.
+void ReportUnreadableFontFile(const std::wstring& path)
+{
+    if (!g_dwriteFactory)
+        return;
+    IDWriteFontFile* file = nullptr;
+    BOOL supported = FALSE;
+    DWRITE_FONT_FILE_TYPE fileType = DWRITE_FONT_FILE_TYPE_UNKNOWN;
+    DWRITE_FONT_FACE_TYPE faceType = DWRITE_FONT_FACE_TYPE_UNKNOWN;
+    UINT32 faceCount = 0;
+    HRESULT hr = g_dwriteFactory->CreateFontFileReference(path.c_str(), nullptr, &file);
+    if (SUCCEEDED(hr) && file)
+        hr = file->Analyze(&supported, &fileType, &faceType, &faceCount);
+    if (file)
+        file->Release();
+    if (FAILED(hr) || !supported || faceCount == 0)
+        Debug::LogError(L"Font file " + path + L" is missing or holds no font that can be read; its fonts are left out",
+                        LogLevel::Warning);
+}
 }   // namespace
 
 ResourceFontContext::~ResourceFontContext()
@@ -89,6 +110,7 @@ HRESULT ResourceFontContext::AddFontFiles(const std::vector<std::wstring>& paths
         {
             id = kFirstFontId + static_cast<int>(g_loadedFontFiles.size());
             g_loadedFontFiles.emplace(id, path);
+            ReportUnreadableFontFile(path);
         }
         if (m_fontIds.insert(id).second)
         {
