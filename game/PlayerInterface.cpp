@@ -113,8 +113,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     (void)format24;   // made with the others; no element uses it
 
     countdownLabel = AddLabel(hudLayer, format256, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 360.0f));
-    meterLabel = AddLabel(hudLayer, format48, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 0.0f),
-                          XMFLOAT2(200.0f, 0.0f));
+    meterLabel =
+        AddLabel(hudLayer, format48, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 0.0f), XMFLOAT2(200.0f, 0.0f));
 
     const XMFLOAT2 barPosition = Configuration::GetFloat2("ZorvatBar.Position", XMFLOAT2(0.5f, 0.05f));
     const int barWidth = Configuration::GetInt("ZorvatBar.Width", 400);
@@ -128,8 +128,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
         meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x + static_cast<float>(barWidth / 2 + 50),
                                         (1.0f - barPosition.y) * layerSize.y - static_cast<float>(barHeight));
     else
-        meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x,
-                                        layerSize.y * barPosition.y + static_cast<float>(barHeight / 2 + 10));
+        meterLabel->position =
+            XMFLOAT2(layerSize.x * barPosition.x, layerSize.y * barPosition.y + static_cast<float>(barHeight / 2 + 10));
     if (player && barThreshold != 0.0f)
         meterBar->SetValue(player->GetPoints() / barThreshold);
 
@@ -150,8 +150,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     footer = AddLabel(menuLayer, format32, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 930.0f));
     nameLabel = AddLabel(menuLayer, format64, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, 0.32407406f));
     message = AddLabel(menuLayer, format48, kRed, GUIElement::kPixels, XMFLOAT2(0.0f, 600.0f));
-    versionLabel = AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative,
-                            XMFLOAT2(0.015625f, 0.9444444f));
+    versionLabel =
+        AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative, XMFLOAT2(0.015625f, 0.9444444f));
     versionLabel->text = L"ver. " + StringToWString(Configuration::GetString("Global.Version", "")) + L" " +
                          Configuration::GetWString("Global.Difficulty", L"");
     keyList = AddLabel(menuLayer, format24Leading, kBlack, GUIElement::kRelative, XMFLOAT2(0.26041666f, 0.46296296f));
@@ -265,6 +265,7 @@ void PlayerInterface::ShowNamePrompt(const std::wstring& name)
     subtitle->text.clear();
     footer->text = kPromptFooter;
     message->text.clear();
+    nameTooShort = false;
     nameLabel->color = kGrey;
     nameLabel->text = name;
     keyList->text = kKeyList;
@@ -353,6 +354,12 @@ void PlayerInterface::ApplyTypedText(const std::wstring& typed)
     if (name.size() > kMaximumNameLength)
         name.resize(kMaximumNameLength);
     nameLabel->text = name;
+    // A name long enough to start a round takes the refusal back at once.
+    if (nameTooShort && name.size() > GameScene::kShortestRejectedNameLength)
+    {
+        nameTooShort = false;
+        message->text.clear();
+    }
 }
 
 bool PlayerInterface::FillTable(const std::vector<HighscoreEntry>& entries, const HighscoreEntry* own)
@@ -365,7 +372,9 @@ bool PlayerInterface::FillTable(const std::vector<HighscoreEntry>& entries, cons
         timeLabels[i]->color = kBlack;
         rankLabels[i]->text = RankText(i, entry.name);
         timeLabels[i]->text = FormatTime(entry.score);
-        if (own && entry.name == own->name && entry.score == own->score)
+        // The service may round the time it stores; the row is the own one when it reads the same
+        // at the two decimals the list shows.
+        if (own && entry.name == own->name && timeLabels[i]->text == FormatTime(own->score))
         {
             rankLabels[i]->color = kRed;
             timeLabels[i]->color = kRed;

@@ -17,7 +17,19 @@ namespace
 constexpr float kRejectionTurnRadians = 0.6283185f;
 }   // namespace
 
-Spawner::Spawner(ComponentOwner<GameObject>* owner) : Component<GameObject>(owner) {}
+Spawner::Spawner(ComponentOwner<GameObject>* owner, Minimap* minimap) : Component<GameObject>(owner), minimap(minimap)
+{
+}
+
+EnemyBase* Spawner::PlaceAt(EnemyBase* enemy, const XMFLOAT3& position)
+{
+    if (enemy)
+    {
+        enemy->SetPosition(position);
+        enemy->MarkMatricesDirty();
+    }
+    return enemy;
+}
 
 void Spawner::LoadSettings()
 {
@@ -68,7 +80,9 @@ int Spawner::SpawnWave()
     {
         if (!ChooseSpawnPosition(i, positions))
             break;
-        SpawnEnemy(positions[static_cast<size_t>(i)]);
+        EnemyBase* enemy = SpawnEnemy(positions[static_cast<size_t>(i)]);
+        if (enemy && minimap)
+            enemy->SetMinimap(minimap);
         ++i;
         if (i >= enemiesPerWave)
             break;
@@ -87,8 +101,8 @@ bool Spawner::ChooseSpawnPosition(int index, std::vector<XMFLOAT3>& list)
     }
     const float radius = minimumRadius + Random::NextFloat("General") * (maximumRadius - minimumRadius);
     const float angle = Random::NextFloat("General") * XM_2PI;
-    XMVECTOR direction = XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f),
-                                         XMQuaternionRotationRollPitchYaw(0.0f, angle, 0.0f));
+    XMVECTOR direction =
+        XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), XMQuaternionRotationRollPitchYaw(0.0f, angle, 0.0f));
     const XMVECTOR turn = XMQuaternionRotationRollPitchYaw(0.0f, kRejectionTurnRadians, 0.0f);
 
     GameObjectManager* manager = Application::GetGameObjectManager();

@@ -46,7 +46,10 @@ struct TypingCase
     std::wstring expected;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TypingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class NameTyping : public PlayerInterfaceTest, public ::testing::WithParamInterface<TypingCase>
 {
@@ -75,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"FirstBackspacesThenLetters", {L"!!Bo"}, L"Bo"},
                       TypingCase{"BackspaceOnAnEmptyNameIsHarmless", {L"!", L"!!", L"x"}, L"x"},
                       TypingCase{"LongNameCutTo25", {L"abcdefghijklmnopqrstuvwxyz"}, L"abcdefghijklmnopqrstuvwxy"},
-                      TypingCase{"AppendingStopsAt25", {L"abcdefghijklmnopqrstuvwx", L"YZ"},
-                                 L"abcdefghijklmnopqrstuvwxY"}),
+                      TypingCase{
+                          "AppendingStopsAt25", {L"abcdefghijklmnopqrstuvwx", L"YZ"}, L"abcdefghijklmnopqrstuvwxY"}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 }   // namespace
 
@@ -96,7 +99,7 @@ TEST_F(PlayerInterfaceTest, NamePromptTextsAndTheTooShortMessage)
     EXPECT_EQ(hud->GetSubtitle()->text, L"");
     EXPECT_EQ(hud->GetVersionLabel()->text, L"ver. 0.1.0 Normal");
 
-    // Two characters are refused; the message stays on every later prompt.
+    // Two characters are refused with the message; a prompt opened again starts without it.
     hud->ShowNamePrompt(L"Al");
     scene->OnEnterPressed();
     EXPECT_EQ(scene->GetState(), GameScene::kStateNameEntry);
@@ -105,7 +108,37 @@ TEST_F(PlayerInterfaceTest, NamePromptTextsAndTheTooShortMessage)
     hud->ShowNamePrompt(L"Alana");
     EXPECT_EQ(hud->GetMessage()->text, L"");
     Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+    EXPECT_FALSE(hud->IsNameTooShort());
+}
+
+// The refusal lasts until the typed name has three characters; the round it starts and every
+// later prompt show no message.
+TEST_F(PlayerInterfaceTest, TheTooShortMessageGoesOnceTheNameIsValid)
+{
+    EnterState(GameScene::kStateNameEntry);
+    hud->ShowNamePrompt(L"Valiant Quillbarrow");
+    hud->ApplyTypedText(L"Ky");
+    scene->OnEnterPressed();
+    Step(0.01);
     EXPECT_EQ(hud->GetMessage()->text, L"Please input at least 3 characters!");
+    hud->ApplyTypedText(L"!");   // one character: still refused
+    Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"Please input at least 3 characters!");
+    hud->ApplyTypedText(L"ra");   // "Kra": valid
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+    EXPECT_FALSE(hud->IsNameTooShort());
+    Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+
+    scene->OnEnterPressed();
+    EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
+    EnterState(GameScene::kStateGameOver);
+    scene->OnEnterPressed();   // back to the name prompt
+    ASSERT_EQ(scene->GetState(), GameScene::kStateNameEntry);
+    Step(0.01);
+    EXPECT_EQ(hud->GetEnteredName(), L"Kra");
+    EXPECT_EQ(hud->GetMessage()->text, L"");
 }
 
 TEST_F(PlayerInterfaceTest, CountdownAndRoundHud)
