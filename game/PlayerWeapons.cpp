@@ -43,9 +43,6 @@ PlayerWeapons::PlayerWeapons(ComponentOwner<GameObject>* owner, Player* player, 
     dashCooldown = Configuration::GetFloat("Player.DashCD", 5.0f);
     dashCost = Configuration::GetFloat("Zorvat.LossPerDash", 5.0f);
 
-    if (InputManager* input = Application::GetInputManager())
-        pad = input->GetXBoxController();
-
     GameObjectManager* manager = Application::GetGameObjectManager();
     if (manager)
     {
@@ -76,7 +73,6 @@ PlayerWeapons::~PlayerWeapons()
     UnbindInput();
     delete melee;
     melee = nullptr;
-    pad.reset();
 }
 
 void PlayerWeapons::BindInput()
@@ -136,6 +132,9 @@ void PlayerWeapons::Update()
     }
 
     InputManager* input = Application::GetInputManager();
+    // The input manager polled the pad at the frame's start: this reading is fresh during a dash or
+    // a whirl too, and a pad plugged in after the start is there.
+    const std::shared_ptr<GameIO::XBoxController> pad = input ? input->GetXBoxController() : nullptr;
     const bool rightHeld = input && input->IsKeyDown(EngineKey::MouseRight);
     if (rightHeld || TriggerValue(pad.get(), true) > kTriggerThreshold)
         Shoot();
