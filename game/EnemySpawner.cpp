@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Random.h"
+#include "game/GameSettings.h"
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
 #include "game/RangeEnemy.h"
@@ -11,7 +12,7 @@
 EnemySpawner::EnemySpawner(ComponentOwner<GameObject>* owner, Player* target, Minimap* minimap)
     : Spawner(owner, minimap), target(target)
 {
-    rangePercentage = Configuration::GetFloat("Enemy.RangePercentage", 0.1f);
+    rangePercentage = GameSettings::Number("Enemy.RangePercentage", 0.1f);
 }
 
 EnemyBase* EnemySpawner::SpawnEnemy(const DirectX::XMFLOAT3& position)

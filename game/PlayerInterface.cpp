@@ -7,6 +7,7 @@
 #include "game/BarGUI.h"
 #include "game/GUISkill.h"
 #include "game/GameScene.h"
+#include "game/GameSettings.h"
 #include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/ScoringSystem.h"
@@ -120,7 +121,7 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     const int barWidth = Configuration::GetInt("ZorvatBar.Width", 400);
     const int barHeight = Configuration::GetInt("ZorvatBar.Height", 30);
     const int borderWidth = Configuration::GetInt("ZorvatBar.BorderWidth", 5);
-    barThreshold = Configuration::GetFloat("Zorvat.WinZorvat", 100.0f);
+    barThreshold = GameSettings::Number("Zorvat.WinZorvat", 100.0f);
     const int32_t orientation = Configuration::GetEnum<int32_t>("ZorvatBar.Orientation", 0);
     meterBar = new BarGUI(hudLayer, barPosition, barWidth, barHeight, borderWidth, orientation);
     const XMFLOAT2 layerSize = hudLayer->GetSize();
@@ -447,8 +448,8 @@ void PlayerInterface::AddSkillIcon(const std::wstring& skill, const float* timer
     const std::wstring texture = Configuration::GetWString(prefix + "Texture", L"RedRectangle");
     const bool relative = Configuration::GetBool(prefix + "UseRelativePos", true);
     const bool centerIndicator = Configuration::GetBool(prefix + "UseCenterIndicator", false);
-    const float distance = Configuration::GetFloat(prefix + "DeltaCenter", 60.0f);
-    const float angle = Configuration::GetFloat(prefix + "CenterAngle", 0.0f);
+    const float distance = GameSettings::Number(prefix + "DeltaCenter", 60.0f);
+    const float angle = GameSettings::Number(prefix + "CenterAngle", 0.0f);
     const std::wstring centerTexture = Configuration::GetWString(prefix + "CenterTexture", L"WhiteCircle.png");
 
     GUISkill* icon = new GUISkill(hudLayer, position, size, hotkey, texture, timer, cooldown, relative ? 1 : 0);

@@ -5,6 +5,7 @@
 #include "core/MyTime.h"
 #include "game/EnemyBase.h"
 #include "game/EnemySteering.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "game/Projectile.h"
 #include "scene/GameObjectManager.h"
@@ -15,13 +16,13 @@ namespace
 {
 // Where the shuriken leaves the enemy, in the enemy's frame: the right hand at shoulder height.
 const XMFLOAT3 kReleaseOffset(0.2f, 0.9f, 0.0f);
-}
+}   // namespace
 
 RangeEnemyAttacker::RangeEnemyAttacker(EnemyBase* enemy, Player* target, float cooldown, float keepRange,
                                        float attackRange)
     : IEnemyAttacker(enemy, target), player(target), keepRange(keepRange), attackRange(attackRange), cooldown(cooldown)
 {
-    projectileSpeed = Configuration::GetFloat("Enemy.ProjectileSpeed", 15.0f);
+    projectileSpeed = GameSettings::Number("Enemy.ProjectileSpeed", 15.0f);
 }
 
 void RangeEnemyAttacker::BeginAttack()
