@@ -1,9 +1,8 @@
 #include "game/HTTPManager.h"
 
-#include "game/GameSettings.h"
-
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "game/GameSettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,6 +28,7 @@ template <typename Call> void RunCallback(const char* what, Call&& call)
 }
 }   // namespace
 
+// A timeout of 0 or less would wait for ever or fail every request.
 HTTPManager::HTTPManager() : defaultTimeoutMs(GameSettings::PositiveInt("HTTP.DefaultTimeoutMS", kDefaultTimeoutMs)) {}
 
 HTTPManager::~HTTPManager()
@@ -51,32 +51,30 @@ void HTTPManager::GetJSONWithQuery(const std::wstring& baseUrl, const std::wstri
     request.relativePath = path;
     request.query = query;
     request.timeoutMs = defaultTimeoutMs;
-    client.Send(std::move(request),
-                [callback = std::move(callback)](const rest::HttpResponse& response)
+    client.Send(
+        std::move(request),
+        [callback = std::move(callback)](const rest::HttpResponse& response)
+        {
+            nlohmann::json value;
+            if (!response.received)
+            {
+                Debug::LogError(
+                    L"HTTP request failed: " + response.error + L" (GET request: " + response.requestUri + L")", LogLevel::Message);
+            }
+            else
+            {
+                Debug::Log(L"HTTP response " + std::to_wstring(response.status) + L" (GET request: " +
+                           response.requestUri + L")");
+                if (response.status == 200)
                 {
-                    nlohmann::json value;
-                    if (!response.received)
-                    {
-                        Debug::LogError(L"HTTP request failed: " + response.error + L" (GET request: " +
-                                            response.requestUri + L")",
-                                        LogLevel::Message);
-                    }
-                    else
-                    {
-                        Debug::Log(L"HTTP response " + std::to_wstring(response.status) + L" (GET request: " +
-                                   response.requestUri + L")");
-                        if (response.status == 200)
-                        {
-                            value = nlohmann::json::parse(response.body, nullptr, false);
-                            if (value.is_discarded())
-                                Debug::LogError(L"HTTP response is not JSON (GET request: " + response.requestUri +
-                                                    L")",
-                                                LogLevel::Message);
-                        }
-                    }
-                    if (callback)
-                        RunCallback("GET", [&] { callback(response.received ? response.status : 0, value); });
-                });
+                    value = nlohmann::json::parse(response.body, nullptr, false);
+                    if (value.is_discarded())
+                        Debug::LogError(L"HTTP response is not JSON (GET request: " + response.requestUri + L")", LogLevel::Message);
+                }
+            }
+            if (callback)
+                RunCallback("GET", [&] { callback(response.received ? response.status : 0, value); });
+        });
 }
 
 void HTTPManager::PostJSON(const std::wstring& baseUrl, const std::wstring& path, const nlohmann::ordered_json& body,

@@ -7,8 +7,11 @@
 #include "core/MyTime.h"
 #include "game/EnemySpawner.h"
 #include "game/GameScene.h"
-#include "physics/CollisionSystem.h"
 #include "game/Player.h"
+#include "game/PlayerInterface.h"
+#include "physics/CollisionSystem.h"
+#include "scene/Camera.h"
+#include "scene/GUILayer.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "tests/support/TestApplication.h"
@@ -116,13 +119,23 @@ void EnterState(int state)
     GameScene::GetCurrent()->SetState(state);
 }
 
-void Step(double seconds)
+namespace
+{
+// The start of every frame in which the engine clock runs: the clock moves on by `seconds` and
+// computes the frame's deltas, then the input manager reads the frame's input.
+void AdvanceClockAndInput(double seconds)
 {
     now += seconds;
     MyTime* time = MyTime::Instance();
     time->OverrideNow(now);
     time->Update();
     Application::GetInputManager()->Update();
+}
+}   // namespace
+
+void Step(double seconds)
+{
+    AdvanceClockAndInput(seconds);
     Application::GetGameObjectManager()->Update();
 }
 
@@ -208,17 +221,32 @@ void RunGameFrames(int frames, float dt)
 
 void PlayGameFrames(int frames, double dt)
 {
-    RunFrames(frames,
-              [dt](MyTime* time)
-              {
-                  now += dt;
-                  time->OverrideNow(now);
-                  time->Update();
-                  Application::GetInputManager()->Update();
-              });
+    RunFrames(frames, [dt](MyTime*) { AdvanceClockAndInput(dt); });
 }
 
 void FlushFrameEnd()
 {
     RunGameFrames(1, 0.0f);
+}
+
+Player* RebuildPlayer()
+{
+    GameScene* scene = GameScene::GetCurrent();
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    Player* old = scene ? scene->GetPlayer() : nullptr;
+    if (!old || !manager)
+        return nullptr;
+    Camera* camera = scene->GetCamera();
+    if (PlayerInterface* hud = old->GetInterface())
+        if (GUILayer* menu = hud->GetMenuLayer())
+            camera->RemoveComponent(menu);
+    camera->DetachFromParent();
+    old->DestroySubtree();
+    // Flagged in this frame, deleted at the end of the next one: the old player is gone for good
+    // before the new one is made.
+    FlushFrameEnd();
+    FlushFrameEnd();
+    Player* player = scene->CreatePlayer(manager);
+    FlushFrameEnd();
+    return player;
 }
