@@ -151,11 +151,6 @@ std::string CaseName(const SweepCase& c)
     return name + "_" + ValueName(c.value);
 }
 
-void PrintTo(const SweepCase& c, std::ostream* os)
-{
-    *os << c.key.key << " = " << ValueName(c.value);
-}
-
 std::vector<SweepCase> SweepCases()
 {
     std::vector<SweepCase> cases;
@@ -284,11 +279,19 @@ protected:
         const std::map<std::string, int> ints = {
             {"Enemy.StartEnemies", 2}, {"Enemy.NumEnemiesPerSpawn", 2}, {"Enemy.MaxEnemies", 6}};
         for (const auto& entry : floats)
+        {
             if (entry.first != swept)
+            {
                 ASSERT_TRUE(SetFloat(entry.first, entry.second)) << entry.first;
+            }
+        }
         for (const auto& entry : ints)
+        {
             if (entry.first != swept)
+            {
                 ASSERT_TRUE(SetInt(entry.first, entry.second)) << entry.first;
+            }
+        }
     }
 
     void ReleaseKeys()
@@ -426,9 +429,6 @@ protected:
     std::vector<std::pair<std::string, int>> savedInts;
 };
 
-class SettingsSweep : public SettingsSweepTest, public ::testing::WithParamInterface<SweepCase>
-{
-};
 }   // namespace
 
 // The shipped settings: the script reaches every rule the sweep stands on, and refuses nothing.
@@ -464,37 +464,53 @@ TEST_F(SettingsSweepTest, TheGameSourcesNameTheSweptKeys)
         EXPECT_EQ(keys.count(key), 1u) << key << " is no longer read under game/";
     for (const auto& rule : kRefused)
         EXPECT_EQ(keys.count(rule.first), 1u) << rule.first << " is no longer read under game/";
+    // The cases of the whole sweep: three values a float key, two an int key, each named once.
+    std::set<std::string> names;
+    for (const SweepCase& c : SweepCases())
+        EXPECT_TRUE(names.insert(CaseName(c)).second) << CaseName(c);
+    EXPECT_GT(names.size(), 100u);
 }
 
-// Not yet run by default: after some tens of player rebuilds in one process the table crashes or
-// stalls in the rebuild (a use of freed memory not yet found); each case passes on its own.
-TEST_P(SettingsSweep, DISABLED_NoNaNNoHangAndRefusalsNameTheKey)
+// The three settings that stopped the game, each with 0, a negative number and NaN (and the cut of
+// the spawn interval also with 1.5), in one process. The sweep over every key (SweepCases) is not
+// yet run as a table: after some tens of player rebuilds in one process the rebuild crashes or
+// stalls (a use of freed memory not yet found), while each case passes on its own.
+TEST_F(SettingsSweepTest, TheSettingsThatStoppedTheGameAreRefusedAndTheRoundEnds)
 {
-    const SweepCase& c = GetParam();
-    LogCapture log("settings_" + CaseName(c));
-    SetRoundSettings(c.key.key);
-    if (c.key.isInt)
-        ASSERT_TRUE(SetInt(c.key.key, c.value == Value::Zero ? 0 : -3)) << "not in the configuration";
-    else
-        ASSERT_TRUE(SetFloat(c.key.key, c.value == Value::Zero       ? 0.0f
-                                        : c.value == Value::Negative ? -3.0f
-                                                                     : std::numeric_limits<float>::quiet_NaN()))
-            << "not in the configuration";
-
-    const RoundRecord record = PlayRound();
-    EXPECT_EQ(record.nan, "") << "a transform holds a NaN";
-    EXPECT_TRUE(record.playing) << "the countdown did not end within " << kCountdownBudget << " frames";
-    if (record.playing && record.nan.empty())
-        EXPECT_TRUE(record.ended) << "the round did not end within " << kEndBudget << " frames of an empty meter";
-    EXPECT_LE(record.longestSkill, kSkillBudget) << "a skill did not end";
-
-    const std::string errors = log.Read("errors");
-    const bool named = errors.find("\"" + c.key.key + "\" must be ") != std::string::npos;
-    const auto rule = kRefused.find(c.key.key);
-    const bool refused = c.value == Value::NaN || (rule != kRefused.end() && rule->second.count(c.value));
-    EXPECT_EQ(named, refused) << (refused ? "no warning names the key" : "refused a value it should take") << "\n"
-                              << errors;
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"Player.DashSpeed", 0.0f},
+        {"Player.DashSpeed", -3.0f},
+        {"Player.DashSpeed", std::numeric_limits<float>::quiet_NaN()},
+        {"Player.WhirlDuration", 0.0f},
+        {"Player.WhirlDuration", -3.0f},
+        {"Player.WhirlDuration", std::numeric_limits<float>::quiet_NaN()},
+        {"Enemy.SpawnIntervalDecrease", 1.5f},
+        {"Enemy.SpawnIntervalDecrease", -3.0f},
+        {"Enemy.SpawnIntervalDecrease", std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string name = c.first + " = " + std::to_string(c.second);
+        LogCapture log("settings_stopping_" + std::to_string(&c - cases.data()));
+        SetRoundSettings(c.first);
+        ASSERT_TRUE(SetFloat(c.first, c.second)) << name;
+        const RoundRecord record = PlayRound();
+        EXPECT_EQ(record.nan, "") << name << ": a transform holds a NaN";
+        EXPECT_TRUE(record.playing) << name;
+        EXPECT_TRUE(record.ended) << name << ": the round did not end";
+        EXPECT_LE(record.longestSkill, kSkillBudget) << name << ": a skill did not end";
+        EXPECT_GE(record.dashes + record.whirls, 2) << name;
+        const std::string errors = log.Read("errors");
+        EXPECT_NE(errors.find("\"" + c.first + "\" must be "), std::string::npos) << name << "\n" << errors;
+        // Back to the shipped values for the next case.
+        for (const auto& saved : savedFloats)
+            Configuration::SetFloat(saved.first, saved.second);
+        for (const auto& saved : savedInts)
+            Configuration::SetInt(saved.first, saved.second);
+        savedFloats.clear();
+        savedInts.clear();
+        EnterState(GameScene::kStateNameEntry);
+        FlushFrameEnd();
+        FlushFrameEnd();
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Table, SettingsSweep, ::testing::ValuesIn(SweepCases()),
-                         [](const ::testing::TestParamInfo<SweepCase>& info) { return CaseName(info.param); });
