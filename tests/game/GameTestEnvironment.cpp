@@ -7,11 +7,14 @@
 #include "core/MyTime.h"
 #include "game/EnemySpawner.h"
 #include "game/GameScene.h"
+#include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
 #include "physics/CollisionSystem.h"
 #include "scene/Camera.h"
+#include "scene/GUIElement.h"
 #include "scene/GUILayer.h"
+#include "scene/GUITexture.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "tests/support/TestApplication.h"
@@ -19,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -237,14 +241,34 @@ Player* RebuildPlayer()
     if (!old || !manager)
         return nullptr;
     Camera* camera = scene->GetCamera();
-    if (PlayerInterface* hud = old->GetInterface())
-        if (GUILayer* menu = hud->GetMenuLayer())
-            camera->RemoveComponent(menu);
+    // What the old player's interface and hit indicators made on the camera's layers stays there
+    // when they go: the menu layer and every HUD element but the minimap's (the scene's).
+    GUILayer* menu = old->GetInterface() ? old->GetInterface()->GetMenuLayer() : nullptr;
+    std::vector<GUIElement*> leftOnLayers;
+    if (GUILayer* hud = scene->GetHUDLayer())
+    {
+        const Minimap* minimap = scene->GetMinimap();
+        for (GUIElement* element : hud->GetElements())
+        {
+            const std::vector<GUITexture*>& dots = minimap->GetDots();
+            if (element != minimap->GetMapImage() && std::find(dots.begin(), dots.end(), element) == dots.end())
+                leftOnLayers.push_back(element);
+        }
+    }
+    if (menu)
+        leftOnLayers.insert(leftOnLayers.end(), menu->GetElements().begin(), menu->GetElements().end());
+
     camera->DetachFromParent();
     old->DestroySubtree();
     // Flagged in this frame, deleted at the end of the next one: the old player is gone for good
-    // before the new one is made.
+    // before the new one is made. Until its deletion the flagged player is still updated, and its
+    // interface with it, which shows or hides the menu layer: the layer may go only after it.
     FlushFrameEnd();
+    FlushFrameEnd();
+    for (GUIElement* element : leftOnLayers)
+        element->Destroy();
+    if (menu)
+        camera->RemoveComponent(menu);
     FlushFrameEnd();
     Player* player = scene->CreatePlayer(manager);
     FlushFrameEnd();

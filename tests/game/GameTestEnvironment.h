@@ -36,8 +36,8 @@ void PlayGameFrames(int frames, double dt);
 void SetGameTimeScale(float scale);
 // One empty frame: the frame-end work of the last frame is done.
 void FlushFrameEnd();
-// Takes the scene's player apart (its objects and its menu layer; the camera stays with the scene)
-// and makes a new one as the scene's load does, so that every setting the player, its components
-// and its attack objects read when they are made is read again. The new player is started. No
-// enemy may be left: they aim at the player.
+// Takes the scene's player apart (its objects, its menu layer and the elements it left on the HUD
+// layer; the camera and the minimap stay with the scene) and makes a new one as the scene's load
+// does, so that every setting the player, its components and its attack objects read when they are
+// made is read again. The new player is started. No enemy may be left: they aim at the player.
 Player* RebuildPlayer();

@@ -7,7 +7,8 @@
 // with a warning that names the key exactly where the key's rule says so.
 //
 // The keys are found by reading the game's sources: every literal key of a GameSettings or a
-// Configuration::GetFloat / GetInt call under game/.
+// Configuration::GetFloat / GetInt call under game/, and the keys a skill icon builds from its
+// prefix "GUI.<skill>." for every skill given an icon.
 #include "GameTestEnvironment.h"
 
 #include "core/Application.h"
@@ -18,10 +19,12 @@
 #include "game/GameScene.h"
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
+#include "game/PlayerInterface.h"
 #include "game/PlayerMovement.h"
 #include "game/Projectile.h"
 #include "game/RangeEnemy.h"
 #include "scene/Camera.h"
+#include "scene/GUILayer.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "tests/support/DeviceFixture.h"
@@ -35,6 +38,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -67,7 +71,13 @@ struct GameKey
 std::vector<GameKey> ReadGameKeys()
 {
     const std::regex call(R"re((GameSettings::(\w+)|Configuration::Get(Float|Int))\(\s*"([A-Za-z0-9_.]+)")re");
+    // A skill icon's settings: GameSettings::Number(prefix + "DeltaCenter", ...) in AddSkillIcon,
+    // whose prefix is "GUI." + the skill's name + ".".
+    const std::regex iconCall(R"re(GameSettings::(\w+)\(\s*prefix \+ "(\w+)")re");
+    const std::regex iconSkill(R"re(AddSkillIcon\(\s*L"(\w+)")re");
     std::map<std::string, bool> keys;
+    std::map<std::string, bool> iconKeys;
+    std::set<std::string> skills;
     const std::filesystem::path folder = std::filesystem::path(ENGINE_SOURCE_DIR) / "game";
     for (const auto& entry : std::filesystem::directory_iterator(folder))
     {
@@ -83,7 +93,15 @@ std::vector<GameKey> ReadGameKeys()
             const bool isInt = m[3].str() == "Int" || m[2].str() == "PositiveInt";
             keys[m[4].str()] = isInt;
         }
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), iconCall); it != std::sregex_iterator(); ++it)
+            iconKeys[(*it)[2].str()] = (*it)[1].str() == "PositiveInt";
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), iconSkill); it != std::sregex_iterator();
+             ++it)
+            skills.insert((*it)[1].str());
     }
+    for (const std::string& skill : skills)
+        for (const auto& iconKey : iconKeys)
+            keys["GUI." + skill + "." + iconKey.first] = iconKey.second;
     std::vector<GameKey> list;
     for (const auto& key : keys)
         list.push_back({key.first, key.second});
@@ -93,7 +111,8 @@ std::vector<GameKey> ReadGameKeys()
 // Read once, when the application or the scene is built, and never again in a process: the sky's
 // phase function, the moon's latitude, the star density, the minimap's sizes and range and the
 // high-score client's timeout. They place GUI elements and colour the sky; none moves an object.
-// They keep their rules (GameSettings) without a round of their own here.
+// The game started with each of them at 0 and at a negative number plays a round in the
+// application tests (SettingsRefusal); a configuration file cannot give a NaN.
 const std::set<std::string> kReadOnlyAtSceneBuild = {
     "ALS.PhaseFunction", "World.Latitude",        "Sky.Night.StarsIntensity",
     "Map.RelativeSize",  "Map.RelativeEnemySize", "Map.PixelDistanceToBoarder",
@@ -149,6 +168,11 @@ std::string CaseName(const SweepCase& c)
         if (ch == '.')
             ch = '_';
     return name + "_" + ValueName(c.value);
+}
+
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << c.key.key << " = " << ValueName(c.value);
 }
 
 std::vector<SweepCase> SweepCases()
@@ -238,11 +262,20 @@ protected:
 
     void TearDown() override
     {
+        ReleaseKeys();
+        RestoreSettingsAndEndRound();
+    }
+
+    // The shipped values of every key set since the last call, and back to the name prompt, so
+    // that the next round starts from the scene as it was.
+    void RestoreSettingsAndEndRound()
+    {
         for (const auto& saved : savedFloats)
             Configuration::SetFloat(saved.first, saved.second);
         for (const auto& saved : savedInts)
             Configuration::SetInt(saved.first, saved.second);
-        ReleaseKeys();
+        savedFloats.clear();
+        savedInts.clear();
         EnterState(GameScene::kStateNameEntry);
         FlushFrameEnd();
         FlushFrameEnd();
@@ -429,6 +462,9 @@ protected:
     std::vector<std::pair<std::string, int>> savedInts;
 };
 
+class SettingsSweep : public SettingsSweepTest, public ::testing::WithParamInterface<SweepCase>
+{
+};
 }   // namespace
 
 // The shipped settings: the script reaches every rule the sweep stands on, and refuses nothing.
@@ -451,14 +487,40 @@ TEST_F(SettingsSweepTest, TheScriptedRoundUsesEverySkillAndBothEnemyKinds)
     EXPECT_EQ(log.Read("errors").find(" must be "), std::string::npos) << log.Read("errors");
 }
 
+// Every case makes a new player: the old one leaves nothing behind that would pile up over the
+// table's rounds, neither objects nor layers on the camera nor elements on the HUD layer.
+TEST_F(SettingsSweepTest, ARebuiltPlayerLeavesNothingOfTheOldOneBehind)
+{
+    ASSERT_NE(RebuildPlayer(), nullptr);
+    Camera* camera = scene->GetCamera();
+    GUILayer* hud = scene->GetHUDLayer();
+    ASSERT_NE(hud, nullptr);
+    const size_t objects = manager->GetObjects().size() + manager->GetPendingObjects().size();
+    const size_t cameraComponents = camera->GetComponents().size();
+    const size_t hudElements = hud->GetElements().size();
+    for (int rebuild = 1; rebuild <= 3; ++rebuild)
+    {
+        Player* player = RebuildPlayer();
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(manager->GetObjects().size() + manager->GetPendingObjects().size(), objects) << "rebuild " << rebuild;
+        EXPECT_EQ(camera->GetComponents().size(), cameraComponents) << "rebuild " << rebuild;
+        EXPECT_EQ(hud->GetElements().size(), hudElements) << "rebuild " << rebuild;
+        // The new player's interface works on the scene's HUD layer and a menu layer on the camera.
+        ASSERT_NE(player->GetInterface(), nullptr);
+        const std::vector<Component<Camera>*>& layers = camera->GetComponents();
+        EXPECT_NE(std::find(layers.begin(), layers.end(), player->GetInterface()->GetMenuLayer()), layers.end());
+    }
+}
+
 // The sources name the keys this test stands on, and every key it leaves out is still read.
 TEST_F(SettingsSweepTest, TheGameSourcesNameTheSweptKeys)
 {
     std::set<std::string> keys;
     for (const GameKey& key : ReadGameKeys())
         keys.insert(key.key);
-    for (const char* key : {"Player.DashSpeed", "Player.WhirlDuration", "Enemy.SpawnIntervalDecrease",
-                            "Enemy.NumEnemiesPerSpawn", "Zorvat.InitialPool"})
+    for (const char* key :
+         {"Player.DashSpeed", "Player.WhirlDuration", "Enemy.SpawnIntervalDecrease", "Enemy.NumEnemiesPerSpawn",
+          "Zorvat.InitialPool", "GUI.Whirl.CenterAngle", "GUI.Dash.DeltaCenter", "GUI.Range.CenterAngle"})
         EXPECT_EQ(keys.count(key), 1u) << key;
     for (const std::string& key : kReadOnlyAtSceneBuild)
         EXPECT_EQ(keys.count(key), 1u) << key << " is no longer read under game/";
@@ -472,9 +534,8 @@ TEST_F(SettingsSweepTest, TheGameSourcesNameTheSweptKeys)
 }
 
 // The three settings that stopped the game, each with 0, a negative number and NaN (and the cut of
-// the spawn interval also with 1.5), in one process. The sweep over every key (SweepCases) is not
-// yet run as a table: after some tens of player rebuilds in one process the rebuild crashes or
-// stalls (a use of freed memory not yet found), while each case passes on its own.
+// the spawn interval also with 1.5), one round after the other: the refused values' defaults still
+// give a dash and a whirl that end.
 TEST_F(SettingsSweepTest, TheSettingsThatStoppedTheGameAreRefusedAndTheRoundEnds)
 {
     const std::vector<std::pair<std::string, float>> cases = {
@@ -502,15 +563,38 @@ TEST_F(SettingsSweepTest, TheSettingsThatStoppedTheGameAreRefusedAndTheRoundEnds
         EXPECT_GE(record.dashes + record.whirls, 2) << name;
         const std::string errors = log.Read("errors");
         EXPECT_NE(errors.find("\"" + c.first + "\" must be "), std::string::npos) << name << "\n" << errors;
-        // Back to the shipped values for the next case.
-        for (const auto& saved : savedFloats)
-            Configuration::SetFloat(saved.first, saved.second);
-        for (const auto& saved : savedInts)
-            Configuration::SetInt(saved.first, saved.second);
-        savedFloats.clear();
-        savedInts.clear();
-        EnterState(GameScene::kStateNameEntry);
-        FlushFrameEnd();
-        FlushFrameEnd();
+        RestoreSettingsAndEndRound();
     }
 }
+
+// Every key with 0, a negative number and (a float) NaN, each in a round of its own.
+TEST_P(SettingsSweep, NoNaNNoHangAndRefusalsNameTheKey)
+{
+    const SweepCase& c = GetParam();
+    LogCapture log("settings_" + CaseName(c));
+    SetRoundSettings(c.key.key);
+    const float value = c.value == Value::Zero       ? 0.0f
+                        : c.value == Value::Negative ? -3.0f
+                                                     : std::numeric_limits<float>::quiet_NaN();
+    const bool set = c.key.isInt ? SetInt(c.key.key, static_cast<int>(value)) : SetFloat(c.key.key, value);
+    ASSERT_TRUE(set) << "not in the configuration";
+
+    const RoundRecord record = PlayRound();
+    EXPECT_EQ(record.nan, "") << "a transform holds a NaN";
+    EXPECT_TRUE(record.playing) << "the countdown did not end within " << kCountdownBudget << " frames";
+    if (record.playing && record.nan.empty())
+    {
+        EXPECT_TRUE(record.ended) << "the round did not end within " << kEndBudget << " frames of an empty meter";
+    }
+    EXPECT_LE(record.longestSkill, kSkillBudget) << "a skill did not end";
+
+    const std::string errors = log.Read("errors");
+    const bool named = errors.find("\"" + c.key.key + "\" must be ") != std::string::npos;
+    const auto rule = kRefused.find(c.key.key);
+    const bool refused = c.value == Value::NaN || (rule != kRefused.end() && rule->second.count(c.value));
+    EXPECT_EQ(named, refused) << (refused ? "no warning names the key" : "refused a value it should take") << "\n"
+                              << errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, SettingsSweep, ::testing::ValuesIn(SweepCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) { return CaseName(info.param); });
