@@ -10,6 +10,31 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+// Starts the game prepared in the folder and, once its scene runs, a round: a name typed and
+// Enter; returns when the round plays.
+void StartRound(GameProcess& game, const std::string& folder)
+{
+    ASSERT_TRUE(game.Start(folder));
+    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForScene()) << game.ReadOutput();
+    ASSERT_TRUE(game.Type("ZED"));
+    ASSERT_TRUE(game.PressKey(VK_RETURN));
+    ASSERT_TRUE(game.WaitForLog("Round state: countdown")) << game.ReadLog("console");
+    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
+}
+
+// Waits for the game-over screen; then Escape ends the game with exit code 0.
+void QuitAfterGameOver(GameProcess& game)
+{
+    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << game.ReadLog("console");
+    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console");
+    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+}
+}   // namespace
+
 TEST(SettingsRefusal, RefusedSettingsAreNamedAndARoundPlaysToItsEnd)
 {
     GameProcess game;
@@ -17,14 +42,7 @@ TEST(SettingsRefusal, RefusedSettingsAreNamedAndARoundPlaysToItsEnd)
         "refused_settings",
         {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true", ".Player", "float DashSpeed 0",
          "float WhirlDuration 0", ".Enemy", "float SpawnIntervalDecrease 1.5"});
-    ASSERT_TRUE(game.Start(folder));
-    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << game.ReadOutput();
-
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: countdown")) << game.ReadLog("console");
-    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
+    ASSERT_NO_FATAL_FAILURE(StartRound(game, folder));
     // The spawn settings are read as the round starts, in the frame that logged the state.
     ASSERT_TRUE(game.WaitForFrame());
     const std::string errors = game.ReadLog("errors");
@@ -39,11 +57,7 @@ TEST(SettingsRefusal, RefusedSettingsAreNamedAndARoundPlaysToItsEnd)
     ASSERT_TRUE(game.PressKey(VK_SHIFT));
     ASSERT_TRUE(game.WaitForFrame());
     ASSERT_TRUE(game.PressKey('E'));
-    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << game.ReadLog("console");
-
-    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console");
-    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+    QuitAfterGameOver(game);
 }
 
 namespace
@@ -91,17 +105,9 @@ TEST_P(StartupSettingsRefusal, RefusedKeysAreNamedAndARoundPlaysToItsEnd)
         config.push_back(std::string(key.type) + " " + key.name + " " + value.text);
     }
     GameProcess game;
-    ASSERT_TRUE(game.Start(GameProcess::PrepareFolder(std::string("startup_settings_") + value.name, config)));
-    ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << game.ReadOutput();
-
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
-    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << game.ReadLog("console");
-    ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console");
-    EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
+    ASSERT_NO_FATAL_FAILURE(
+        StartRound(game, GameProcess::PrepareFolder(std::string("startup_settings_") + value.name, config)));
+    ASSERT_NO_FATAL_FAILURE(QuitAfterGameOver(game));
 
     const std::string errors = game.ReadLog("errors");
     for (const StartupKey& key : kStartupKeys)

@@ -10,6 +10,8 @@
 #include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
+#include "game/Projectile.h"
+#include "game/ScoringSystem.h"
 #include "physics/CollisionSystem.h"
 #include "scene/Camera.h"
 #include "scene/GUIElement.h"
@@ -23,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -273,4 +278,71 @@ Player* RebuildPlayer()
     Player* player = scene->CreatePlayer(manager);
     FlushFrameEnd();
     return player;
+}
+
+int CountPlayerShurikens()
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager)
+        return 0;
+    int count = 0;
+    for (const std::vector<GameObject*>* list : {&manager->GetObjects(), &manager->GetPendingObjects()})
+        for (GameObject* object : *list)
+            if (dynamic_cast<Projectile*>(object) && object->HasTag(L"playerprojectile") && !object->IsDestroyed())
+                ++count;
+    return count;
+}
+
+void SetMeter(Player* player, float value)
+{
+    ScoringSystem* scoring = player->GetScoring();
+    scoring->SpendPoints(scoring->GetPoints());
+    scoring->AddPoints(value);
+}
+
+void GameSceneTest::SetUp()
+{
+    manager = GameTestManager();
+    ASSERT_NE(manager, nullptr);
+    scene = GameScene::GetCurrent();
+    player = scene->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    input = Application::GetInputManager();
+    ASSERT_NE(input, nullptr);
+}
+
+void GameSceneTest::TearDown()
+{
+    RestoreSettings();
+}
+
+bool GameSceneTest::SetFloat(const std::string& key, float value)
+{
+    const float before = Configuration::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan(before))
+        return false;
+    savedFloats.emplace_back(key, before);
+    Configuration::SetFloat(key, value);
+    return true;
+}
+
+bool GameSceneTest::SetInt(const std::string& key, int value)
+{
+    const int before = Configuration::GetInt(key, INT_MIN);
+    if (before == INT_MIN)
+        return false;
+    savedInts.emplace_back(key, before);
+    Configuration::SetInt(key, value);
+    return true;
+}
+
+void GameSceneTest::RestoreSettings()
+{
+    // Latest first: a key set twice gets the value it had before the first.
+    for (auto saved = savedFloats.rbegin(); saved != savedFloats.rend(); ++saved)
+        Configuration::SetFloat(saved->first, saved->second);
+    for (auto saved = savedInts.rbegin(); saved != savedInts.rend(); ++saved)
+        Configuration::SetInt(saved->first, saved->second);
+    savedFloats.clear();
+    savedInts.clear();
 }

@@ -5,22 +5,17 @@
 // 0.2 s, shuriken every 0.5 s.
 #include "GameTestEnvironment.h"
 
-#include "core/Application.h"
 #include "core/InputManager.h"
 #include "core/XBoxController.h"
 #include "game/Dash.h"
 #include "game/GameScene.h"
 #include "game/Player.h"
 #include "game/PlayerWeapons.h"
-#include "game/Projectile.h"
-#include "game/ScoringSystem.h"
 #include "game/WhirlAttack.h"
-#include "scene/GameObjectManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 using namespace DirectX;
 
@@ -55,27 +50,26 @@ DWORD WINAPI StandInSetState(DWORD userIndex, XINPUT_VIBRATION*)
     return userIndex == 0 && g_pad.connected ? ERROR_SUCCESS : ERROR_DEVICE_NOT_CONNECTED;
 }
 
-class PlayerPadTest : public ::testing::Test
+class PlayerPadTest : public GameSceneTest
 {
 protected:
     void SetUp() override
     {
-        manager = GameTestManager();
-        ASSERT_NE(manager, nullptr);
-        scene = GameScene::GetCurrent();
-        player = scene->GetPlayer();
-        ASSERT_NE(player, nullptr);
-        input = Application::GetInputManager();
-        ASSERT_NE(input, nullptr);
+        GameSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         g_pad = StandInPad();
         GameIO::XBoxController::ClearAll();
         GameIO::XBoxController::SetXInputFunctions(StandInGetState, StandInSetState);
         EnterState(GameScene::kStatePlaying);
-        SetPool(100.0f);
+        SetMeter(player, 100.0f);
     }
 
     void TearDown() override
     {
+        GameSceneTest::TearDown();
+        if (!input)
+            return;
         input->OnKeyUp(EngineKey::Shift);
         input->OnKeyUp(EngineKey::E);
         GameIO::XBoxController::ClearAll();
@@ -86,28 +80,6 @@ protected:
         FlushFrameEnd();
         FlushFrameEnd();
     }
-
-    void SetPool(float value)
-    {
-        ScoringSystem* scoring = player->GetScoring();
-        scoring->SpendPoints(scoring->GetPoints());
-        scoring->AddPoints(value);
-    }
-
-    int CountPlayerShurikens()
-    {
-        int count = 0;
-        for (const std::vector<GameObject*>* list : {&manager->GetObjects(), &manager->GetPendingObjects()})
-            for (GameObject* object : *list)
-                if (dynamic_cast<Projectile*>(object) && object->HasTag(L"playerprojectile") && !object->IsDestroyed())
-                    ++count;
-        return count;
-    }
-
-    GameObjectManager* manager = nullptr;
-    GameScene* scene = nullptr;
-    Player* player = nullptr;
-    InputManager* input = nullptr;
 };
 }   // namespace
 

@@ -11,8 +11,6 @@
 // prefix "GUI.<skill>." for every skill given an icon.
 #include "GameTestEnvironment.h"
 
-#include "core/Application.h"
-#include "core/Configuration.h"
 #include "core/InputManager.h"
 #include "core/Random.h"
 #include "game/EnemyBase.h"
@@ -32,7 +30,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -248,58 +245,27 @@ struct RoundRecord
     int rangeSpawned = 0;
 };
 
-class SettingsSweepTest : public ::testing::Test
+class SettingsSweepTest : public GameSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        manager = GameTestManager();
-        ASSERT_NE(manager, nullptr);
-        scene = GameScene::GetCurrent();
-        input = Application::GetInputManager();
-        ASSERT_NE(input, nullptr);
-    }
-
     void TearDown() override
     {
-        ReleaseKeys();
-        RestoreSettingsAndEndRound();
+        if (input)
+        {
+            ReleaseKeys();
+            RestoreSettingsAndEndRound();
+        }
+        GameSceneTest::TearDown();
     }
 
     // The shipped values of every key set since the last call, and back to the name prompt, so
     // that the next round starts from the scene as it was.
     void RestoreSettingsAndEndRound()
     {
-        for (const auto& saved : savedFloats)
-            Configuration::SetFloat(saved.first, saved.second);
-        for (const auto& saved : savedInts)
-            Configuration::SetInt(saved.first, saved.second);
-        savedFloats.clear();
-        savedInts.clear();
+        RestoreSettings();
         EnterState(GameScene::kStateNameEntry);
         FlushFrameEnd();
         FlushFrameEnd();
-    }
-
-    // Sets a key for this test and puts the shipped value back afterwards. False when the key is
-    // not in the configuration.
-    bool SetFloat(const std::string& key, float value)
-    {
-        const float before = Configuration::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
-        if (std::isnan(before))
-            return false;
-        savedFloats.emplace_back(key, before);
-        Configuration::SetFloat(key, value);
-        return true;
-    }
-    bool SetInt(const std::string& key, int value)
-    {
-        const int before = Configuration::GetInt(key, INT_MIN);
-        if (before == INT_MIN)
-            return false;
-        savedInts.emplace_back(key, before);
-        Configuration::SetInt(key, value);
-        return true;
     }
 
     // A lively round unless the key is the one swept: enemies of both kinds close by from the
@@ -383,7 +349,6 @@ protected:
     {
         // Skills and jumps start in key callbacks between frames: each frame's end is compared
         // with the end of the frame before.
-        Player* player = scene->GetPlayer();
         PlayGameFrames(1, dt);
         const int32_t action = player->GetActionState();
         if (action != lastAction)
@@ -420,7 +385,7 @@ protected:
         lastJumping = false;
         for (const std::vector<GameObject*>* list : {&manager->GetObjects(), &manager->GetPendingObjects()})
             seen.insert(list->begin(), list->end());
-        Player* player = RebuildPlayer();
+        player = RebuildPlayer();
         if (!player)
             return record;
         record.nan = FindNaN(manager, scene->GetCamera());
@@ -451,15 +416,10 @@ protected:
         return record;
     }
 
-    GameObjectManager* manager = nullptr;
-    GameScene* scene = nullptr;
-    InputManager* input = nullptr;
     std::set<GameObject*> seen;
     int skillFrames = 0;
     int32_t lastAction = Player::kActionIdle;
     bool lastJumping = false;
-    std::vector<std::pair<std::string, float>> savedFloats;
-    std::vector<std::pair<std::string, int>> savedInts;
 };
 
 class SettingsSweep : public SettingsSweepTest, public ::testing::WithParamInterface<SweepCase>
@@ -491,7 +451,8 @@ TEST_F(SettingsSweepTest, TheScriptedRoundUsesEverySkillAndBothEnemyKinds)
 // table's rounds, neither objects nor layers on the camera nor elements on the HUD layer.
 TEST_F(SettingsSweepTest, ARebuiltPlayerLeavesNothingOfTheOldOneBehind)
 {
-    ASSERT_NE(RebuildPlayer(), nullptr);
+    player = RebuildPlayer();
+    ASSERT_NE(player, nullptr);
     Camera* camera = scene->GetCamera();
     GUILayer* hud = scene->GetHUDLayer();
     ASSERT_NE(hud, nullptr);
@@ -500,7 +461,7 @@ TEST_F(SettingsSweepTest, ARebuiltPlayerLeavesNothingOfTheOldOneBehind)
     const size_t hudElements = hud->GetElements().size();
     for (int rebuild = 1; rebuild <= 3; ++rebuild)
     {
-        Player* player = RebuildPlayer();
+        player = RebuildPlayer();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(manager->GetObjects().size() + manager->GetPendingObjects().size(), objects) << "rebuild " << rebuild;
         EXPECT_EQ(camera->GetComponents().size(), cameraComponents) << "rebuild " << rebuild;
