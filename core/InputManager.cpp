@@ -292,8 +292,7 @@ void InputManager::RunCallbacks(CallbackMap& map, int32_t code)
 InputManager::KeyCallback* InputManager::AddCallback(CallbackMap& map, int32_t code, KeyCallback&& callback)
 {
     if (!callback)
-        Debug::LogError("Empty key callback for key code " + std::to_string(code) + " will never run",
-                        LogLevel::Message);
+        Debug::LogError("Empty key callback for key code " + std::to_string(code) + " will never run", LogLevel::Message);
     auto stored = std::make_unique<StoredCallback>();
     stored->function = std::move(callback);
     KeyCallback* handle = &stored->function;

@@ -52,8 +52,8 @@ struct SpawnEmitter
     XMFLOAT3 emissionVelocity;
     XMFLOAT4 color;
 };
-const SpawnEmitter kSpawnCentre{
-    2000, {0.0f, -1.5f, 0.0f}, {0.35f, 0.01f, 0.35f}, {0.0f, 2.5f, 0.0f}, {0.4f, 0.0f, 0.0f, 1.0f}};
+const SpawnEmitter kSpawnCentre{2000, {0.0f, -1.5f, 0.0f}, {0.35f, 0.01f, 0.35f}, {0.0f, 2.5f, 0.0f},
+                                {0.4f, 0.0f, 0.0f, 1.0f}};
 // Placed in the centre system's frame (its scale shrinks their offsets and sizes with it).
 const SpawnEmitter kSpawnSatellites[3] = {
     {400, {0.9f, 0.0f, -0.45f}, {0.6f, 0.01f, 0.6f}, {0.0f, 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}},
@@ -66,8 +66,8 @@ constexpr float kSpawnEffectTurnsPerSecond = 1.0f;
 // One emitter of the spawn effect, hung under parent with its local values kept.
 ParticleSystem* AddSpawnEmitter(GameObjectManager& manager, Transformation& parent, const SpawnEmitter& emitter)
 {
-    ParticleSystem* system =
-        manager.AddObject<ParticleSystem>(emitter.maximumParticles, Transformation(emitter.position, emitter.scale));
+    ParticleSystem* system = manager.AddObject<ParticleSystem>(
+        emitter.maximumParticles, Transformation(emitter.position, emitter.scale));
     system->AddComponent<ObjectRotator>(0.0f, kSpawnEffectTurnsPerSecond * XM_2PI, 0.0f)->SetMode(0);
     system->SetDuration(kSpawnEffectSeconds);
     system->emissionVelocity = emitter.emissionVelocity;
@@ -196,16 +196,14 @@ void EnemyBase::BuildSkeleton(CapsuleCollider* compound)
     if (!manager)
         return;
 
-    auto makeRoot = [&](const wchar_t* name, float pivotY)
-    {
+    auto makeRoot = [&](const wchar_t* name, float pivotY) {
         BodyPart* part = manager->AddObject<BodyPart>(name, this, Pivot(pivotY));
         part->AddComponent<OBBCollider>(compound, XMFLOAT3(0.06f, 0.13f, 0.035f));
         part->AttachTo(this);
         rootBodyParts.push_back(part);
         return part;
     };
-    auto makeChild = [&](BodyPart* parent, const wchar_t* name, float pivotY, const XMFLOAT3& halfExtents)
-    {
+    auto makeChild = [&](BodyPart* parent, const wchar_t* name, float pivotY, const XMFLOAT3& halfExtents) {
         BodyPart* part = manager->AddObject<BodyPart>(parent, name, Pivot(pivotY));
         part->AddComponent<OBBCollider>(compound, halfExtents);
         part->AttachTo(parent);

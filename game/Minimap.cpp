@@ -4,10 +4,10 @@
 #include "core/Debug.h"
 #include "game/GameSettings.h"
 #include "game/Player.h"
+#include "scene/GameObject.h"
 #include "graphics/TextureManager.h"
 #include "scene/GUILayer.h"
 #include "scene/GUITexture.h"
-#include "scene/GameObject.h"
 
 #include <algorithm>
 #include <cmath>

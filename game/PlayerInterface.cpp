@@ -114,8 +114,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     (void)format24;   // made with the others; no element uses it
 
     countdownLabel = AddLabel(hudLayer, format256, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 360.0f));
-    meterLabel =
-        AddLabel(hudLayer, format48, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 0.0f), XMFLOAT2(200.0f, 0.0f));
+    meterLabel = AddLabel(hudLayer, format48, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 0.0f),
+                          XMFLOAT2(200.0f, 0.0f));
 
     const XMFLOAT2 barPosition = Configuration::GetFloat2("ZorvatBar.Position", XMFLOAT2(0.5f, 0.05f));
     const int barWidth = Configuration::GetInt("ZorvatBar.Width", 400);
@@ -129,8 +129,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
         meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x + static_cast<float>(barWidth / 2 + 50),
                                         (1.0f - barPosition.y) * layerSize.y - static_cast<float>(barHeight));
     else
-        meterLabel->position =
-            XMFLOAT2(layerSize.x * barPosition.x, layerSize.y * barPosition.y + static_cast<float>(barHeight / 2 + 10));
+        meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x,
+                                        layerSize.y * barPosition.y + static_cast<float>(barHeight / 2 + 10));
     if (player && barThreshold != 0.0f)
         meterBar->SetValue(player->GetPoints() / barThreshold);
 
@@ -151,8 +151,8 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     footer = AddLabel(menuLayer, format32, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 930.0f));
     nameLabel = AddLabel(menuLayer, format64, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, 0.32407406f));
     message = AddLabel(menuLayer, format48, kRed, GUIElement::kPixels, XMFLOAT2(0.0f, 600.0f));
-    versionLabel =
-        AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative, XMFLOAT2(0.015625f, 0.9444444f));
+    versionLabel = AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative,
+                            XMFLOAT2(0.015625f, 0.9444444f));
     versionLabel->text = L"ver. " + StringToWString(Configuration::GetString("Global.Version", "")) + L" " +
                          Configuration::GetWString("Global.Difficulty", L"");
     keyList = AddLabel(menuLayer, format24Leading, kBlack, GUIElement::kRelative, XMFLOAT2(0.26041666f, 0.46296296f));

@@ -81,8 +81,7 @@ Projectile::Projectile(const XMFLOAT3& start, const XMFLOAT3& direction, float s
         AddChild(meshObject);
 
         trail = manager->AddObject<ParticleSystem>(
-            kTrailParticles,
-            Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), kTrailEmitterScale));
+            kTrailParticles, Transformation(XMFLOAT3(0.0f, 0.0f, 0.0f), XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f), kTrailEmitterScale));
         trail->startSize = kTrailSize;
         trail->endSize = kTrailSize;
         trail->SetDuration(kTrailSeconds);

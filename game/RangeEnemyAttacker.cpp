@@ -16,7 +16,7 @@ namespace
 {
 // Where the shuriken leaves the enemy, in the enemy's frame: the right hand at shoulder height.
 const XMFLOAT3 kReleaseOffset(0.2f, 0.9f, 0.0f);
-}   // namespace
+}
 
 RangeEnemyAttacker::RangeEnemyAttacker(EnemyBase* enemy, Player* target, float cooldown, float keepRange,
                                        float attackRange)

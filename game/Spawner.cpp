@@ -104,8 +104,8 @@ bool Spawner::ChooseSpawnPosition(int index, std::vector<XMFLOAT3>& list)
     }
     const float radius = minimumRadius + Random::NextFloat("General") * (maximumRadius - minimumRadius);
     const float angle = Random::NextFloat("General") * XM_2PI;
-    XMVECTOR direction =
-        XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f), XMQuaternionRotationRollPitchYaw(0.0f, angle, 0.0f));
+    XMVECTOR direction = XMVector3Rotate(XMVectorSet(1.0f, 0.0f, 0.0f, 0.0f),
+                                         XMQuaternionRotationRollPitchYaw(0.0f, angle, 0.0f));
     const XMVECTOR turn = XMQuaternionRotationRollPitchYaw(0.0f, kRejectionTurnRadians, 0.0f);
 
     GameObjectManager* manager = Application::GetGameObjectManager();

@@ -46,10 +46,7 @@ struct TypingCase
     std::wstring expected;
 };
 
-void PrintTo(const TypingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 class NameTyping : public PlayerInterfaceTest, public ::testing::WithParamInterface<TypingCase>
 {
@@ -78,8 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypingCase{"FirstBackspacesThenLetters", {L"!!Bo"}, L"Bo"},
                       TypingCase{"BackspaceOnAnEmptyNameIsHarmless", {L"!", L"!!", L"x"}, L"x"},
                       TypingCase{"LongNameCutTo25", {L"abcdefghijklmnopqrstuvwxyz"}, L"abcdefghijklmnopqrstuvwxy"},
-                      TypingCase{
-                          "AppendingStopsAt25", {L"abcdefghijklmnopqrstuvwx", L"YZ"}, L"abcdefghijklmnopqrstuvwxY"}),
+                      TypingCase{"AppendingStopsAt25", {L"abcdefghijklmnopqrstuvwx", L"YZ"},
+                                 L"abcdefghijklmnopqrstuvwxY"}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 }   // namespace
 

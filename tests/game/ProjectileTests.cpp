@@ -33,8 +33,7 @@ protected:
     void TearDown() override
     {
         for (GameObject* object : manager->GetObjects())
-            if (dynamic_cast<EnemyBase*>(object) || dynamic_cast<BodyPart*>(object) ||
-                dynamic_cast<Projectile*>(object))
+            if (dynamic_cast<EnemyBase*>(object) || dynamic_cast<BodyPart*>(object) || dynamic_cast<Projectile*>(object))
                 object->Destroy();
         FlushFrameEnd();
         FlushFrameEnd();
@@ -53,8 +52,8 @@ bool IsLive(GameObjectManager* manager, const GameObject* object)
 TEST_F(ProjectileTest, AShurikenFliesAlongItsDirectionAndLivesFiveSecondsOfGameTime)
 {
     const size_t litBefore = PhongShading::GetRegistry().size();
-    Projectile* shuriken =
-        manager->AddObject<Projectile>(XMFLOAT3(0.0f, 50.0f, 0.0f), XMFLOAT3(3.0f, 0.0f, 4.0f), 10.0f, false);
+    Projectile* shuriken = manager->AddObject<Projectile>(XMFLOAT3(0.0f, 50.0f, 0.0f), XMFLOAT3(3.0f, 0.0f, 4.0f),
+                                                          10.0f, false);
     GameObject* mesh = shuriken->GetMeshObject();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(PhongShading::GetRegistry().size(), litBefore + 1);
