@@ -263,7 +263,11 @@ Player* RebuildPlayer()
     if (menu)
         leftOnLayers.insert(leftOnLayers.end(), menu->GetElements().begin(), menu->GetElements().end());
 
+    // Detaching keeps the camera's world placement, the old head's: back to the unturned, unscaled
+    // camera the scene's load gives the player (which puts it on the head).
     camera->DetachFromParent();
+    camera->SetRotation(0.0f, 0.0f, 0.0f, 1.0f);
+    camera->SetScale(1.0f);
     old->DestroySubtree();
     // Flagged in this frame, deleted at the end of the next one: the old player is gone for good
     // before the new one is made. Until its deletion the flagged player is still updated, and its

@@ -3,8 +3,9 @@
 // the settings read when it is made are read with the value), a countdown starts the round, the
 // player walks, jumps, swings the sword, throws shurikens, dashes and whirls among enemies of both
 // kinds, then the meter is emptied and the round ends on its end screen. No transform may hold a
-// NaN, the round and every skill must end within their frame budgets, and the value must be refused
-// with a warning that names the key exactly where the key's rule says so.
+// NaN (nor a rotation of other than unit length), the round and every skill must end within their
+// frame budgets, and the value must be refused with a warning that names the key exactly where the
+// key's rule says so.
 //
 // The keys are found by reading the game's sources: every literal key of a GameSettings or a
 // Configuration::GetFloat / GetInt call under game/, and the keys a skill icon builds from its
@@ -13,14 +14,17 @@
 
 #include "core/InputManager.h"
 #include "core/Random.h"
+#include "game/Dash.h"
 #include "game/EnemyBase.h"
 #include "game/GameScene.h"
 #include "game/MeleeEnemy.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
 #include "game/PlayerMovement.h"
+#include "game/PlayerWeapons.h"
 #include "game/Projectile.h"
 #include "game/RangeEnemy.h"
+#include "game/WhirlAttack.h"
 #include "scene/Camera.h"
 #include "scene/GUILayer.h"
 #include "scene/GameObject.h"
@@ -197,12 +201,22 @@ bool HasNaN(const XMFLOAT4& v)
     return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w);
 }
 
-// The first node with a NaN in its local or world placement, described; empty when there is none.
+// A rotation is a unit quaternion; a division by 0 in a turn leaves the zero quaternion (or a NaN).
+bool IsNoRotation(const XMFLOAT4& q)
+{
+    const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    return !(std::fabs(lengthSquared - 1.0f) <= 1e-3f);
+}
+
+// The first node with a NaN in its local or world placement, or with a rotation that is none,
+// described; empty when there is none.
 std::string NaNIn(Transformation* node, const char* what)
 {
     if (HasNaN(node->GetPosition()) || HasNaN(node->GetRotation()) || HasNaN(node->GetScale()) ||
         HasNaN(node->GetWorldPosition()) || HasNaN(node->GetWorldRotation()))
         return std::string(what) + " " + typeid(*node).name();
+    if (IsNoRotation(node->GetRotation()) || IsNoRotation(node->GetWorldRotation()))
+        return std::string(what) + " " + typeid(*node).name() + " (a rotation of other than unit length)";
     return std::string();
 }
 
@@ -235,7 +249,7 @@ struct RoundRecord
     bool playing = false;
     bool ended = false;
     std::string nan;
-    int longestSkill = 0;   // frames in a row with the player's action state not idle
+    int longestSkill = 0;   // frames in a row with a skill going: an action state not idle, a dash or a whirl
     int dashes = 0;
     int whirls = 0;
     int swings = 0;
@@ -358,7 +372,11 @@ protected:
             record.swings += action == Player::kActionSwordSwing ? 1 : 0;
         }
         lastAction = action;
-        skillFrames = action == Player::kActionIdle ? 0 : skillFrames + 1;
+        // A dash or a whirl that never ends keeps going after a sword swing has taken the state.
+        PlayerWeapons* weapons = player->GetWeapons();
+        const bool skillGoing =
+            action != Player::kActionIdle || weapons->GetDash()->IsActive() || weapons->GetWhirl()->IsActive();
+        skillFrames = skillGoing ? skillFrames + 1 : 0;
         record.longestSkill = std::max(record.longestSkill, skillFrames);
         const bool jumping = player->GetMovement()->IsJumping();
         record.jumps += jumping && !lastJumping ? 1 : 0;
@@ -448,7 +466,9 @@ TEST_F(SettingsSweepTest, TheScriptedRoundUsesEverySkillAndBothEnemyKinds)
 }
 
 // Every case makes a new player: the old one leaves nothing behind that would pile up over the
-// table's rounds, neither objects nor layers on the camera nor elements on the HUD layer.
+// table's rounds, neither objects nor layers on the camera nor elements on the HUD layer, and its
+// last view does not turn the next round's camera: the camera sits unturned on the new head, as the
+// scene's load puts it there.
 TEST_F(SettingsSweepTest, ARebuiltPlayerLeavesNothingOfTheOldOneBehind)
 {
     player = RebuildPlayer();
@@ -461,8 +481,17 @@ TEST_F(SettingsSweepTest, ARebuiltPlayerLeavesNothingOfTheOldOneBehind)
     const size_t hudElements = hud->GetElements().size();
     for (int rebuild = 1; rebuild <= 3; ++rebuild)
     {
+        // The old player turned a quarter to the right and looking down.
+        player->SetRotation(XMQuaternionRotationRollPitchYaw(0.0f, 0.5f * XM_PI, 0.0f));
+        player->GetHead()->SetRotation(XMQuaternionRotationRollPitchYaw(0.3f, 0.0f, 0.0f));
+        player->UpdateWorldMatrix();
         player = RebuildPlayer();
         ASSERT_NE(player, nullptr);
+        const XMFLOAT4 head = player->GetHead()->GetWorldRotation();
+        const XMFLOAT4 view = camera->GetWorldRotation();
+        EXPECT_NEAR(std::fabs(head.x * view.x + head.y * view.y + head.z * view.z + head.w * view.w), 1.0f, 1e-5f)
+            << "rebuild " << rebuild;
+        EXPECT_NEAR(camera->GetWorldScale().x, 1.0f, 1e-6f) << "rebuild " << rebuild;
         EXPECT_EQ(manager->GetObjects().size() + manager->GetPendingObjects().size(), objects) << "rebuild " << rebuild;
         EXPECT_EQ(camera->GetComponents().size(), cameraComponents) << "rebuild " << rebuild;
         EXPECT_EQ(hud->GetElements().size(), hudElements) << "rebuild " << rebuild;
@@ -517,7 +546,7 @@ TEST_F(SettingsSweepTest, TheSettingsThatStoppedTheGameAreRefusedAndTheRoundEnds
         SetRoundSettings(c.first);
         ASSERT_TRUE(SetFloat(c.first, c.second)) << name;
         const RoundRecord record = PlayRound();
-        EXPECT_EQ(record.nan, "") << name << ": a transform holds a NaN";
+        EXPECT_EQ(record.nan, "") << name << ": a transform holds a NaN or a broken rotation";
         EXPECT_TRUE(record.playing) << name;
         EXPECT_TRUE(record.ended) << name << ": the round did not end";
         EXPECT_LE(record.longestSkill, kSkillBudget) << name << ": a skill did not end";
@@ -541,7 +570,7 @@ TEST_P(SettingsSweep, NoNaNNoHangAndRefusalsNameTheKey)
     ASSERT_TRUE(set) << "not in the configuration";
 
     const RoundRecord record = PlayRound();
-    EXPECT_EQ(record.nan, "") << "a transform holds a NaN";
+    EXPECT_EQ(record.nan, "") << "a transform holds a NaN or a broken rotation";
     EXPECT_TRUE(record.playing) << "the countdown did not end within " << kCountdownBudget << " frames";
     if (record.playing && record.nan.empty())
     {
