@@ -210,7 +210,7 @@ bool IsNoRotation(const XMFLOAT4& q)
 
 // The first node with a NaN in its local or world placement, or with a rotation that is none,
 // described; empty when there is none.
-std::string NaNIn(Transformation* node, const char* what)
+std::string BrokenNode(Transformation* node, const char* what)
 {
     if (HasNaN(node->GetPosition()) || HasNaN(node->GetRotation()) || HasNaN(node->GetScale()) ||
         HasNaN(node->GetWorldPosition()) || HasNaN(node->GetWorldRotation()))
@@ -220,11 +220,11 @@ std::string NaNIn(Transformation* node, const char* what)
     return std::string();
 }
 
-std::string FindNaN(GameObjectManager* manager, Camera* camera)
+std::string FindBrokenNode(GameObjectManager* manager, Camera* camera)
 {
     if (camera)
     {
-        const std::string found = NaNIn(camera, "camera");
+        const std::string found = BrokenNode(camera, "camera");
         if (!found.empty())
             return found;
     }
@@ -233,10 +233,10 @@ std::string FindNaN(GameObjectManager* manager, Camera* camera)
         {
             if (object->IsDestroyed())
                 continue;
-            std::string found = NaNIn(object, "object");
+            std::string found = BrokenNode(object, "object");
             for (Component<GameObject>* component : object->GetComponents())
                 if (auto* node = dynamic_cast<Transformation*>(component); node && found.empty())
-                    found = NaNIn(node, "component");
+                    found = BrokenNode(node, "component");
             if (!found.empty())
                 return found;
         }
@@ -248,7 +248,7 @@ struct RoundRecord
 {
     bool playing = false;
     bool ended = false;
-    std::string nan;
+    std::string broken;     // the first node found with a NaN or a broken rotation
     int longestSkill = 0;   // frames in a row with a skill going: an action state not idle, a dash or a whirl
     int dashes = 0;
     int whirls = 0;
@@ -358,7 +358,7 @@ protected:
         }
     }
 
-    // One frame, then what it did to the record; false once a NaN was found.
+    // One frame, then what it did to the record; false once a broken node was found.
     bool Frame(double dt, RoundRecord& record)
     {
         // Skills and jumps start in key callbacks between frames: each frame's end is compared
@@ -389,8 +389,8 @@ protected:
                     record.rangeSpawned += dynamic_cast<RangeEnemy*>(object) ? 1 : 0;
                     record.shots += dynamic_cast<Projectile*>(object) && object->HasTag(L"playerprojectile") ? 1 : 0;
                 }
-        record.nan = FindNaN(manager, scene->GetCamera());
-        return record.nan.empty();
+        record.broken = FindBrokenNode(manager, scene->GetCamera());
+        return record.broken.empty();
     }
 
     // From a new player through the countdown, the script and the emptied meter to the end screen.
@@ -406,8 +406,8 @@ protected:
         player = RebuildPlayer();
         if (!player)
             return record;
-        record.nan = FindNaN(manager, scene->GetCamera());
-        if (!record.nan.empty())
+        record.broken = FindBrokenNode(manager, scene->GetCamera());
+        if (!record.broken.empty())
             return record;
         EnterState(GameScene::kStateCountdown);
         for (int i = 0; i < kCountdownBudget && scene->GetState() == GameScene::kStateCountdown; ++i)
@@ -453,7 +453,7 @@ TEST_F(SettingsSweepTest, TheScriptedRoundUsesEverySkillAndBothEnemyKinds)
     const RoundRecord record = PlayRound();
     EXPECT_TRUE(record.playing);
     EXPECT_TRUE(record.ended);
-    EXPECT_EQ(record.nan, "");
+    EXPECT_EQ(record.broken, "");
     EXPECT_EQ(record.dashes, 1);
     EXPECT_EQ(record.whirls, 1);
     EXPECT_GE(record.swings, 2);
@@ -546,7 +546,7 @@ TEST_F(SettingsSweepTest, TheSettingsThatStoppedTheGameAreRefusedAndTheRoundEnds
         SetRoundSettings(c.first);
         ASSERT_TRUE(SetFloat(c.first, c.second)) << name;
         const RoundRecord record = PlayRound();
-        EXPECT_EQ(record.nan, "") << name << ": a transform holds a NaN or a broken rotation";
+        EXPECT_EQ(record.broken, "") << name << ": a transform holds a NaN or a broken rotation";
         EXPECT_TRUE(record.playing) << name;
         EXPECT_TRUE(record.ended) << name << ": the round did not end";
         EXPECT_LE(record.longestSkill, kSkillBudget) << name << ": a skill did not end";
@@ -570,9 +570,9 @@ TEST_P(SettingsSweep, NoNaNNoHangAndRefusalsNameTheKey)
     ASSERT_TRUE(set) << "not in the configuration";
 
     const RoundRecord record = PlayRound();
-    EXPECT_EQ(record.nan, "") << "a transform holds a NaN or a broken rotation";
+    EXPECT_EQ(record.broken, "") << "a transform holds a NaN or a broken rotation";
     EXPECT_TRUE(record.playing) << "the countdown did not end within " << kCountdownBudget << " frames";
-    if (record.playing && record.nan.empty())
+    if (record.playing && record.broken.empty())
     {
         EXPECT_TRUE(record.ended) << "the round did not end within " << kEndBudget << " frames of an empty meter";
     }
