@@ -518,6 +518,13 @@ void InputManager::Update()
     // Swap keeps both lists' storage: no allocation per frame.
     std::swap(m_lastFrameKeys, m_currentFrameKeys);
     m_currentFrameKeys.clear();
+    // The one poll of the frame: whoever reads the pad (walking, looking, the skills, Start)
+    // compares this reading with the last one, whatever the player is doing. While no pad is
+    // listed, GetFirst scans the slots again, so a pad plugged in later is picked up.
+    m_pad = GameIO::XBoxController::GetFirst();
+    if (m_pad)
+        m_pad->Update();
+    m_padPolled = true;
 }
 
 std::wstring InputManager::GetTypedText() const
@@ -543,5 +550,5 @@ std::wstring InputManager::GetTypedText() const
 
 std::shared_ptr<GameIO::XBoxController> InputManager::GetXBoxController() const
 {
-    return GameIO::XBoxController::GetFirst();
+    return m_padPolled ? m_pad : GameIO::XBoxController::GetFirst();
 }

@@ -213,11 +213,13 @@ public:
     void SetCatchMouse(bool catchMouse) { m_catchMouse = catchMouse; }
     void SetCursorRelative(float relativeX, float relativeY);
 
-    // Once per frame, after the time update.
+    // Once per frame, after the time update; also polls the first connected pad, so that every
+    // reader of the frame sees the same fresh pad state (and a pad plugged in later is found).
     void Update();
     // The text of the keys of the last frame; a leading "!" asks to erase one character.
     std::wstring GetTypedText() const;
-    // The first connected pad, or empty.
+    // The pad the last Update polled (the first connected one), or empty; before the first Update,
+    // the first connected pad. Readers never poll it themselves.
     std::shared_ptr<GameIO::XBoxController> GetXBoxController() const;
 
 private:
@@ -254,6 +256,9 @@ private:
     std::map<int32_t, std::vector<int>> m_keyToAxes;
     std::map<std::string, int> m_axisNames;
     std::vector<MouseWheelCallback> m_mouseWheelCallbacks;
+    // The pad of this frame, polled once by Update.
+    std::shared_ptr<GameIO::XBoxController> m_pad;
+    bool m_padPolled = false;
 
     // The callback maps are shared with the loading thread; m_callbackMutex guards them, the
     // dispatch bookkeeping and the retired list. Callbacks run outside the lock, from a snapshot,

@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/Random.h"
 #include "game/EnemyBase.h"
+#include "game/GameSettings.h"
 #include "graphics/Geometry.h"
 #include "graphics/WavefrontGeometryManager.h"
 #include "physics/ICollideable.h"
@@ -46,7 +47,7 @@ BodyPart::BodyPart(const std::wstring& name, EnemyBase* owner, const Transformat
     : GameObject(Transformation(), owner ? owner->GetMaterial() : nullptr, nullptr, nullptr, {L"DefaultRenderPass"}),
       name(name), pivot(pivot), jointPartner(owner)
 {
-    swordExplosionStrength = Configuration::GetFloat("Player.SwordExplosionStrength", 12.0f);
+    swordExplosionStrength = GameSettings::Number("Player.SwordExplosionStrength", 12.0f);
 }
 
 BodyPart::BodyPart(BodyPart* parentPart, const std::wstring& name, const Transformation& pivot)
@@ -54,7 +55,7 @@ BodyPart::BodyPart(BodyPart* parentPart, const std::wstring& name, const Transfo
                  {L"DefaultRenderPass"}),
       name(name), pivot(pivot), jointPartner(parentPart), parentPart(parentPart)
 {
-    swordExplosionStrength = Configuration::GetFloat("Player.SwordExplosionStrength", 12.0f);
+    swordExplosionStrength = GameSettings::Number("Player.SwordExplosionStrength", 12.0f);
 }
 
 AnimationSet GetBodyPartAnimation(const std::wstring& name)

@@ -28,8 +28,6 @@ CameraBobbing::CameraBobbing(ComponentOwner<Camera>* camera, const float* speedS
     : CameraComponent(camera), speedSource(speedSource), standingHeight(standingHeight), period(period),
       amplitude(amplitude)
 {
-    if (InputManager* input = Application::GetInputManager())
-        pad = input->GetXBoxController();
     if (Camera* node = GetCameraNode())
         basePosition = node->GetPosition();
     // The phase is divided by the period.
@@ -40,10 +38,7 @@ CameraBobbing::CameraBobbing(ComponentOwner<Camera>* camera, const float* speedS
     }
 }
 
-CameraBobbing::~CameraBobbing()
-{
-    pad.reset();
-}
+CameraBobbing::~CameraBobbing() = default;
 
 Camera* CameraBobbing::GetCameraNode() const
 {
@@ -54,10 +49,13 @@ void CameraBobbing::Update()
 {
     float h = 0.0f;
     float v = 0.0f;
+    std::shared_ptr<GameIO::XBoxController> pad;
     if (InputManager* input = Application::GetInputManager())
     {
         h = input->GetAxis("Horizontal");
         v = input->GetAxis("Vertical");
+        // The pad of this frame, polled by the input manager (also one plugged in after the start).
+        pad = input->GetXBoxController();
     }
     if (pad && std::fabs(h) + std::fabs(v) == 0.0f)
     {

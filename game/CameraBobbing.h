@@ -8,13 +8,6 @@
 
 #include "platform/math/XMath.h"
 
-#include <memory>
-
-namespace GameIO
-{
-class XBoxController;
-}
-
 class CameraBobbing : public CameraComponent
 {
 public:
@@ -41,7 +34,6 @@ public:
 private:
     Camera* GetCameraNode() const;
 
-    std::shared_ptr<GameIO::XBoxController> pad;
     DirectX::XMFLOAT3 basePosition{0.0f, 0.0f, 0.0f};
     const float* speedSource = nullptr;
     float standingHeight = 0.0f;

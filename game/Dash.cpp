@@ -7,6 +7,7 @@
 #include "core/SoundManager.h"
 #include "core/XBoxController.h"
 #include "game/EnemyBase.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "physics/CollisionSystem.h"
 #include "physics/SphereCollider.h"
@@ -25,7 +26,7 @@ constexpr float kAxisDeadZone = 0.01f;
 Dash::Dash(Player* player, float distance, float speed) : player(player), distance(distance), speed(speed)
 {
     collider = AddComponent<SphereCollider>(kQueryRadius, false);
-    explosionStrength = Configuration::GetFloat("Player.DashExplosionStrength", 25.0f);
+    explosionStrength = GameSettings::Number("Player.DashExplosionStrength", 25.0f);
     if (player)
         player->AddChild(this);
 }

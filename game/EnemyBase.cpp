@@ -7,6 +7,7 @@
 #include "game/BodyPart.h"
 #include "game/DoNothingAttacker.h"
 #include "game/EnemyController.h"
+#include "game/GameSettings.h"
 #include "game/IEnemyAttacker.h"
 #include "game/IEnemyMover.h"
 #include "game/Minimap.h"
@@ -150,7 +151,7 @@ EnemyBase::EnemyBase(IEnemyAttacker* attacker, IEnemyMover* mover, const XMFLOAT
 
     BuildSkeleton(capsule);
 
-    instantRespawnChance = Configuration::GetFloat("Enemy.InstantRespawnChance", 1.0f);
+    instantRespawnChance = GameSettings::Number("Enemy.InstantRespawnChance", 1.0f);
     ++g_liveEnemies;
     counted = true;
 

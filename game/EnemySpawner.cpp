@@ -3,16 +3,16 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Random.h"
+#include "game/GameSettings.h"
 #include "game/MeleeEnemy.h"
-#include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/RangeEnemy.h"
 #include "scene/GameObjectManager.h"
 
 EnemySpawner::EnemySpawner(ComponentOwner<GameObject>* owner, Player* target, Minimap* minimap)
-    : Spawner(owner), target(target), minimap(minimap)
+    : Spawner(owner, minimap), target(target)
 {
-    rangePercentage = Configuration::GetFloat("Enemy.RangePercentage", 0.1f);
+    rangePercentage = GameSettings::Number("Enemy.RangePercentage", 0.1f);
 }
 
 EnemyBase* EnemySpawner::SpawnEnemy(const DirectX::XMFLOAT3& position)
@@ -21,11 +21,7 @@ EnemyBase* EnemySpawner::SpawnEnemy(const DirectX::XMFLOAT3& position)
     if (!manager)
         return nullptr;
     const float r = Random::NextFloat("General");
-    EnemyBase* enemy = r < rangePercentage ? static_cast<EnemyBase*>(manager->AddObject<RangeEnemy>(target))
-                                           : static_cast<EnemyBase*>(manager->AddObject<MeleeEnemy>(target));
-    enemy->SetPosition(position);
-    enemy->MarkMatricesDirty();
-    if (minimap)
-        enemy->SetMinimap(minimap);
-    return enemy;
+    if (r < rangePercentage)
+        return PlaceAt(manager->AddObject<RangeEnemy>(target), position);
+    return PlaceAt(manager->AddObject<MeleeEnemy>(target), position);
 }

@@ -3,7 +3,6 @@
 // else melee; both target the player.
 #include "game/Spawner.h"
 
-class Minimap;
 class Player;
 
 class EnemySpawner : public Spawner
@@ -19,6 +18,5 @@ protected:
 
 private:
     Player* target = nullptr;
-    Minimap* minimap = nullptr;
     float rangePercentage = 0.1f;
 };

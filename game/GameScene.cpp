@@ -6,6 +6,7 @@
 #include "core/MyTime.h"
 #include "core/SoundManager.h"
 #include "game/EnemySpawner.h"
+#include "game/GameSettings.h"
 #include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
@@ -51,14 +52,14 @@ constexpr int32_t kBloomBlurSize = 2;
 // The sky with its sun (the scene's one light) and, when the stars are on, the moon and the stars.
 Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
 {
-    const float g = Configuration::GetFloat("ALS.PhaseFunction", 0.76f);
+    const float g = GameSettings::Number("ALS.PhaseFunction", 0.76f);
     Firmament* sky = manager->AddObject<Firmament>(camera, camera->GetFarPlane() * kSunDistanceOverFarPlane, g);
     if (Configuration::GetBool("Stars.Enable", false))
     {
-        const float latitude = Configuration::GetFloat("World.Latitude", 0.0f);
+        const float latitude = GameSettings::Number("World.Latitude", 0.0f);
         sky->SetMoon(manager->AddObject<Moon>(kMoonSize, latitude, kMoonColour));
         const XMFLOAT3 dust = Configuration::GetFloat3("Sky.Night.StarDustIntensity", XMFLOAT3(0.0f, 0.0f, 0.0f));
-        sky->SetStars(manager->AddObject<Stars>(Configuration::GetFloat("Sky.Night.StarsIntensity", 0.0f), dust));
+        sky->SetStars(manager->AddObject<Stars>(GameSettings::Number("Sky.Night.StarsIntensity", 0.0f), dust));
     }
     Sun* sun = sky->GetRequiredComponent<Sun>();
     // A missing sun leaves the light list empty rather than holding a null light. Every lit material,
@@ -122,14 +123,24 @@ void GameScene::Load(GameObjectManager* manager)
     TerrainFloor* floor = manager->AddObject<TerrainFloor>(kFloorHeight, floorMaterial, kFloorColor);
     reflection->AddSurface(floor);
 
-    const float playerHeight = Configuration::GetFloat("Camera.PlayerHeight", kDefaultPlayerHeight);
+    const float playerHeight = PlayerHeight();
     GetCamera()->Translate(XMFLOAT3(0.0f, kCameraHeightShare * playerHeight, 0.0f));
+    CreatePlayer(manager);
+}
 
+float GameScene::PlayerHeight()
+{
+    return GameSettings::Positive("Camera.PlayerHeight", kDefaultPlayerHeight);
+}
+
+Player* GameScene::CreatePlayer(GameObjectManager* manager)
+{
     Player* newPlayer =
-        manager->AddObject<Player>(GetCamera(), hudLayer, minimap, XMFLOAT3(0.0f, 0.5f * playerHeight, 0.0f));
+        manager->AddObject<Player>(GetCamera(), hudLayer, minimap, XMFLOAT3(0.0f, 0.5f * PlayerHeight(), 0.0f));
     minimap->SetPlayer(hudLayer, newPlayer);
     newPlayer->AddComponent<EnemySpawner>(newPlayer, minimap);
     player = newPlayer;
+    return newPlayer;
 }
 
 void GameScene::Reset()

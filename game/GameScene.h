@@ -40,6 +40,11 @@ public:
     // The title image "TaverlinZorvat.png".
     Texture* GetSplashTexture() override;
 
+    // The player with its enemy spawner, standing at half the player height, on the HUD layer and
+    // the minimap; it becomes the scene's player. Load makes the one player of the game; the settings
+    // tests make another after taking the first apart.
+    Player* CreatePlayer(GameObjectManager* manager);
+
     // The one input that advances the rounds (Enter key-up, the pad's Start release).
     void OnEnterPressed();
 
@@ -63,6 +68,8 @@ public:
 private:
     // The camera's post-processes, in the order their passes run: motion blur, lens flares, HDR.
     void AddPostProcessing();
+    // "Camera.PlayerHeight": a height of 0 or less is refused for 2.
+    static float PlayerHeight();
 
     int32_t state = kStateNameEntry;
     GUILayer* hudLayer = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "game/GameSettings.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,7 +28,8 @@ template <typename Call> void RunCallback(const char* what, Call&& call)
 }
 }   // namespace
 
-HTTPManager::HTTPManager() : defaultTimeoutMs(Configuration::GetInt("HTTP.DefaultTimeoutMS", kDefaultTimeoutMs)) {}
+// A timeout of 0 or less would wait for ever or fail every request.
+HTTPManager::HTTPManager() : defaultTimeoutMs(GameSettings::PositiveInt("HTTP.DefaultTimeoutMS", kDefaultTimeoutMs)) {}
 
 HTTPManager::~HTTPManager()
 {

@@ -4,6 +4,7 @@
 #include "core/Configuration.h"
 #include "core/MyTime.h"
 #include "core/SoundManager.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "physics/CollisionSystem.h"
 #include "physics/OBBCollider.h"
@@ -33,8 +34,8 @@ MeleeAttack::MeleeAttack(Player* player, GameObject* parent) : player(player)
         swordCollider->strategy = CR_Static;
         swordCollider->ToggleSweep();
     }
-    swingDuration = Configuration::GetFloat("Player.MeleeAttackExecutionSpeed", 0.4f);
-    cooldown = Configuration::GetFloat("Player.MeleeAttackCooldown", 0.9f);
+    swingDuration = GameSettings::Positive("Player.MeleeAttackExecutionSpeed", 0.4f);
+    cooldown = GameSettings::Number("Player.MeleeAttackCooldown", 0.9f);
     if (player)
     {
         player->AddAnimation(kSwingStandingAnimation, swingDuration);

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "game/EnemyDeath.h"
+#include "game/GameSettings.h"
 #include "game/MeleeEnemyAttacker.h"
 #include "game/MeleeEnemyMover.h"
 #include "game/Player.h"
@@ -15,13 +16,12 @@ const float kMeleeShading[3] = {0.8f, 0.2f, 15.0f};
 
 MeleeEnemy::MeleeEnemy(Player* target)
     : EnemyBase(new MeleeEnemyAttacker(this, target),
-                new MeleeEnemyMover(this, target, Configuration::GetFloat("Enemy.MeleeMovementSpeed", 4.0f)),
-                kMeleeColor),
+                new MeleeEnemyMover(this, target, GameSettings::Number("Enemy.MeleeMovementSpeed", 4.0f)), kMeleeColor),
       target(target)
 {
-    meterGain = Configuration::GetFloat("Zorvat.GainPerMeleeEnemy", 3.0f);
+    meterGain = GameSettings::Number("Zorvat.GainPerMeleeEnemy", 3.0f);
     // The swing lasts as long as the attacker's swing (the key is read by both).
-    AddAnimation(MeleeEnemyAttacker::kSwingAnimation, Configuration::GetFloat("Enemy.MeleeEnemyAttackSpeed", 0.75f));
+    AddAnimation(MeleeEnemyAttacker::kSwingAnimation, GameSettings::Positive("Enemy.MeleeEnemyAttackSpeed", 0.75f));
     if (Material* material = GetOwnMaterial())
         material->SetShadingParameters(kMeleeShading[0], kMeleeShading[1], kMeleeShading[2]);
 }

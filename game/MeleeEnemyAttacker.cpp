@@ -4,6 +4,7 @@
 #include "core/MyTime.h"
 #include "game/EnemyBase.h"
 #include "game/EnemySteering.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "physics/CapsuleCollider.h"
 
@@ -24,8 +25,8 @@ float CapsuleRadius(const GameObject* owner)
 
 MeleeEnemyAttacker::MeleeEnemyAttacker(EnemyBase* enemy, Player* target) : IEnemyAttacker(enemy, target), player(target)
 {
-    swingDuration = Configuration::GetFloat("Enemy.MeleeEnemyAttackSpeed", 0.75f);
-    range = Configuration::GetFloat("Enemy.MeleeEnemyRange", 0.75f);
+    swingDuration = GameSettings::Positive("Enemy.MeleeEnemyAttackSpeed", 0.75f);
+    range = GameSettings::Number("Enemy.MeleeEnemyRange", 0.75f);
     hitRange = 2.0f * range;
 }
 

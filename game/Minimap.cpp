@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "scene/GameObject.h"
 #include "graphics/TextureManager.h"
@@ -14,11 +15,11 @@
 using namespace DirectX;
 
 Minimap::Minimap()
-    : relativeSize(Configuration::GetFloat("Map.RelativeSize", 0.2f)),
-      relativeEnemySize(Configuration::GetFloat("Map.RelativeEnemySize", 0.01f)),
+    : relativeSize(GameSettings::Number("Map.RelativeSize", 0.2f)),
+      relativeEnemySize(GameSettings::Number("Map.RelativeEnemySize", 0.01f)),
       borderDistance(Configuration::GetInt("Map.PixelDistanceToBoarder", 30)),
       corner(Configuration::GetEnum<int32_t>("Map.Position", 0)),
-      maxDistance(Configuration::GetFloat("Map.MaxDistance", 25.0f))
+      maxDistance(GameSettings::Positive("Map.MaxDistance", 25.0f))
 {
 }
 

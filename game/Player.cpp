@@ -9,6 +9,7 @@
 #include "core/SoundManager.h"
 #include "core/XBoxController.h"
 #include "game/GameScene.h"
+#include "game/GameSettings.h"
 #include "game/HitIndicator.h"
 #include "game/PlayerInterface.h"
 #include "game/PlayerMovement.h"
@@ -111,7 +112,7 @@ Player::Player(Camera* camera, GUILayer* hudLayer, Minimap* minimap, const XMFLO
     : GameObject(Transformation(startPosition)), startPosition(startPosition), hudLayer(hudLayer), camera(camera),
       minimap(minimap)
 {
-    scoring = AddComponent<ScoringSystem>(Configuration::GetFloat("Zorvat.InitialPool", kDefaultInitialPool));
+    scoring = AddComponent<ScoringSystem>(GameSettings::Number("Zorvat.InitialPool", kDefaultInitialPool));
 
     leftIndicator = AddIndicator(*this, hudLayer, kLeftIndicator);
     rightIndicator = AddIndicator(*this, hudLayer, kRightIndicator);
@@ -121,7 +122,7 @@ Player::Player(Camera* camera, GUILayer* hudLayer, Minimap* minimap, const XMFLO
 
     AddAnimation(kAnimFive, kAnimFiveSeconds);
     AddAnimation(kAnimWalk, kAnimWalkSeconds);
-    AddAnimation(kAnimWhirl, Configuration::GetFloat("Player.WhirlDuration", kDefaultWhirlAnimationSeconds));
+    AddAnimation(kAnimWhirl, GameSettings::Positive("Player.WhirlDuration", kDefaultWhirlAnimationSeconds));
     AddAnimation(kAnimDash, kAnimDashSeconds);
     AddAnimation(kAnimZero, kAnimZeroSeconds);
 
@@ -134,11 +135,10 @@ Player::Player(Camera* camera, GUILayer* hudLayer, Minimap* minimap, const XMFLO
         camera->SetPosition(kCameraOnHead);
     }
 
-    movement = AddComponent<PlayerMovement>(this, Configuration::GetFloat("Control.Movespeed", 5.0f),
-                                            Configuration::GetFloat("Control.Lookspeed", 1.5f),
-                                            Configuration::GetFloat("Control.ForwardModifier", 1.0f),
-                                            Configuration::GetFloat("Control.BackwardModifier", 0.5f),
-                                            Configuration::GetFloat("Control.StrafeModifier", 0.8f), playerHeight);
+    movement = AddComponent<PlayerMovement>(
+        this, GameSettings::Number("Control.Movespeed", 5.0f), GameSettings::Number("Control.Lookspeed", 1.5f),
+        GameSettings::Number("Control.ForwardModifier", 1.0f), GameSettings::Number("Control.BackwardModifier", 0.5f),
+        GameSettings::Number("Control.StrafeModifier", 0.8f), playerHeight);
     playerInterface = AddComponent<PlayerInterface>(this, hudLayer, minimap);
     weapons = AddComponent<PlayerWeapons>(this, playerInterface, katana);
 
@@ -178,23 +178,13 @@ Player::~Player()
 void Player::ReadSettings()
 {
     // The movement keys are read where the movement component is made.
-    playerHeight = Configuration::GetFloat("Camera.PlayerHeight", 2.0f);
-    lossPerSecond = Configuration::GetFloat("Zorvat.LossPerSecond", 1.0f);
-    winThreshold = Configuration::GetFloat("Zorvat.WinZorvat", 150.0f);
+    playerHeight = GameSettings::Positive("Camera.PlayerHeight", 2.0f);
+    lossPerSecond = GameSettings::Number("Zorvat.LossPerSecond", 1.0f);
+    winThreshold = GameSettings::Number("Zorvat.WinZorvat", 150.0f);
     godMode = Configuration::GetBool("Player.GodMode", false);
-    slowFactor = Configuration::GetFloat("Player.GameOverSlowFactor", 0.2f);
-    roundEndDelay = Configuration::GetFloat("Player.GameOverAfterTime", kDefaultRoundEndDelay);
+    slowFactor = GameSettings::NonNegative("Player.GameOverSlowFactor", 0.2f);
     // The round-end slow motion divides by the delay.
-    if (!(roundEndDelay > 0.0f))
-    {
-        Debug::LogError("Player.GameOverAfterTime must be greater than 0; using 2 seconds.", LogLevel::Error);
-        roundEndDelay = kDefaultRoundEndDelay;
-    }
-    if (!(slowFactor >= 0.0f))
-    {
-        Debug::LogError("Player.GameOverSlowFactor must not be negative; using 0.2.", LogLevel::Error);
-        slowFactor = 0.2f;
-    }
+    roundEndDelay = GameSettings::Positive("Player.GameOverAfterTime", kDefaultRoundEndDelay);
 }
 
 void Player::BuildBody()

@@ -7,6 +7,7 @@
 #include "game/BarGUI.h"
 #include "game/GUISkill.h"
 #include "game/GameScene.h"
+#include "game/GameSettings.h"
 #include "game/Minimap.h"
 #include "game/Player.h"
 #include "game/ScoringSystem.h"
@@ -120,7 +121,7 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     const int barWidth = Configuration::GetInt("ZorvatBar.Width", 400);
     const int barHeight = Configuration::GetInt("ZorvatBar.Height", 30);
     const int borderWidth = Configuration::GetInt("ZorvatBar.BorderWidth", 5);
-    barThreshold = Configuration::GetFloat("Zorvat.WinZorvat", 100.0f);
+    barThreshold = GameSettings::Number("Zorvat.WinZorvat", 100.0f);
     const int32_t orientation = Configuration::GetEnum<int32_t>("ZorvatBar.Orientation", 0);
     meterBar = new BarGUI(hudLayer, barPosition, barWidth, barHeight, borderWidth, orientation);
     const XMFLOAT2 layerSize = hudLayer->GetSize();
@@ -265,6 +266,7 @@ void PlayerInterface::ShowNamePrompt(const std::wstring& name)
     subtitle->text.clear();
     footer->text = kPromptFooter;
     message->text.clear();
+    nameTooShort = false;
     nameLabel->color = kGrey;
     nameLabel->text = name;
     keyList->text = kKeyList;
@@ -353,6 +355,12 @@ void PlayerInterface::ApplyTypedText(const std::wstring& typed)
     if (name.size() > kMaximumNameLength)
         name.resize(kMaximumNameLength);
     nameLabel->text = name;
+    // A name long enough to start a round takes the refusal back at once.
+    if (nameTooShort && name.size() > GameScene::kShortestRejectedNameLength)
+    {
+        nameTooShort = false;
+        message->text.clear();
+    }
 }
 
 bool PlayerInterface::FillTable(const std::vector<HighscoreEntry>& entries, const HighscoreEntry* own)
@@ -365,7 +373,9 @@ bool PlayerInterface::FillTable(const std::vector<HighscoreEntry>& entries, cons
         timeLabels[i]->color = kBlack;
         rankLabels[i]->text = RankText(i, entry.name);
         timeLabels[i]->text = FormatTime(entry.score);
-        if (own && entry.name == own->name && entry.score == own->score)
+        // The service may round the time it stores; the row is the own one when it reads the same
+        // at the two decimals the list shows.
+        if (own && entry.name == own->name && timeLabels[i]->text == FormatTime(own->score))
         {
             rankLabels[i]->color = kRed;
             timeLabels[i]->color = kRed;
@@ -438,8 +448,8 @@ void PlayerInterface::AddSkillIcon(const std::wstring& skill, const float* timer
     const std::wstring texture = Configuration::GetWString(prefix + "Texture", L"RedRectangle");
     const bool relative = Configuration::GetBool(prefix + "UseRelativePos", true);
     const bool centerIndicator = Configuration::GetBool(prefix + "UseCenterIndicator", false);
-    const float distance = Configuration::GetFloat(prefix + "DeltaCenter", 60.0f);
-    const float angle = Configuration::GetFloat(prefix + "CenterAngle", 0.0f);
+    const float distance = GameSettings::Number(prefix + "DeltaCenter", 60.0f);
+    const float angle = GameSettings::Number(prefix + "CenterAngle", 0.0f);
     const std::wstring centerTexture = Configuration::GetWString(prefix + "CenterTexture", L"WhiteCircle.png");
 
     GUISkill* icon = new GUISkill(hudLayer, position, size, hotkey, texture, timer, cooldown, relative ? 1 : 0);

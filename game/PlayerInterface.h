@@ -51,6 +51,7 @@ public:
     // skill's cooldown timer (ready at 0 or less).
     void AddSkillIcon(const std::wstring& skill, const float* timer, float cooldown);
 
+    // The name-too-short message shows until the name is valid or the prompt opens again.
     void SetNameTooShort() { nameTooShort = true; }
     bool IsNameTooShort() const { return nameTooShort; }
     void FreezeTime() { timeFrozen = true; }
@@ -99,8 +100,8 @@ private:
     void UpdateWinTable();
     void UpdateGameOverTable();
     void ShowEndScreen(ScoringSystem* scores, const wchar_t* titleText);
-    // Fills rows from the list; with highlight, rows equal to the own entry turn red. True when a
-    // row was marked.
+    // Fills rows from the list; with the own entry, rows of its name whose time reads the same at
+    // two decimals turn red. True when a row was marked.
     bool FillTable(const std::vector<HighscoreEntry>& entries, const HighscoreEntry* own);
     void ClearTable();
     // Once per end screen, when its content is settled: the title, subtitle, message and rows as

@@ -28,11 +28,8 @@ PlayerMovement::PlayerMovement(ComponentOwner<GameObject>* owner, Player* player
     : Component<GameObject>(owner), lookSpeed(lookSpeed), moveSpeed(moveSpeed), forwardModifier(forwardModifier),
       backwardModifier(backwardModifier), strafeModifier(strafeModifier), playerHeight(playerHeight), player(player)
 {
-    InputManager* input = Application::GetInputManager();
-    if (input)
-        pad = input->GetXBoxController();
     padYFactor = Configuration::GetBool("Control.XboxReverseY", false) ? -1.0f : 1.0f;
-    if (input)
+    if (InputManager* input = Application::GetInputManager())
         jumpBinding = input->AddKeyDownCallback(EngineKey::Space, [this]() { Jump(); });
 }
 
@@ -41,8 +38,6 @@ PlayerMovement::PlayerMovement(ComponentOwner<GameObject>* owner, Player* player
     : Component<GameObject>(owner), lookSpeed(lookSpeed), moveSpeed(moveSpeed), playerHeight(playerHeight),
       player(player)
 {
-    if (InputManager* input = Application::GetInputManager())
-        pad = input->GetXBoxController();
     padYFactor = Configuration::GetBool("Control.XboxReverseY", false) ? -1.0f : 1.0f;
 }
 
@@ -52,7 +47,6 @@ PlayerMovement::~PlayerMovement()
         if (InputManager* input = Application::GetInputManager())
             input->RemoveKeyDownCallback(EngineKey::Space, jumpBinding);
     jumpBinding = nullptr;
-    pad.reset();
 }
 
 void PlayerMovement::Start()
@@ -77,15 +71,15 @@ void PlayerMovement::Update()
     if (!player || player->GetActionState() > Player::kActionSwordSwing)
         return;
     Input frame;
-    if (pad)
-    {
-        pad->Update();
-        frame.hasPad = true;
-        frame.leftStick = pad->leftStick;
-        frame.rightStick = pad->rightStick;
-    }
     if (InputManager* input = Application::GetInputManager())
     {
+        // Polled by the input manager at the frame's start; read here, never polled again.
+        if (std::shared_ptr<GameIO::XBoxController> pad = input->GetXBoxController())
+        {
+            frame.hasPad = true;
+            frame.leftStick = pad->leftStick;
+            frame.rightStick = pad->rightStick;
+        }
         frame.strafe = input->GetAxis("Horizontal");
         frame.forward = input->GetAxis("Vertical");
         frame.mouse = input->GetRelativeMouseMovement();

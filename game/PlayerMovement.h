@@ -8,15 +8,9 @@
 #include "platform/math/XMath.h"
 
 #include <functional>
-#include <memory>
 
 class GameObject;
 class Player;
-
-namespace GameIO
-{
-class XBoxController;
-}
 
 class PlayerMovement : public Component<GameObject>
 {
@@ -32,13 +26,14 @@ public:
     // Full right-stick deflection turns by 25 degrees per second before the look speed.
     static constexpr float kStickDegreesPerSecond = 25.0f;
 
-    // Takes the first connected pad, reads "Control.XboxReverseY" and binds Space to Jump.
+    // Reads "Control.XboxReverseY" and binds Space to Jump. The pad is the input manager's, read
+    // every update (the input manager polls it once per frame).
     PlayerMovement(ComponentOwner<GameObject>* owner, Player* player, float moveSpeed, float lookSpeed,
                    float forwardModifier, float backwardModifier, float strafeModifier, float playerHeight);
     // Modifiers 1.0, 0.5 and 0.8 and no jump binding.
     PlayerMovement(ComponentOwner<GameObject>* owner, Player* player, float moveSpeed, float lookSpeed,
                    float playerHeight);
-    // Unbinds Space and lets the pad go.
+    // Unbinds Space.
     ~PlayerMovement() override;
 
     // Cursor catching from "Control.CatchMouse"; the cursor is hidden either way.
@@ -67,13 +62,11 @@ public:
     float GetVerticalSpeed() const { return verticalSpeed; }
     float GetMoveSpeed() const { return moveSpeed; }
     float GetLookSpeed() const { return lookSpeed; }
-    void SetPad(std::shared_ptr<GameIO::XBoxController> newPad) { pad = std::move(newPad); }
 
 private:
     // The view's heading and tilt as a timed log line (shown once per log span).
     void LogView();
 
-    std::shared_ptr<GameIO::XBoxController> pad;
     float padYFactor = 1.0f;
     float lookSpeed = 1.5f;
     float moveSpeed = 5.0f;

@@ -7,6 +7,7 @@
 #include "core/XBoxController.h"
 #include "game/Dash.h"
 #include "game/GameScene.h"
+#include "game/GameSettings.h"
 #include "game/MeleeAttack.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
@@ -35,28 +36,27 @@ PlayerWeapons::PlayerWeapons(ComponentOwner<GameObject>* owner, Player* player, 
                              GameObject* katana)
     : Component<GameObject>(owner), player(player), hud(hud)
 {
-    shootCooldown = Configuration::GetFloat("Player.ShootCD", 0.5f);
-    projectileSpeed = Configuration::GetFloat("Player.ProjectileSpeed", 20.0f);
-    shotCost = Configuration::GetFloat("Zorvat.LossPerShot", 2.0f);
-    whirlCooldown = Configuration::GetFloat("Player.WhirlCD", 10.0f);
-    whirlCost = Configuration::GetFloat("Zorvat.LossPerWhirl", 10.0f);
-    dashCooldown = Configuration::GetFloat("Player.DashCD", 5.0f);
-    dashCost = Configuration::GetFloat("Zorvat.LossPerDash", 5.0f);
-
-    if (InputManager* input = Application::GetInputManager())
-        pad = input->GetXBoxController();
+    shootCooldown = GameSettings::Number("Player.ShootCD", 0.5f);
+    projectileSpeed = GameSettings::Number("Player.ProjectileSpeed", 20.0f);
+    shotCost = GameSettings::Number("Zorvat.LossPerShot", 2.0f);
+    whirlCooldown = GameSettings::Number("Player.WhirlCD", 10.0f);
+    whirlCost = GameSettings::Number("Zorvat.LossPerWhirl", 10.0f);
+    dashCooldown = GameSettings::Number("Player.DashCD", 5.0f);
+    dashCost = GameSettings::Number("Zorvat.LossPerDash", 5.0f);
 
     GameObjectManager* manager = Application::GetGameObjectManager();
     if (manager)
     {
-        const float radius = Configuration::GetFloat("Player.WhirlRadius", 6.0f);
-        const float killRadius = Configuration::GetFloat("Player.WhirlKillRadius", 4.0f);
-        const float duration = Configuration::GetFloat("Player.WhirlDuration", 0.2f);
-        const float pushBack = Configuration::GetFloat("Player.WhirlPushBackDistance", 5.0f);
+        const float radius = GameSettings::Positive("Player.WhirlRadius", 6.0f);
+        const float killRadius = GameSettings::Number("Player.WhirlKillRadius", 4.0f);
+        // The whirl turns by its frame time over its duration: 0 would make the turn a division by 0.
+        const float duration = GameSettings::Positive("Player.WhirlDuration", 0.2f);
+        const float pushBack = GameSettings::Number("Player.WhirlPushBackDistance", 5.0f);
         whirl = manager->AddObject<WhirlAttack>(player, radius, killRadius, duration, pushBack);
 
-        const float dashSpeed = Configuration::GetFloat("Player.DashSpeed", 30.0f);
-        const float dashDistance = Configuration::GetFloat("Player.DashDistance", 10.0f);
+        // Without speed (or with a negative one) a dash would never cover its distance and never end.
+        const float dashSpeed = GameSettings::Positive("Player.DashSpeed", 30.0f);
+        const float dashDistance = GameSettings::Number("Player.DashDistance", 10.0f);
         dash = manager->AddObject<Dash>(player, dashDistance, dashSpeed);
     }
 
@@ -76,7 +76,6 @@ PlayerWeapons::~PlayerWeapons()
     UnbindInput();
     delete melee;
     melee = nullptr;
-    pad.reset();
 }
 
 void PlayerWeapons::BindInput()
@@ -136,6 +135,9 @@ void PlayerWeapons::Update()
     }
 
     InputManager* input = Application::GetInputManager();
+    // The input manager polled the pad at the frame's start: this reading is fresh during a dash or
+    // a whirl too, and a pad plugged in after the start is there.
+    const std::shared_ptr<GameIO::XBoxController> pad = input ? input->GetXBoxController() : nullptr;
     const bool rightHeld = input && input->IsKeyDown(EngineKey::MouseRight);
     if (rightHeld || TriggerValue(pad.get(), true) > kTriggerThreshold)
         Shoot();

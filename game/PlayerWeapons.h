@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 class Dash;
 class GameObject;
@@ -18,11 +17,6 @@ class MeleeAttack;
 class Player;
 class PlayerInterface;
 class WhirlAttack;
-
-namespace GameIO
-{
-class XBoxController;
-}
 
 class PlayerWeapons : public Component<GameObject>
 {
@@ -82,7 +76,6 @@ private:
     float dashCost = 5.0f;
     MeleeAttack* melee = nullptr;
     PlayerInterface* hud = nullptr;
-    std::shared_ptr<GameIO::XBoxController> pad;
 
     std::function<void()>* whirlBinding = nullptr;
     std::function<void()>* dashBinding = nullptr;

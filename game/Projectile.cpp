@@ -5,6 +5,7 @@
 #include "core/MathHelpers.h"
 #include "core/MyTime.h"
 #include "core/SoundManager.h"
+#include "game/GameSettings.h"
 #include "graphics/BufferContainerManager.h"
 #include "graphics/TextureManager.h"
 #include "graphics/WavefrontGeometryManager.h"
@@ -48,7 +49,7 @@ Projectile::Projectile(const XMFLOAT3& start, const XMFLOAT3& direction, float s
     if (XMVectorGetX(XMVector3LengthSq(h)) > 0.0f)
         Rotate(QuaternionBetweenVectors(XMVectorSet(0.0f, 0.0f, 1.0f, 0.0f), XMVector3Normalize(h)));
 
-    const float multiplier = Configuration::GetFloat("Player.ProjectileExplosionStrengthMulti", 1.0f);
+    const float multiplier = GameSettings::Positive("Player.ProjectileExplosionStrengthMulti", 1.0f);
     OBBCollider* collider = AddComponent<OBBCollider>(XMFLOAT3(0.5f * multiplier, 2.5f, 2.5f), true);
     RigidBody* body = AddComponent<RigidBody>(collider, kProjectileMass);
     collider->SetCollisionResolvingStrategy();

@@ -2,6 +2,7 @@
 
 #include "core/Configuration.h"
 #include "game/EnemyDeath.h"
+#include "game/GameSettings.h"
 #include "game/MeleeEnemyMover.h"
 #include "game/Player.h"
 #include "game/RangeEnemyAttacker.h"
@@ -12,14 +13,13 @@ const DirectX::XMFLOAT4 kRangeColor(1.0f, 0.0f, 0.0f, 1.0f);
 }
 
 RangeEnemy::RangeEnemy(Player* target)
-    : EnemyBase(new RangeEnemyAttacker(this, target, Configuration::GetFloat("Enemy.RangeAttackCD", 1.0f),
-                                       Configuration::GetFloat("Enemy.RangeAttackRange", 20.0f),
-                                       Configuration::GetFloat("Enemy.RangeAttackRange", 15.0f)),
-                new MeleeEnemyMover(this, target, Configuration::GetFloat("Enemy.RangeMovementSpeed", 2.0f)),
-                kRangeColor),
+    : EnemyBase(new RangeEnemyAttacker(this, target, GameSettings::Number("Enemy.RangeAttackCD", 1.0f),
+                                       GameSettings::Number("Enemy.RangeAttackRange", 20.0f),
+                                       GameSettings::Number("Enemy.RangeAttackRange", 15.0f)),
+                new MeleeEnemyMover(this, target, GameSettings::Number("Enemy.RangeMovementSpeed", 2.0f)), kRangeColor),
       target(target)
 {
-    meterGain = Configuration::GetFloat("Zorvat.GainPerRangeEnemy", 5.0f);
+    meterGain = GameSettings::Number("Zorvat.GainPerRangeEnemy", 5.0f);
     AddAnimation(RangeEnemyAttacker::kThrowAnimation, RangeEnemyAttacker::kThrowSeconds);
 }
 

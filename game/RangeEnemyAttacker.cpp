@@ -5,6 +5,7 @@
 #include "core/MyTime.h"
 #include "game/EnemyBase.h"
 #include "game/EnemySteering.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "game/Projectile.h"
 #include "scene/GameObjectManager.h"
@@ -21,7 +22,7 @@ RangeEnemyAttacker::RangeEnemyAttacker(EnemyBase* enemy, Player* target, float c
                                        float attackRange)
     : IEnemyAttacker(enemy, target), player(target), keepRange(keepRange), attackRange(attackRange), cooldown(cooldown)
 {
-    projectileSpeed = Configuration::GetFloat("Enemy.ProjectileSpeed", 15.0f);
+    projectileSpeed = GameSettings::Number("Enemy.ProjectileSpeed", 15.0f);
 }
 
 void RangeEnemyAttacker::BeginAttack()

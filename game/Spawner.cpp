@@ -5,6 +5,7 @@
 #include "core/MyTime.h"
 #include "core/Random.h"
 #include "game/EnemyBase.h"
+#include "game/GameSettings.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "world/ITerrain.h"
@@ -17,18 +18,32 @@ namespace
 constexpr float kRejectionTurnRadians = 0.6283185f;
 }   // namespace
 
-Spawner::Spawner(ComponentOwner<GameObject>* owner) : Component<GameObject>(owner) {}
+Spawner::Spawner(ComponentOwner<GameObject>* owner, Minimap* minimap) : Component<GameObject>(owner), minimap(minimap)
+{
+}
+
+EnemyBase* Spawner::PlaceAt(EnemyBase* enemy, const XMFLOAT3& position)
+{
+    if (enemy)
+    {
+        enemy->SetPosition(position);
+        enemy->MarkMatricesDirty();
+    }
+    return enemy;
+}
 
 void Spawner::LoadSettings()
 {
     started = false;
-    initialInterval = Configuration::GetFloat("Enemy.InitialSpawnInterval", 15.0f);
+    // An interval of 0 or less would also bring a wave at every fixed step.
+    initialInterval = GameSettings::Positive("Enemy.InitialSpawnInterval", 15.0f);
     timer = 0.0f;
     waveCount = 0;
     interval = initialInterval;
-    minimumRadius = Configuration::GetFloat("Enemy.MinSpawnRadius", 15.0f);
-    maximumRadius = Configuration::GetFloat("Enemy.MaxSpawnRadius", 18.0f);
-    intervalFactor = 1.0f - Configuration::GetFloat("Enemy.SpawnIntervalDecrease", 0.1f);
+    minimumRadius = GameSettings::Number("Enemy.MinSpawnRadius", 15.0f);
+    maximumRadius = GameSettings::Number("Enemy.MaxSpawnRadius", 18.0f);
+    // A cut of 1 or more would bring the interval to 0 or below: a wave at every fixed step.
+    intervalFactor = 1.0f - GameSettings::ShareBelowOne("Enemy.SpawnIntervalDecrease", 0.1f);
     enemiesPerWave = Configuration::GetInt("Enemy.NumEnemiesPerSpawn", 1);
     wavesPerDecrease = Configuration::GetInt("Enemy.SpawnCountUntilSpawnIntervalDecrease", 6);
     maximumEnemies = Configuration::GetInt("Enemy.MaxEnemies", 15);
@@ -68,7 +83,9 @@ int Spawner::SpawnWave()
     {
         if (!ChooseSpawnPosition(i, positions))
             break;
-        SpawnEnemy(positions[static_cast<size_t>(i)]);
+        EnemyBase* enemy = SpawnEnemy(positions[static_cast<size_t>(i)]);
+        if (enemy && minimap)
+            enemy->SetMinimap(minimap);
         ++i;
         if (i >= enemiesPerWave)
             break;

@@ -11,6 +11,7 @@
 
 class EnemyBase;
 class GameObject;
+class Minimap;
 
 class Spawner : public Component<GameObject>
 {
@@ -21,7 +22,8 @@ public:
     static constexpr float kMinimumSpacing = 1.0f;
     static constexpr int kPlacementTries = 10;
 
-    explicit Spawner(ComponentOwner<GameObject>* owner);
+    // Every enemy it makes is shown on the minimap, when it has one.
+    explicit Spawner(ComponentOwner<GameObject>* owner, Minimap* minimap = nullptr);
     ~Spawner() override = default;
 
     // Resets the spawner for a new round and reads the spawn settings again.
@@ -43,6 +45,8 @@ public:
 protected:
     // Creates one enemy at the position and returns it.
     virtual EnemyBase* SpawnEnemy(const DirectX::XMFLOAT3& position) = 0;
+    // Puts a new enemy at its spawn position; the enemy (null stays null).
+    static EnemyBase* PlaceAt(EnemyBase* enemy, const DirectX::XMFLOAT3& position);
 
 private:
     bool started = false;
@@ -56,4 +60,5 @@ private:
     float timer = 0.0f;
     int waveCount = 0;
     int maximumEnemies = 15;
+    Minimap* minimap = nullptr;
 };

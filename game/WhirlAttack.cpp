@@ -6,6 +6,7 @@
 #include "core/MyTime.h"
 #include "core/SoundManager.h"
 #include "game/EnemyBase.h"
+#include "game/GameSettings.h"
 #include "game/Player.h"
 #include "physics/SphereCollider.h"
 
@@ -24,14 +25,9 @@ WhirlAttack::WhirlAttack(Player* player, float radius, float killRadius, float d
     : player(player), duration(duration), killRadius(killRadius), pushBackDistance(pushBackDistance)
 {
     collider = AddComponent<SphereCollider>(radius, false);
-    slowFactor = Configuration::GetFloat("Player.WhirlSlowFactor", 1.0f);
-    if (!(slowFactor > 0.0f))
-    {
-        Debug::LogError("Player.WhirlSlowFactor must be above 0: the whirl would never end. Using 1.0.",
-                        LogLevel::Warning);
-        slowFactor = 1.0f;
-    }
-    explosionStrength = Configuration::GetFloat("Player.WhirlExplosionStrength", 25.0f);
+    // At 0 the whirl, which counts scaled time, would never end.
+    slowFactor = GameSettings::Positive("Player.WhirlSlowFactor", 1.0f);
+    explosionStrength = GameSettings::Number("Player.WhirlExplosionStrength", 25.0f);
     AddTag(L"playerwhirl");
     if (player)
         player->AddChild(this);

@@ -3,6 +3,7 @@
 #include "GameTestEnvironment.h"
 
 #include "core/Configuration.h"
+#include "core/MyTime.h"
 #include "game/GameScene.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace DirectX;
 
@@ -111,6 +113,42 @@ TEST_F(EndScreenTest, WinShowsTheTableWithTheOwnRowMarked)
     EXPECT_EQ(hud->GetTimeLabelOfRow(9)->text, L"19.50");
     EXPECT_FALSE(hud->GetMenuLayer()->IsHidden());
     EXPECT_TRUE(hud->GetHUDLayer()->IsHidden());
+}
+
+// A service that keeps times to two decimals: the posted 12.3456 s comes back as "12.35", and the
+// row of that name and that time at the list's two decimals is the own one. A row of the same name
+// 0.01 s off, and one of another name at the same time, stay black.
+TEST_F(EndScreenTest, WinMarksTheOwnRowOfAServiceThatRounds)
+{
+    ScoringSystem* scoring = MakeScoring(server.WideUrl("/"));
+    EnterState(GameScene::kStatePlaying);
+    scene->GetPlayer()->AddPoints(100.0f);   // the game's own round goes on meanwhile
+    Step(12.3456);
+    const float own = static_cast<float>(MyTime::Instance()->GetTotalScaledTime());
+    ASSERT_NEAR(own, 12.3456f, 1e-5f);
+    server.SetReply("/insert", {200, "ok"});
+    server.SetDefaultReply({200, R"([{"name":"Ann","score":"3.10"},{"name":"Zed","score":"12.34"},)"
+                                 R"({"name":"Zed","score":"12.35"},{"name":"Bob","score":"12.35"}])"});
+    scoring->SubmitScore(L"Zed");
+    scene->ChangeState(GameScene::kStateWon);
+    hud->ShowWin(scoring);
+    StepUntilIdle(scoring);
+
+    // The service was sent the unrounded time.
+    const std::vector<LoopbackHttpServer::Request> requests = server.GetRequests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests[0].body.find("\"score\":12.345"), std::string::npos) << requests[0].body;
+    EXPECT_EQ(scoring->GetOwnEntry().score, own);
+
+    EXPECT_EQ(hud->GetSubtitle()->text, L"");
+    EXPECT_EQ(hud->GetRankLabel(2)->text, L"3.            Zed");
+    EXPECT_EQ(hud->GetTimeLabelOfRow(2)->text, L"12.35     NEW HIGHSCORE!");
+    EXPECT_EQ(hud->GetRankLabel(2)->color.x, 0.8f);
+    EXPECT_EQ(hud->GetTimeLabelOfRow(2)->color.x, 0.8f);
+    EXPECT_EQ(hud->GetTimeLabelOfRow(1)->text, L"12.34");
+    EXPECT_EQ(hud->GetRankLabel(1)->color.x, 0.0f);
+    EXPECT_EQ(hud->GetTimeLabelOfRow(3)->text, L"12.35");
+    EXPECT_EQ(hud->GetRankLabel(3)->color.x, 0.0f);
 }
 
 TEST_F(EndScreenTest, WinOutsideTheListSaysAlmost)

@@ -7,8 +7,16 @@
 #include "core/MyTime.h"
 #include "game/EnemySpawner.h"
 #include "game/GameScene.h"
-#include "physics/CollisionSystem.h"
+#include "game/Minimap.h"
 #include "game/Player.h"
+#include "game/PlayerInterface.h"
+#include "game/Projectile.h"
+#include "game/ScoringSystem.h"
+#include "physics/CollisionSystem.h"
+#include "scene/Camera.h"
+#include "scene/GUIElement.h"
+#include "scene/GUILayer.h"
+#include "scene/GUITexture.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "tests/support/TestApplication.h"
@@ -16,6 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,13 +128,23 @@ void EnterState(int state)
     GameScene::GetCurrent()->SetState(state);
 }
 
-void Step(double seconds)
+namespace
+{
+// The start of every frame in which the engine clock runs: the clock moves on by `seconds` and
+// computes the frame's deltas, then the input manager reads the frame's input.
+void AdvanceClockAndInput(double seconds)
 {
     now += seconds;
     MyTime* time = MyTime::Instance();
     time->OverrideNow(now);
     time->Update();
     Application::GetInputManager()->Update();
+}
+}   // namespace
+
+void Step(double seconds)
+{
+    AdvanceClockAndInput(seconds);
     Application::GetGameObjectManager()->Update();
 }
 
@@ -208,17 +230,123 @@ void RunGameFrames(int frames, float dt)
 
 void PlayGameFrames(int frames, double dt)
 {
-    RunFrames(frames,
-              [dt](MyTime* time)
-              {
-                  now += dt;
-                  time->OverrideNow(now);
-                  time->Update();
-                  Application::GetInputManager()->Update();
-              });
+    RunFrames(frames, [dt](MyTime*) { AdvanceClockAndInput(dt); });
 }
 
 void FlushFrameEnd()
 {
     RunGameFrames(1, 0.0f);
+}
+
+Player* RebuildPlayer()
+{
+    GameScene* scene = GameScene::GetCurrent();
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    Player* old = scene ? scene->GetPlayer() : nullptr;
+    if (!old || !manager)
+        return nullptr;
+    Camera* camera = scene->GetCamera();
+    // What the old player's interface and hit indicators made on the camera's layers stays there
+    // when they go: the menu layer and every HUD element but the minimap's (the scene's).
+    GUILayer* menu = old->GetInterface() ? old->GetInterface()->GetMenuLayer() : nullptr;
+    std::vector<GUIElement*> leftOnLayers;
+    if (GUILayer* hud = scene->GetHUDLayer())
+    {
+        const Minimap* minimap = scene->GetMinimap();
+        for (GUIElement* element : hud->GetElements())
+        {
+            const std::vector<GUITexture*>& dots = minimap->GetDots();
+            if (element != minimap->GetMapImage() && std::find(dots.begin(), dots.end(), element) == dots.end())
+                leftOnLayers.push_back(element);
+        }
+    }
+    if (menu)
+        leftOnLayers.insert(leftOnLayers.end(), menu->GetElements().begin(), menu->GetElements().end());
+
+    // Detaching keeps the camera's world placement, the old head's: back to the unturned, unscaled
+    // camera the scene's load gives the player (which puts it on the head).
+    camera->DetachFromParent();
+    camera->SetRotation(0.0f, 0.0f, 0.0f, 1.0f);
+    camera->SetScale(1.0f);
+    old->DestroySubtree();
+    // Flagged in this frame, deleted at the end of the next one: the old player is gone for good
+    // before the new one is made. Until its deletion the flagged player is still updated, and its
+    // interface with it, which shows or hides the menu layer: the layer may go only after it.
+    FlushFrameEnd();
+    FlushFrameEnd();
+    for (GUIElement* element : leftOnLayers)
+        element->Destroy();
+    if (menu)
+        camera->RemoveComponent(menu);
+    FlushFrameEnd();
+    Player* player = scene->CreatePlayer(manager);
+    FlushFrameEnd();
+    return player;
+}
+
+int CountPlayerShurikens()
+{
+    GameObjectManager* manager = Application::GetGameObjectManager();
+    if (!manager)
+        return 0;
+    int count = 0;
+    for (const std::vector<GameObject*>* list : {&manager->GetObjects(), &manager->GetPendingObjects()})
+        for (GameObject* object : *list)
+            if (dynamic_cast<Projectile*>(object) && object->HasTag(L"playerprojectile") && !object->IsDestroyed())
+                ++count;
+    return count;
+}
+
+void SetMeter(Player* player, float value)
+{
+    ScoringSystem* scoring = player->GetScoring();
+    scoring->SpendPoints(scoring->GetPoints());
+    scoring->AddPoints(value);
+}
+
+void GameSceneTest::SetUp()
+{
+    manager = GameTestManager();
+    ASSERT_NE(manager, nullptr);
+    scene = GameScene::GetCurrent();
+    player = scene->GetPlayer();
+    ASSERT_NE(player, nullptr);
+    input = Application::GetInputManager();
+    ASSERT_NE(input, nullptr);
+}
+
+void GameSceneTest::TearDown()
+{
+    RestoreSettings();
+}
+
+bool GameSceneTest::SetFloat(const std::string& key, float value)
+{
+    const float before = Configuration::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan(before))
+        return false;
+    savedFloats.emplace_back(key, before);
+    Configuration::SetFloat(key, value);
+    return true;
+}
+
+bool GameSceneTest::SetInt(const std::string& key, int value)
+{
+    const int before = Configuration::GetInt(key, INT_MIN);
+    if (before == INT_MIN)
+        return false;
+    savedInts.emplace_back(key, before);
+    Configuration::SetInt(key, value);
+    return true;
+}
+
+void GameSceneTest::RestoreSettings()
+{
+    // Latest first: a key set twice gets the value it had before the first.
+    for (auto saved = savedFloats.rbegin(); saved != savedFloats.rend(); ++saved)
+        Configuration::SetFloat(saved->first, saved->second);
+    for (auto saved = savedInts.rbegin(); saved != savedInts.rend(); ++saved)
+        Configuration::SetInt(saved->first, saved->second);
+    savedFloats.clear();
+    savedInts.clear();
 }

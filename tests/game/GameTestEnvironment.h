@@ -5,8 +5,15 @@
 
 #include "platform/math/XMath.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
 class GameObjectManager;
 class GameScene;
+class InputManager;
 class Player;
 
 // Loads the shipped configuration (window 1600 x 900, game data from the source tree), brings the
@@ -36,3 +43,40 @@ void PlayGameFrames(int frames, double dt);
 void SetGameTimeScale(float scale);
 // One empty frame: the frame-end work of the last frame is done.
 void FlushFrameEnd();
+// Takes the scene's player apart (its objects, its menu layer and the elements it left on the HUD
+// layer; the camera and the minimap stay with the scene) and makes a new one as the scene's load
+// does, so that every setting the player, its components and its attack objects read when they are
+// made is read again. The new player is started. No enemy may be left: they aim at the player.
+Player* RebuildPlayer();
+
+// The player's shurikens in flight: projectiles tagged "playerprojectile", started or waiting to
+// start, not destroyed.
+int CountPlayerShurikens();
+// Empties the player's meter and fills it to the value.
+void SetMeter(Player* player, float value);
+
+// A test on the loaded game scene (GameTestManager): the object manager, the scene, its player and
+// the input manager, each checked, and configuration values set for the test that go back to the
+// shipped ones after it.
+class GameSceneTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    // Puts the shipped values back (RestoreSettings).
+    void TearDown() override;
+
+    // Sets a key for this test; false (and nothing set) when the key is not in the configuration.
+    bool SetFloat(const std::string& key, float value);
+    bool SetInt(const std::string& key, int value);
+    // The values of every key set since the last call, as they were before.
+    void RestoreSettings();
+
+    GameObjectManager* manager = nullptr;
+    GameScene* scene = nullptr;
+    Player* player = nullptr;
+    InputManager* input = nullptr;
+
+private:
+    std::vector<std::pair<std::string, float>> savedFloats;
+    std::vector<std::pair<std::string, int>> savedInts;
+};

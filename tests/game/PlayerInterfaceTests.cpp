@@ -96,7 +96,7 @@ TEST_F(PlayerInterfaceTest, NamePromptTextsAndTheTooShortMessage)
     EXPECT_EQ(hud->GetSubtitle()->text, L"");
     EXPECT_EQ(hud->GetVersionLabel()->text, L"ver. 0.1.0 Normal");
 
-    // Two characters are refused; the message stays on every later prompt.
+    // Two characters are refused with the message; a prompt opened again starts without it.
     hud->ShowNamePrompt(L"Al");
     scene->OnEnterPressed();
     EXPECT_EQ(scene->GetState(), GameScene::kStateNameEntry);
@@ -105,7 +105,37 @@ TEST_F(PlayerInterfaceTest, NamePromptTextsAndTheTooShortMessage)
     hud->ShowNamePrompt(L"Alana");
     EXPECT_EQ(hud->GetMessage()->text, L"");
     Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+    EXPECT_FALSE(hud->IsNameTooShort());
+}
+
+// The refusal lasts until the typed name has three characters; the round it starts and every
+// later prompt show no message.
+TEST_F(PlayerInterfaceTest, TheTooShortMessageGoesOnceTheNameIsValid)
+{
+    EnterState(GameScene::kStateNameEntry);
+    hud->ShowNamePrompt(L"Valiant Quillbarrow");
+    hud->ApplyTypedText(L"Ky");
+    scene->OnEnterPressed();
+    Step(0.01);
     EXPECT_EQ(hud->GetMessage()->text, L"Please input at least 3 characters!");
+    hud->ApplyTypedText(L"!");   // one character: still refused
+    Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"Please input at least 3 characters!");
+    hud->ApplyTypedText(L"ra");   // "Kra": valid
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+    EXPECT_FALSE(hud->IsNameTooShort());
+    Step(0.01);
+    EXPECT_EQ(hud->GetMessage()->text, L"");
+
+    scene->OnEnterPressed();
+    EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
+    EnterState(GameScene::kStateGameOver);
+    scene->OnEnterPressed();   // back to the name prompt
+    ASSERT_EQ(scene->GetState(), GameScene::kStateNameEntry);
+    Step(0.01);
+    EXPECT_EQ(hud->GetEnteredName(), L"Kra");
+    EXPECT_EQ(hud->GetMessage()->text, L"");
 }
 
 TEST_F(PlayerInterfaceTest, CountdownAndRoundHud)

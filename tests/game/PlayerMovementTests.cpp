@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
+#include <ostream>
 
 using namespace DirectX;
 
@@ -54,6 +54,17 @@ protected:
     PlayerMovement* movement = nullptr;
 };
 
+// Every table's case carries a name: it names the case and is what a failure prints of it.
+template <class Case, class = decltype(Case::name)> std::ostream& operator<<(std::ostream& os, const Case& c)
+{
+    return os << c.name;
+}
+
+// A table of named cases on the player's movement.
+template <class Case> class MovementTable : public PlayerMovementTest, public ::testing::WithParamInterface<Case>
+{
+};
+
 struct WalkCase
 {
     const char* name;
@@ -66,14 +77,7 @@ struct WalkCase
     bool moving;
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class PlayerWalks : public PlayerMovementTest, public ::testing::WithParamInterface<WalkCase>
-{
-};
+using PlayerWalks = MovementTable<WalkCase>;
 
 TEST_P(PlayerWalks, OneUpdateMovesByTheTable)
 {
@@ -105,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"KeysWinOverStick", 0.0f, -1.0f, true, {1.0f, 1.0f}, 0.1f, {0.0f, 0.0f, -0.25f}, true},
         WalkCase{"NoInputStands", 0.0f, 0.0f, false, {0, 0}, 0.1f, {0.0f, 0.0f, 0.0f}, false},
         WalkCase{"FrozenTimeStands", 0.0f, 1.0f, false, {0, 0}, 0.0f, {0.0f, 0.0f, 0.0f}, true}),
-    [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(PlayerMovementTest, WalkingFollowsTheHeadingButNotThePitch)
 {
@@ -135,14 +139,7 @@ struct LookCase
     float expectedAngleFromUp;
 };
 
-void PrintTo(const LookCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class PlayerLooks : public PlayerMovementTest, public ::testing::WithParamInterface<LookCase>
-{
-};
+using PlayerLooks = MovementTable<LookCase>;
 
 // Look speed 1.5: a movement of a whole window turns by 1.5 pi.
 TEST_P(PlayerLooks, MouseTurnsBodyAndTiltsHeadWithinLimits)
@@ -165,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerLooks,
                                            LookCase{"DownBy27Degrees", {0.0f, 0.1f}, 1.0f, 0.0f, 117.0f * kDegree},
                                            LookCase{"DownStopsAt160FromUp", {0.0f, 0.5f}, 1.0f, 0.0f, 160.0f * kDegree},
                                            LookCase{"UpStopsAt5FromUp", {0.0f, -0.5f}, 1.0f, 0.0f, 5.0f * kDegree}),
-                         [](const ::testing::TestParamInfo<LookCase>& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST_F(PlayerMovementTest, PadRightStickTurns25DegreesPerSecondBeforeTheLookSpeed)
 {

@@ -22,7 +22,6 @@
 #include "game/PlayerWeapons.h"
 #include "game/Projectile.h"
 #include "game/RangeEnemy.h"
-#include "game/ScoringSystem.h"
 #include "game/WhirlAttack.h"
 #include "scene/GameObjectManager.h"
 
@@ -62,7 +61,7 @@ protected:
         ASSERT_NE(weapons->GetMelee(), nullptr);
         RunGameFrames(1, 0.0f);
         ASSERT_EQ(player->GetActionState(), Player::kActionIdle);
-        SetPool(50.0f);
+        SetMeter(player, 50.0f);
     }
 
     void TearDown() override
@@ -77,13 +76,6 @@ protected:
         Configuration::SetFloat("Enemy.InstantRespawnChance", 0.3f);
         Configuration::SetFloat("Enemy.MeleeMovementSpeed", 4.0f);
         Configuration::SetFloat("Player.WhirlSlowFactor", 1.0f);
-    }
-
-    void SetPool(float value)
-    {
-        ScoringSystem* scoring = player->GetScoring();
-        scoring->SpendPoints(scoring->GetPoints());
-        scoring->AddPoints(value);
     }
 
     template <class T> T* SpawnAt(float x, float z)
@@ -104,16 +96,6 @@ protected:
             ++frames;
         }
         return frames;
-    }
-
-    int CountPlayerShurikens()
-    {
-        int count = 0;
-        for (const std::vector<GameObject*>* list : {&manager->GetObjects(), &manager->GetPendingObjects()})
-            for (GameObject* object : *list)
-                if (dynamic_cast<Projectile*>(object) && object->HasTag(L"playerprojectile") && !object->IsDestroyed())
-                    ++count;
-        return count;
     }
 
     float Heading()
@@ -166,7 +148,7 @@ TEST_F(PlayerSkillTest, ADashCoversItsDistanceAlongTheHeadingForItsCost)
     {
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
-        SetPool(50.0f);
+        SetMeter(player, 50.0f);
         player->SetRotation(XMQuaternionRotationRollPitchYaw(0.0f, c.yawDegrees * kPi / 180.0f, 0.0f));
         const XMFLOAT3 start = player->GetWorldPosition();
         weapons->TryDash();
@@ -301,7 +283,7 @@ TEST_F(PlayerSkillTest, SkillCostsAreTakenAndRefusedWhenTheMeterIsTooLow)
     {
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
-        SetPool(c.pool);
+        SetMeter(player, c.pool);
         const std::string skill = c.skill;
         const int shurikensBefore = CountPlayerShurikens();
         if (skill == "whirl")
@@ -348,7 +330,7 @@ TEST_F(PlayerSkillTest, CooldownsBlockASkillUntilTheyHaveRunOut)
     {
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
-        SetPool(100.0f);
+        SetMeter(player, 100.0f);
         SetGameTimeScale(c.timeScale);
         const std::string skill = c.skill;
         auto fire = [&]
@@ -377,7 +359,7 @@ TEST_F(PlayerSkillTest, CooldownsBlockASkillUntilTheyHaveRunOut)
     }
 
     EnterState(GameScene::kStateGameOver);
-    SetPool(100.0f);
+    SetMeter(player, 100.0f);
     weapons->TryWhirl();
     weapons->TryDash();
     weapons->Shoot();
@@ -386,7 +368,7 @@ TEST_F(PlayerSkillTest, CooldownsBlockASkillUntilTheyHaveRunOut)
 
     EnterState(GameScene::kStatePlaying);
     RunGameFrames(1, 0.0f);
-    SetPool(100.0f);
+    SetMeter(player, 100.0f);
     weapons->TryDash();
     weapons->Shoot();
     RunUntilIdle();
@@ -436,7 +418,7 @@ TEST_F(PlayerSkillTest, KeysAndTheLeftButtonStartTheSkills)
     {
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
-        SetPool(50.0f);
+        SetMeter(player, 50.0f);
         input->OnKeyDown(c.key);
         RunGameFrames(1, 0.001f);
         EXPECT_EQ(player->GetActionState(), c.actionState) << c.key;
@@ -516,7 +498,7 @@ TEST_F(PlayerSkillTest, AThrownShurikenKillsTheEnemyAheadAndAddsItsKindsGain)
     {
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
-        SetPool(50.0f);
+        SetMeter(player, 50.0f);
         const std::string kind = c.kind;
         EnemyBase* enemy = kind == "melee" ? static_cast<EnemyBase*>(SpawnAt<MeleeEnemy>(0.0f, 5.0f))
                                            : static_cast<EnemyBase*>(SpawnAt<RangeEnemy>(0.0f, 5.0f));

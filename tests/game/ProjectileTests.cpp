@@ -3,7 +3,9 @@
 #include "game/BodyPart.h"
 #include "game/EnemyBase.h"
 #include "game/Projectile.h"
+#include "game/ProjectileMovement.h"
 #include "physics/RigidBody.h"
+#include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
 #include "scene/PhongShading.h"
 #include "tests/game/GameTestEnvironment.h"
@@ -90,4 +92,39 @@ TEST_F(ProjectileTest, APlayerShurikenBreaksALimbAndFliesOn)
     EXPECT_EQ(enemy->GetState(), EnemyBase::kStateDead);
     EXPECT_TRUE(IsLive(manager, shuriken));
     EXPECT_GT(shuriken->GetWorldPosition().z, 0.5f);
+}
+
+// Frames of 0.1 s: the speed changes before each step (velocity.y falls by 0.981 a frame), so
+// after three frames y = -0.1 * (0.981 + 1.962 + 2.943) = -0.5886 while z advances 1.0 a frame.
+// Without gravity the path is straight; with the game paused nothing moves.
+TEST_F(ProjectileTest, ProjectileMovementStepsAlongItsVelocityAndFalls)
+{
+    struct Case
+    {
+        bool gravityOn;
+        float timeScale;
+        XMFLOAT3 expected;
+    };
+    const Case cases[] = {
+        {true, 1.0f, {2.0f, -0.5886f, 3.0f}}, {false, 1.0f, {2.0f, 0.0f, 3.0f}}, {true, 0.0f, {2.0f, 0.0f, 0.0f}}};
+    MyTime* time = MyTime::Instance();
+    for (const Case& c : cases)
+    {
+        GameObject* object = manager->AddObject<GameObject>();
+        object->SetPosition(2.0f, 0.0f, 0.0f);
+        ProjectileMovement* movement =
+            object->AddComponent<ProjectileMovement>(XMFLOAT3(0.0f, 0.0f, 1.0f), 10.0f, c.gravityOn, -9.81f);
+        time->timeScale = c.timeScale;
+        time->deltaTime = 0.1 * c.timeScale;
+        for (int frame = 0; frame < 3; ++frame)
+            movement->Update();
+        const XMFLOAT3 p = object->GetWorldPosition();
+        EXPECT_NEAR(p.x, c.expected.x, 1e-5f) << c.gravityOn << " " << c.timeScale;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-5f) << c.gravityOn << " " << c.timeScale;
+        EXPECT_NEAR(p.z, c.expected.z, 1e-5f) << c.gravityOn << " " << c.timeScale;
+        EXPECT_NEAR(movement->GetVelocity().y, c.gravityOn ? -2.943f * c.timeScale : 0.0f, 1e-5f);
+        object->Destroy();
+    }
+    time->deltaTime = 0.0;
+    SetGameTimeScale(1.0f);
 }

@@ -8,7 +8,6 @@
 #include "RoundCensus.h"
 
 #include "core/Application.h"
-#include "core/Configuration.h"
 #include "core/InputManager.h"
 #include "core/MyTime.h"
 #include "core/Random.h"
@@ -66,36 +65,31 @@ struct RoundLog
     float timeScaleAtEnd = -1.0f;
 };
 
-class ScriptedRoundTest : public ::testing::Test
+class ScriptedRoundTest : public GameSceneTest
 {
 protected:
     void SetUp() override
     {
-        manager = GameTestManager();
-        ASSERT_NE(manager, nullptr);
-        scene = GameScene::GetCurrent();
-        player = scene->GetPlayer();
-        ASSERT_NE(player, nullptr);
+        GameSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(player->GetWeapons(), nullptr);
-        input = Application::GetInputManager();
-        ASSERT_NE(input, nullptr);
         // One enemy at the start and one every 2 s, 8 to 9 units out: close enough for a
         // shuriken to reach a ranged enemy standing where it spawned. Deaths call no extra waves.
-        Set("Enemy.StartEnemies", 1);
-        Set("Enemy.InitialSpawnInterval", 2.0f);
-        Set("Enemy.NumEnemiesPerSpawn", 1);
-        Set("Enemy.MinSpawnRadius", 8.0f);
-        Set("Enemy.MaxSpawnRadius", 9.0f);
-        Set("Enemy.InstantRespawnChance", 0.0f);
-        Set("Enemy.MeleeMovementSpeed", 4.0f);
+        ASSERT_TRUE(SetInt("Enemy.StartEnemies", 1));
+        ASSERT_TRUE(SetFloat("Enemy.InitialSpawnInterval", 2.0f));
+        ASSERT_TRUE(SetInt("Enemy.NumEnemiesPerSpawn", 1));
+        ASSERT_TRUE(SetFloat("Enemy.MinSpawnRadius", 8.0f));
+        ASSERT_TRUE(SetFloat("Enemy.MaxSpawnRadius", 9.0f));
+        ASSERT_TRUE(SetFloat("Enemy.InstantRespawnChance", 0.0f));
+        ASSERT_TRUE(SetFloat("Enemy.MeleeMovementSpeed", 4.0f));
     }
 
     void TearDown() override
     {
-        for (const auto& saved : savedFloats)
-            Configuration::SetFloat(saved.first, saved.second);
-        for (const auto& saved : savedInts)
-            Configuration::SetInt(saved.first, saved.second);
+        RestoreSettings();
+        if (!input)
+            return;
         input->OnKeyUp(EngineKey::MouseLeft);
         input->OnKeyUp(EngineKey::MouseRight);
         EnterState(GameScene::kStateNameEntry);
@@ -103,17 +97,6 @@ protected:
             spawner->LoadSettings();
         FlushFrameEnd();
         FlushFrameEnd();
-    }
-
-    void Set(const std::string& key, float value)
-    {
-        savedFloats.emplace_back(key, Configuration::GetFloat(key, 0.0f));
-        Configuration::SetFloat(key, value);
-    }
-    void Set(const std::string& key, int value)
-    {
-        savedInts.emplace_back(key, Configuration::GetInt(key, 0));
-        Configuration::SetInt(key, value);
     }
 
     void Frame()
@@ -274,13 +257,7 @@ protected:
                     log.poolAtLastKill);
     }
 
-    GameObjectManager* manager = nullptr;
-    GameScene* scene = nullptr;
-    Player* player = nullptr;
-    InputManager* input = nullptr;
     RoundLog log;
-    std::vector<std::pair<std::string, float>> savedFloats;
-    std::vector<std::pair<std::string, int>> savedInts;
 };
 }   // namespace
 

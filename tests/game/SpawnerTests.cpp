@@ -2,6 +2,14 @@
 #include "core/MyTime.h"
 #include "core/Random.h"
 #include "game/EnemyBase.h"
+#include "game/EnemySpawner.h"
+#include "game/GameScene.h"
+#include "game/IEnemyAttacker.h"
+#include "game/MeleeEnemy.h"
+#include "game/MeleeEnemySpawner.h"
+#include "game/Minimap.h"
+#include "game/Player.h"
+#include "game/RangeEnemy.h"
 #include "game/Spawner.h"
 #include "scene/GameObject.h"
 #include "scene/GameObjectManager.h"
@@ -11,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -186,4 +195,62 @@ TEST_F(SpawnerTest, NeverMoreEnemiesAliveThanTheMaximum)
     EXPECT_EQ(spawner->SpawnWave(), 0);
     EXPECT_GT(lastWaveCount, 0);
     owner->Destroy();
+}
+
+// The melee-only spawner makes melee enemies even where the game's spawner would make only ranged
+// ones (share 1.0), stands each where the wave placed it, aims it at its target and shows it on the
+// minimap.
+TEST_F(SpawnerTest, MeleeEnemySpawnerMakesOnlyMeleeEnemiesOnTheRing)
+{
+    SetSpawnKeys(100.0f, 0.1f, 6, 4, 1000);
+    Configuration::SetFloat("Enemy.RangePercentage", 1.0f);
+    Player* player = GameScene::GetCurrent()->GetPlayer();
+    GameObject* owner = manager->AddObject<GameObject>(Transformation(XMFLOAT3(5.0f, 1.0f, -3.0f)));
+    Minimap minimap;
+    MeleeEnemySpawner* spawner = owner->AddComponent<MeleeEnemySpawner>(player, &minimap);
+    EnemySpawner* gameSpawner = owner->AddComponent<EnemySpawner>(player, nullptr);
+    spawner->LoadSettings();
+    gameSpawner->LoadSettings();
+    EXPECT_EQ(gameSpawner->SpawnWave(), 4);
+    const std::vector<GameObject*> before = manager->GetPendingObjects();
+    ASSERT_EQ(spawner->SpawnWave(), 4);
+
+    std::vector<MeleeEnemy*> made;
+    int ranged = 0;
+    for (GameObject* object : manager->GetPendingObjects())
+    {
+        if (std::find(before.begin(), before.end(), object) != before.end())
+        {
+            ranged += dynamic_cast<RangeEnemy*>(object) ? 1 : 0;
+            continue;
+        }
+        EXPECT_EQ(dynamic_cast<RangeEnemy*>(object), nullptr);
+        if (auto* enemy = dynamic_cast<MeleeEnemy*>(object))
+            made.push_back(enemy);
+    }
+    EXPECT_EQ(ranged, 4);   // the game's spawner, for comparison
+    ASSERT_EQ(made.size(), 4u);
+    for (MeleeEnemy* enemy : made)
+    {
+        const XMFLOAT3 p = enemy->GetWorldPosition();
+        const float radius = std::hypot(p.x - 5.0f, p.z + 3.0f);
+        EXPECT_GE(radius, 15.0f - 1e-3f);
+        EXPECT_LE(radius, 18.0f + 1e-3f);
+        EXPECT_FLOAT_EQ(p.y, 1.0f);
+        ASSERT_NE(enemy->GetAttacker(), nullptr);
+        EXPECT_EQ(enemy->GetAttacker()->GetTarget(), static_cast<Transformation*>(player));
+    }
+    EXPECT_EQ(minimap.GetEnemies().size(), 4u);
+    for (GameObject* enemy : minimap.GetEnemies())
+        EXPECT_NE(std::find(made.begin(), made.end(), enemy), made.end());
+    // The enemies leave the minimap when they go: all of them go while it still exists.
+    FlushFrameEnd();
+    for (GameObject* object : manager->GetObjects())
+        if (dynamic_cast<EnemyBase*>(object))
+            object->Destroy();
+    owner->Destroy();
+    FlushFrameEnd();
+    FlushFrameEnd();
+    EXPECT_TRUE(minimap.GetEnemies().empty());
+    Configuration::SetFloat("Enemy.RangePercentage", 0.1f);
 }
