@@ -178,7 +178,8 @@ void RandomiseSkyConfiguration(const fs::path& game)
     Randomise(game / "Config" / "sky.cfg", 0);
 }
 
-// A value the scene's load cannot accept, in an included file: an error while the scene loads.
+// A value out of its key's range, in an included file: refused with a warning, and the default
+// is played with.
 void ZeroRoundEndDelay(const fs::path& game)
 {
     std::ofstream(game / "Config" / "player.cfg", std::ios::binary | std::ios::app)
@@ -237,10 +238,10 @@ const DamagedCase kDamagedCases[] = {
      CutRenderPassConfiguration,
      {"has no ::end line before the end of configuration file"},
      true},
-    {"ConfigurationValueTheLoadRejects",
+    {"ConfigurationValueOutOfRange",
      ZeroRoundEndDelay,
-     {"Player.GameOverAfterTime must be greater than 0", "The game cannot start"},
-     true},
+     {"\"Player.GameOverAfterTime\" must be greater than 0 (it is 0); using"},
+     false},
     {"ConfigurationOfRandomBytes",
      RandomiseSkyConfiguration,
      {"Firmament: no render-pass description \"Sky.SkyRenderPass\""},
