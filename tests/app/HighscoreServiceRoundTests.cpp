@@ -194,8 +194,8 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
     const size_t rank = size_t(std::find(after.begin(), after.end(), winner) - after.begin());
     ASSERT_LT(rank, after.size() - 2) << "the winner must rank ahead of the fixture's entries: " << ListText(after);
 
-    // The end screen shows that list, the winner's row marked: it is only when the time the service
-    // sent back is the very time the game posted.
+    // The end screen shows that list, the winner's row marked: the service sends the time back with
+    // the two decimals the list shows.
     std::string expected = "End screen: You Win! |  | ";
     for (size_t i = 0; i < after.size() && i < 10; ++i)
     {

@@ -95,7 +95,7 @@ class Refusals(ServiceTestCase):
                 self.assertEqual(answer_status, status, answer)
                 self.assertIn(b'"error"', answer)
                 self.assertEqual(service.stored_rows(), before)
-                self.assertEqual(service.get_list(), (200, [{"name": "ANN", "score": "30.5"}]))
+                self.assertEqual(service.get_list(), (200, [{"name": "ANN", "score": "30.50"}]))
         self.assertTrue(service.running())
 
     def test_edge_posts_are_accepted_and_stored_as_sent(self):
@@ -107,7 +107,7 @@ class Refusals(ServiceTestCase):
                 self.assertEqual(service.post(document)[0], 200)
                 self.assertEqual(service.stored_rows()[-1],
                                  (document["version"], document["name"], float(document["score"])))
-        self.assertIn({"name": "x');DROP TABLE scores;--", "score": "12.5"}, service.get_list()[1])
+        self.assertIn({"name": "x');DROP TABLE scores;--", "score": "12.50"}, service.get_list()[1])
 
     def test_a_connection_carries_on_after_a_refused_post(self):
         service = self.start_service()
@@ -117,7 +117,7 @@ class Refusals(ServiceTestCase):
         self.assertEqual(service.post(changed(secret=WRONG_SECRET), connection)[0], 403)
         self.assertEqual(service.post(changed(name="ZED"), connection)[0], 200)
         self.assertEqual(service.request("GET", "/zorvat/retrieve/" + VERSION, connection=connection),
-                         (200, b'[{"name": "ZED", "score": "12.5"}]'))
+                         (200, b'[{"name": "ZED", "score": "12.50"}]'))
 
     def test_a_declared_oversized_body_is_refused_before_it_is_sent(self):
         service = self.start_service()

@@ -1,15 +1,10 @@
 """What the service keeps: every accepted post, also when many come at once; the best ten of a
 version id, shortest time first, each time as the text the game reads; the scores after a restart."""
 import random
-import struct
 import threading
 import unittest
 
 from servicetest import VERSION, ServiceTestCase
-
-
-def as_single(value):
-    return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
 class Storage(ServiceTestCase):
@@ -36,7 +31,7 @@ class Storage(ServiceTestCase):
         self.assertEqual(sorted((name, score) for _, name, score in rows), sorted(posts))
         status, best = service.get_list()
         self.assertEqual(status, 200)
-        self.assertEqual(best, [{"name": "P%03d" % i, "score": "%g" % (100.25 - i)} for i in range(99, 89, -1)])
+        self.assertEqual(best, [{"name": "P%03d" % i, "score": "%.2f" % (100.25 - i)} for i in range(99, 89, -1)])
 
     def test_the_list_is_the_best_ten_of_the_version_shortest_first(self):
         service = self.start_service()
@@ -55,13 +50,10 @@ class Storage(ServiceTestCase):
         expected_order = [0.5, 3.1415927, 7.0, 8.5, 12.5, 20.25, 30.0, 45.125, 63.5, 99.75]
         by_time = {score: name for name, score in times}
         self.assertEqual([entry["name"] for entry in best], [by_time[t] for t in expected_order])
-        # Texts a C library's atof reads back as the 32-bit float the game posted; the game shows
-        # them with two decimals.
+        # The times with two decimals, as the game shows them: 45.125 lies exactly halfway and
+        # rounds to the even hundredth, as C's "%.2f" does.
         self.assertEqual([entry["score"] for entry in best],
-                         ["0.5", "3.1415927", "7", "8.5", "12.5", "20.25", "30", "45.125", "63.5", "99.75"])
-        for entry, posted in zip(best, expected_order):
-            self.assertIsInstance(entry["score"], str)
-            self.assertEqual(as_single(float(entry["score"])), as_single(posted))
+                         ["0.50", "3.14", "7.00", "8.50", "12.50", "20.25", "30.00", "45.12", "63.50", "99.75"])
 
         self.assertEqual(service.get_list("0.2.0Normal"), (200, [{"name": "FAST", "score": "0.25"}]))
         self.assertEqual(service.get_list("0.0.0Unknown"), (200, []))
@@ -101,7 +93,7 @@ class Storage(ServiceTestCase):
         service.kill()
         again = self.start_service()
         self.assertEqual(len(again.stored_rows()), 20)
-        self.assertEqual(again.get_list()[1][0], {"name": "K19", "score": "31"})
+        self.assertEqual(again.get_list()[1][0], {"name": "K19", "score": "31.00"})
 
 
 if __name__ == "__main__":

@@ -18,14 +18,12 @@ holds control characters (400), the version id is empty, longer than 64 characte
 characters than letters, digits, ".", "_" and "-" (400), or the score is not a finite number from 0 to
 10^6 (400).
 
-Each score in the list is the shortest decimal text that reads back as the 32-bit float the game
-posted, so the game finds its own entry in the list by equality and marks it as a new high score;
-the game shows two decimals.
+Each score in the list is the time with two decimals, as the game shows it: the 32-bit float the
+game posted, rounded as C's "%.2f" rounds it, so the game finds its own row by the text it shows.
 
 Stops cleanly on SIGTERM or Ctrl-C. Logs one line per request to standard error.
 """
 import argparse
-import decimal
 import hmac
 import json
 import math
@@ -146,14 +144,9 @@ def _as_single(value):
 
 
 def score_text(score):
-    """The shortest plain decimal text (no exponent) that reads back as the 32-bit float nearest
-    the score: 12.5 gives "12.5", the game's 3.1415927f gives "3.1415927"."""
-    single = _as_single(score)
-    for digits in range(1, 10):
-        text = "%.*g" % (digits, single)
-        if _as_single(float(text)) == single:
-            break
-    return format(decimal.Decimal(text), "f")
+    """The time with two decimals, rounded from the 32-bit float the game posted: 12.5 gives
+    "12.50", 45.125 (exactly halfway) "45.12", 3.1415927 "3.14"."""
+    return "%.2f" % _as_single(score)
 
 
 def parse_version_path(path):
