@@ -253,6 +253,11 @@ void Window::UpdateSize()
 void Window::OnSizeChanged()
 {
     UpdateSize();
+    NotifyResolution();
+}
+
+void Window::NotifyResolution()
+{
     if (!m_resolutionFollowsWindow)
         return;
     if (m_resizeCallbacksHeld)
@@ -393,7 +398,10 @@ void Window::SetFullscreen(bool on)
         if (m_resolutionFollowsWindow)
             m_resolution = m_size;
     }
-    // The application resizes the device and sets the swap chain's full-screen state.
+    // The cameras take the new resolution now: the size message of the swap chain's mode switch
+    // may come frames later, or not at all when the window already has that size. Then the
+    // application resizes the device and sets the swap chain's full-screen state.
+    NotifyResolution();
     if (g_applicationHandler && !m_inSizeMove)
         g_applicationHandler(WM_SIZE, 0, 0);
 }

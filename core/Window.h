@@ -131,6 +131,8 @@ private:
     void RestoreWindowedPlacement();
     // Every resize callback with the current resolution, in the order they were added.
     void RunResizeCallbacks();
+    // RunResizeCallbacks when the resolution follows the window, or later while they are held.
+    void NotifyResolution();
     void ApplyStyleChange();
 
     int32_t m_monitorIndex = 0;
