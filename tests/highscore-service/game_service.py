@@ -12,7 +12,6 @@ to the test folder: "highscore-service/game-service.json") and gives the game th
 import json
 import os
 import secrets
-import signal
 import subprocess
 import sys
 import time
@@ -20,6 +19,7 @@ import urllib.request
 from pathlib import Path
 
 from servicetest import LISTENING, SERVICE, START_BUDGET_S, STOP_BUDGET_S, VERSION
+from play_service import end_service, is_service
 
 INFO_FILE = "game-service.json"
 # Slower than any round the test wins on its first frame: the winner ranks first, these follow.
@@ -31,14 +31,6 @@ def post(url, secret, name, score):
     request = urllib.request.Request(url + "insert", data=body, headers={"Content-Type": "application/json"})
     with urllib.request.urlopen(request, timeout=60) as response:
         return response.status
-
-
-def is_our_service(pid):
-    try:
-        command = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")
-    except OSError:
-        return False
-    return str(SERVICE).encode() in command
 
 
 def start(folder):
@@ -90,17 +82,12 @@ def stop(folder, quiet=False):
         print("no service to stop: %s is missing" % info)
         return 1
     info.unlink()
-    if not is_our_service(pid):
+    if not is_service(pid):
         if not quiet:
             print("the service %d had ended before its stop:\n%s" %
                   (pid, (folder / "service-stderr.txt").read_text(errors="replace")))
         return 1
-    os.kill(pid, signal.SIGTERM)
-    deadline = time.monotonic() + STOP_BUDGET_S
-    while is_our_service(pid) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if is_our_service(pid):
-        os.kill(pid, signal.SIGKILL)
+    if not end_service(pid, STOP_BUDGET_S):
         print("the service %d did not end on SIGTERM" % pid)
         return 1
     if not quiet:

@@ -168,23 +168,36 @@ def running(pid):
     return stat[stat.rindex(")") + 2:].split()[0] != "Z"
 
 
-def stop(pid):
+def is_service(pid):
+    """True while that process runs this folder's service.py."""
     try:
         command = Path("/proc/%d/cmdline" % pid).read_bytes().split(b"\0")
     except OSError:
-        command = []
+        return False
+    return running(pid) and str(SERVICE).encode() in command
+
+
+def end_service(pid, budget_s=STOP_BUDGET_S):
+    """Sends SIGTERM and waits up to the budget for the service to end; True when it did, False
+    when it had to be killed."""
+    os.kill(pid, signal.SIGTERM)
+    deadline = time.monotonic() + budget_s
+    while running(pid) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    if not running(pid):
+        return True
+    os.kill(pid, signal.SIGKILL)
+    return False
+
+
+def stop(pid):
     if not running(pid):
         say("the high-score service had already ended")
         return 0
-    if str(SERVICE).encode() not in command:
+    if not is_service(pid):
         say("process %d is not the high-score service; left alone" % pid)
         return 1
-    os.kill(pid, signal.SIGTERM)
-    deadline = time.monotonic() + STOP_BUDGET_S
-    while running(pid) and time.monotonic() < deadline:
-        time.sleep(0.05)
-    if running(pid):
-        os.kill(pid, signal.SIGKILL)
+    if not end_service(pid):
         say("the high-score service did not end on SIGTERM; killed it")
         return 1
     say("high-score service stopped")
