@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "core/Configuration.h"
 #include "core/Debug.h"
@@ -32,10 +32,17 @@ LogCapture::~LogCapture()
 
 std::string LogCapture::Read(const std::string& logName) const
 {
-    std::ifstream file(m_folder + "/Logs/" + logName + "_000.txt", std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    std::string text;
+    for (int number = 0; number < 1000; ++number)
+    {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "_%03d.txt", number);
+        std::ifstream file(m_folder + "/Logs/" + logName + suffix, std::ios::binary);
+        if (!file)
+            break;
+        text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return text;
 }
 
 TestDevice::TestDevice(int width, int height)

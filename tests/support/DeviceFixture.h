@@ -16,13 +16,15 @@ class D3DClass;
 class Texture;
 
 // Runs the test in a scratch folder of its own with the log files on, opened anew
-// there, so that Logs/console_000.txt and Logs/errors_000.txt hold this test's lines.
+// there, so that the folder's Logs hold this test's lines.
 class LogCapture
 {
 public:
     explicit LogCapture(const std::string& name);
     ~LogCapture();
-    // The whole text of one log ("console" or "errors").
+    // The whole text of one log ("console" or "errors"): its numbered files in order. A line that
+    // another thread logs while the capture starts opens a file before the capture closes the
+    // open ones; the log's later lines then go to the next number.
     std::string Read(const std::string& logName) const;
 
 private:
