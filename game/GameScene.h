@@ -64,12 +64,12 @@ public:
     static GameScene* GetCurrent();
     // The state's name as the log shows it.
     static const char* StateName(int32_t state);
+    // "Camera.PlayerHeight", read by the scene and the player: a height of 0 or less is refused for 2.
+    static float PlayerHeight();
 
 private:
     // The camera's post-processes, in the order their passes run: motion blur, lens flares, HDR.
     void AddPostProcessing();
-    // "Camera.PlayerHeight": a height of 0 or less is refused for 2.
-    static float PlayerHeight();
 
     int32_t state = kStateNameEntry;
     GUILayer* hudLayer = nullptr;

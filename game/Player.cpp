@@ -178,7 +178,7 @@ Player::~Player()
 void Player::ReadSettings()
 {
     // The movement keys are read where the movement component is made.
-    playerHeight = GameSettings::Positive("Camera.PlayerHeight", 2.0f);
+    playerHeight = GameScene::PlayerHeight();
     lossPerSecond = GameSettings::Number("Zorvat.LossPerSecond", 1.0f);
     winThreshold = GameSettings::Number("Zorvat.WinZorvat", 150.0f);
     godMode = Configuration::GetBool("Player.GodMode", false);
