@@ -281,9 +281,7 @@ TEST_P(DamagedData, LogsTheDamageAndPlaysOrRefusesToStartButNeverCrashes)
         ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
         ASSERT_TRUE(game.WaitForScene()) << game.ReadOutput();
         // A round: the name, Enter, the countdown, play; a whirl starts its particles and sound.
-        ASSERT_TRUE(game.Type("ZED")) << game.ReadOutput();
-        ASSERT_TRUE(game.PressKey(VK_RETURN));
-        ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadOutput();
+        ASSERT_TRUE(game.StartRound("ZED")) << game.ReadOutput();
         ASSERT_TRUE(game.PressKey('E'));
         for (int frame = 0; frame < 10; ++frame)
             ASSERT_TRUE(game.WaitForFrame()) << "the game stopped answering\n" << game.ReadOutput();

@@ -46,10 +46,7 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     ASSERT_TRUE(game.WaitForFrame());
     EXPECT_FALSE(LogHas(game, "Round state: countdown"));
 
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: countdown")) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << ConsoleLog(game);
+    ASSERT_TRUE(game.StartRound("ZED")) << ConsoleLog(game);
 
     // The mouse: the game reads the cursor while its window is active and the cursor tracked
     // (from the first mouse message on), and turns by its movement.

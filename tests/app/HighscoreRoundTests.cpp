@@ -60,10 +60,7 @@ void PlayRound(GameProcess& game, size_t round)
         ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
         ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
     }
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: countdown", round)) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("Round state: playing", round)) << ConsoleLog(game);
+    ASSERT_TRUE(game.StartRound("ZED", round)) << ConsoleLog(game);
 }
 
 // Enter on the end screen leads back to the name prompt.

@@ -166,9 +166,7 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
          "wstring URL " + service.url, "string Secret " + service.secret, ".Zorvat", "float InitialPool 200.0"})));
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
     ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
+    ASSERT_TRUE(game.StartRound("ZED")) << game.ReadLog("console");
     ASSERT_TRUE(game.WaitForLog("Round state: won")) << game.ReadLog("console");
     ASSERT_TRUE(game.WaitForLog("End screen: You Win!")) << game.ReadLog("console");
 

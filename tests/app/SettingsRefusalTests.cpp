@@ -19,10 +19,7 @@ void StartRound(GameProcess& game, const std::string& folder)
     ASSERT_TRUE(game.Start(folder));
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
     ASSERT_TRUE(game.WaitForScene()) << game.ReadOutput();
-    ASSERT_TRUE(game.Type("ZED"));
-    ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog("Round state: countdown")) << game.ReadLog("console");
-    ASSERT_TRUE(game.WaitForLog("Round state: playing")) << game.ReadLog("console");
+    ASSERT_TRUE(game.StartRound("ZED")) << game.ReadLog("console");
 }
 
 // Waits for the game-over screen; then Escape ends the game with exit code 0.

@@ -16,6 +16,10 @@ class GameScene;
 class InputManager;
 class Player;
 
+// 1/32 s: a frame time that binary floating point holds exactly, so that frames add up to exact
+// times (a drain, a cooldown, a flight).
+constexpr double kExactFrame = 0.03125;
+
 // Loads the shipped configuration (window 1600 x 900, game data from the source tree), brings the
 // application up and loads the game scene. Null (with a test failure) when anything fails.
 GameScene* StartGameScene();

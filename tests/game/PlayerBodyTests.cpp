@@ -163,14 +163,14 @@ TEST_F(PlayerBodyTest, TheRoundPlaysTheWalkingAnimationWhileMovingAndRestsStandi
     InputManager* input = Application::GetInputManager();
     player->PlayWithoutReset(Player::kAnimIdle);
     input->OnKeyDown(EngineKey::W);
-    RunGameFrames(4, 0.03125f);
+    RunGameFrames(4, static_cast<float>(kExactFrame));
     EXPECT_TRUE(player->IsMoving());
     EXPECT_EQ(player->GetCurrentAnimation(), Player::kAnimWalk);
     const XMFLOAT4 q = player->GetBodyJoint(L"LegUpperLeft")->GetRotation();
     EXPECT_NEAR(q.x, std::sin(0.075f), 1e-4f);
     EXPECT_NEAR(q.w, std::cos(0.075f), 1e-4f);
     input->OnKeyUp(EngineKey::W);
-    RunGameFrames(1, 0.03125f);
+    RunGameFrames(1, static_cast<float>(kExactFrame));
     EXPECT_FALSE(player->IsMoving());
     EXPECT_EQ(player->GetCurrentAnimation(), Player::kAnimIdle);
     EXPECT_EQ(player->GetBodyJoint(L"LegUpperLeft")->GetRotation().w, 1.0f);
@@ -234,7 +234,7 @@ TEST_F(PlayerBodyTest, WhirlParticlesSitOnTheKatanaIdleUntilASkillRestartsThem)
     ASSERT_EQ(player->GetActionState(), Player::kActionDash);
     EXPECT_FALSE(player->GetWhirlParticles(0)->stopEmission);
     EXPECT_TRUE(player->GetWhirlParticles(0)->IsVisible());
-    RunGameFrames(12, 0.03125f);
+    RunGameFrames(12, static_cast<float>(kExactFrame));
     EXPECT_EQ(player->GetActionState(), Player::kActionIdle);
     EXPECT_TRUE(player->GetWhirlParticles(0)->stopEmission);
 

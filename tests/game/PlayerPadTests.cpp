@@ -21,8 +21,6 @@ using namespace DirectX;
 
 namespace
 {
-// 1/32 s: a frame time that binary floating point holds exactly.
-constexpr double kFrame = 0.03125;
 constexpr WORD kStart = 0x0010;
 constexpr WORD kLeftShoulder = 0x0100;
 constexpr WORD kRightShoulder = 0x0200;
@@ -76,7 +74,7 @@ protected:
         GameIO::XBoxController::SetXInputFunctions(nullptr, nullptr);
         // The input manager lets the stand-in's pad go at its next poll.
         EnterState(GameScene::kStateNameEntry);
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         FlushFrameEnd();
         FlushFrameEnd();
     }
@@ -88,25 +86,25 @@ protected:
 // the round as Enter does.
 TEST_F(PlayerPadTest, APadPluggedInAfterTheStartWalksThePlayerAndItsStartWorks)
 {
-    PlayGameFrames(2, kFrame);
+    PlayGameFrames(2, kExactFrame);
     const XMFLOAT3 start = player->GetWorldPosition();
     EXPECT_EQ(input->GetXBoxController(), nullptr);
 
     g_pad.connected = true;
     g_pad.state.sThumbLY = 32767;
-    PlayGameFrames(4, kFrame);
+    PlayGameFrames(4, kExactFrame);
     ASSERT_NE(input->GetXBoxController(), nullptr);
     const XMFLOAT3 walked = player->GetWorldPosition();
-    EXPECT_NEAR(walked.z - start.z, 4 * 5.0 * kFrame, 1e-4);
+    EXPECT_NEAR(walked.z - start.z, 4 * 5.0 * kExactFrame, 1e-4);
     EXPECT_NEAR(walked.x - start.x, 0.0f, 1e-4f);
     EXPECT_TRUE(player->IsMoving());
 
     g_pad.state.sThumbLY = 0;
     g_pad.state.wButtons = kStart;
-    PlayGameFrames(1, kFrame);
+    PlayGameFrames(1, kExactFrame);
     EXPECT_EQ(scene->GetState(), GameScene::kStatePlaying);
     g_pad.state.wButtons = 0;
-    PlayGameFrames(1, kFrame);
+    PlayGameFrames(1, kExactFrame);
     EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
 }
 
@@ -152,7 +150,7 @@ TEST_P(PadDuringASkill, IsReadAfresh)
 {
     const PadCase& c = GetParam();
     g_pad.connected = true;
-    PlayGameFrames(1, kFrame);
+    PlayGameFrames(1, kExactFrame);
     ASSERT_NE(input->GetXBoxController(), nullptr);
 
     // The skill starts from the keyboard; the pad's first press comes in its second frame.
@@ -161,23 +159,23 @@ TEST_P(PadDuringASkill, IsReadAfresh)
     input->OnKeyUp(key);
     const int32_t action = c.skill == Skill::Dash ? Player::kActionDash : Player::kActionWhirl;
     ASSERT_EQ(player->GetActionState(), action);
-    PlayGameFrames(1, kFrame);
+    PlayGameFrames(1, kExactFrame);
     ASSERT_TRUE(SkillRuns(c.skill));
 
     switch (c.pad)
     {
     case PadInput::StartReleased:
         g_pad.state.wButtons = kStart;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         ASSERT_EQ(player->GetActionState(), action);
         g_pad.state.wButtons = 0;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
         break;
     case PadInput::TriggerPulled:
         ASSERT_EQ(CountPlayerShurikens(), 0);
         g_pad.state.bRightTrigger = 255;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         EXPECT_EQ(player->GetActionState(), action);
         EXPECT_EQ(CountPlayerShurikens(), 1);
         g_pad.state.bRightTrigger = 0;
@@ -187,20 +185,20 @@ TEST_P(PadDuringASkill, IsReadAfresh)
         const WORD other = c.skill == Skill::Dash ? kRightShoulder : kLeftShoulder;
         const Skill otherSkill = c.skill == Skill::Dash ? Skill::Whirl : Skill::Dash;
         g_pad.state.wButtons = other;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         ASSERT_EQ(player->GetActionState(), action);
         // Held through the end of the skill and well beyond: never a new press.
         for (int frame = 0; frame < 32; ++frame)
         {
-            PlayGameFrames(1, kFrame);
+            PlayGameFrames(1, kExactFrame);
             EXPECT_FALSE(SkillRuns(otherSkill)) << "frame " << frame;
         }
         EXPECT_EQ(player->GetActionState(), Player::kActionIdle);
         // Released and pressed again: the other skill starts.
         g_pad.state.wButtons = 0;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         g_pad.state.wButtons = other;
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         EXPECT_TRUE(SkillRuns(otherSkill));
         g_pad.state.wButtons = 0;
         break;

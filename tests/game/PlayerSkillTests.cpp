@@ -36,8 +36,7 @@ using namespace DirectX;
 namespace
 {
 constexpr float kPi = 3.14159265f;
-// 1/32 s: a frame time that binary floating point holds exactly.
-constexpr float kFrame = 0.03125f;
+constexpr float kFrame = static_cast<float>(kExactFrame);
 
 class PlayerSkillTest : public ::testing::Test
 {

@@ -33,8 +33,6 @@ using namespace DirectX;
 
 namespace
 {
-// 1/32 s: a frame time binary floating point holds exactly, so the drain adds up exactly.
-constexpr double kFrame = 0.03125;
 // The spawner's third draw after the seed decides the first enemy's kind: 0.025 for this seed
 // (xorshift32 by hand), below the ranged share of 0.1, so the round opens with a ranged enemy.
 constexpr uint32_t kSeed = 22;
@@ -101,7 +99,7 @@ protected:
 
     void Frame()
     {
-        PlayGameFrames(1, kFrame);
+        PlayGameFrames(1, kExactFrame);
         const int state = scene->GetState();
         if (log.states.empty() || log.states.back() != state)
             log.states.push_back(state);

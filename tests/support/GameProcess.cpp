@@ -276,3 +276,9 @@ bool GameProcess::Type(const std::string& text)
     }
     return WaitForFrame();
 }
+
+bool GameProcess::StartRound(const std::string& name, size_t round)
+{
+    return Type(name) && PressKey(VK_RETURN) && WaitForLog("Round state: countdown", round) &&
+           WaitForLog("Round state: playing", round);
+}

@@ -68,6 +68,9 @@ public:
     // Types the text's letters and digits (upper case or digits), one key each, and waits until a
     // frame has read them; false when the game does not answer.
     bool Type(const std::string& text);
+    // At the name prompt: types the name, presses Enter and waits until the `round`-th round has
+    // counted down and plays; false when a step does not happen in time.
+    bool StartRound(const std::string& name, size_t round = 1);
 
 private:
     HWND FindWindowOfProcess() const;
