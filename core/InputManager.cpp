@@ -240,6 +240,7 @@ void InputManager::OnKeyDown(int32_t code)
                 m_axes[static_cast<size_t>(index)].positiveKey == code ? 1.0f : -1.0f;
     }
     m_currentFrameKeys.push_back(code);
+    ++m_keyCount;
 }
 
 void InputManager::OnKeyUp(int32_t code)
@@ -518,6 +519,7 @@ void InputManager::Update()
     // Swap keeps both lists' storage: no allocation per frame.
     std::swap(m_lastFrameKeys, m_currentFrameKeys);
     m_currentFrameKeys.clear();
+    m_currentFrameStart = m_keyCount;
     // The one poll of the frame: whoever reads the pad (walking, looking, the skills, Start)
     // compares this reading with the last one, whatever the player is doing. While no pad is
     // listed, GetFirst scans the slots again, so a pad plugged in later is picked up.
@@ -527,24 +529,44 @@ void InputManager::Update()
     m_padPolled = true;
 }
 
+namespace
+{
+// Adds one key's text: Backspace takes back the last character, or is kept as a "!" that asks the
+// reader to erase one; keys without text and line feeds add nothing.
+void AppendTypedKey(std::wstring& text, int32_t code)
+{
+    const std::wstring keyText = InputManager::KeyText(code);
+    if (keyText == L"!")
+    {
+        if (text.empty())
+            text += L"!";
+        else
+            text.pop_back();
+    }
+    else if (keyText != L"?" && keyText != L"\n")
+    {
+        text += keyText;
+    }
+}
+}   // namespace
+
 std::wstring InputManager::GetTypedText() const
 {
     std::wstring text;
     for (int32_t code : m_lastFrameKeys)
-    {
-        const std::wstring keyText = KeyText(code);
-        if (keyText == L"!")
-        {
-            if (text.empty())
-                text += L"!";
-            else
-                text.pop_back();
-        }
-        else if (keyText != L"?" && keyText != L"\n")
-        {
-            text += keyText;
-        }
-    }
+        AppendTypedKey(text, code);
+    return text;
+}
+
+std::wstring InputManager::TakeTypedText(uint64_t& position) const
+{
+    std::wstring text;
+    uint64_t index = m_currentFrameStart - m_lastFrameKeys.size();
+    for (const std::vector<int32_t>* keys : {&m_lastFrameKeys, &m_currentFrameKeys})
+        for (int32_t code : *keys)
+            if (index++ >= position)
+                AppendTypedKey(text, code);
+    position = m_keyCount;
     return text;
 }
 

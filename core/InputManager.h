@@ -218,6 +218,13 @@ public:
     void Update();
     // The text of the keys of the last frame; a leading "!" asks to erase one character.
     std::wstring GetTypedText() const;
+    // How many keys have been pressed so far: a place in the stream of typed keys.
+    uint64_t GetKeyCount() const { return m_keyCount; }
+    // The text, folded as GetTypedText folds it, of the keys pressed from `position` up to now
+    // (this frame's keys so far included, none from before the last frame), and moves `position`
+    // past them. A reader that takes its text this way, from the frame's update or from a key's
+    // callback, gets every key once and in the order it was pressed.
+    std::wstring TakeTypedText(uint64_t& position) const;
     // The pad the last Update polled (the first connected one), or empty; before the first Update,
     // the first connected pad. Readers never poll it themselves.
     std::shared_ptr<GameIO::XBoxController> GetXBoxController() const;
@@ -252,6 +259,8 @@ private:
     DirectX::XMFLOAT2 m_relativeMovement;
     std::vector<int32_t> m_lastFrameKeys;
     std::vector<int32_t> m_currentFrameKeys;
+    uint64_t m_keyCount = 0;            // keys pressed since the manager was made
+    uint64_t m_currentFrameStart = 0;   // the count when the current frame's keys began
     std::vector<Axis> m_axes;
     std::map<int32_t, std::vector<int>> m_keyToAxes;
     std::map<std::string, int> m_axisNames;

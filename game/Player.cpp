@@ -536,8 +536,11 @@ bool Player::OnCollision(ICollideable* ownCollider, ICollideable* otherCollider,
 
 void Player::CommitName()
 {
-    if (playerInterface)
-        name = playerInterface->GetEnteredName();
+    if (!playerInterface)
+        return;
+    // Enter may arrive in the same frame as the last letters: they go into the name first.
+    playerInterface->TakeTypedText();
+    name = playerInterface->GetEnteredName();
 }
 
 void Player::ShowNamePrompt()

@@ -81,7 +81,7 @@ public:
     void Lose();
 
     std::wstring GetName() const { return name; }
-    // Takes the text of the HUD's name-entry label as the name.
+    // Takes the text of the HUD's name-entry label as the name, with every key typed up to now.
     void CommitName();
     void ShowNamePrompt();
     float GetPoints() const;

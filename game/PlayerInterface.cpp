@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Configuration.h"
+#include "core/Debug.h"
 #include "core/InputManager.h"
 #include "core/MyTime.h"
 #include "game/BarGUI.h"
@@ -272,6 +273,9 @@ void PlayerInterface::ShowNamePrompt(const std::wstring& name)
     keyList->text = kKeyList;
     instructions->text = kInstructions;
     firstInput = true;
+    // Only what is typed from now on goes into the name.
+    if (InputManager* input = Application::GetInputManager())
+        typedPosition = input->GetKeyCount();
     ClearTable();
 }
 
@@ -324,10 +328,18 @@ std::wstring PlayerInterface::GetEnteredName() const
 
 void PlayerInterface::UpdateNameEntry()
 {
-    if (InputManager* input = Application::GetInputManager())
-        ApplyTypedText(input->GetTypedText());
-    if (nameTooShort)
+    TakeTypedText();
+    if (nameTooShort && message->text != kNameTooShort)
+    {
         message->text = kNameTooShort;
+        Debug::Log(L"Name prompt: \"" + nameLabel->text + L"\" " + kNameTooShort);
+    }
+}
+
+void PlayerInterface::TakeTypedText()
+{
+    if (InputManager* input = Application::GetInputManager())
+        ApplyTypedText(input->TakeTypedText(typedPosition));
 }
 
 void PlayerInterface::ApplyTypedText(const std::wstring& typed)

@@ -65,6 +65,9 @@ public:
 
     // One frame of typed text ("!" is a Backspace) applied to the name label.
     void ApplyTypedText(const std::wstring& typed);
+    // Applies the keys typed since the name label last took them, this frame's so far included:
+    // called from a key's callback (Enter), it gives the name as typed up to that key.
+    void TakeTypedText();
 
     // Fixed notation with two decimals: 63.5 -> "63.50".
     static std::wstring FormatTime(float seconds);
@@ -136,6 +139,8 @@ private:
     GUITexture* background = nullptr;
 
     bool firstInput = false;
+    // Where the name label stands in the input manager's stream of typed keys.
+    uint64_t typedPosition = 0;
     bool nameTooShort = false;
     bool endScreenLogged = false;
     std::array<GUILabel*, kTableRows> rankLabels{};

@@ -87,6 +87,7 @@ void PlayerWeapons::BindInput()
     dashBinding = input->AddKeyDownCallback(EngineKey::Shift, [this]() { TryDash(); });
     pressBinding = input->AddKeyDownCallback(EngineKey::MouseLeft, [this]() { PressSword(); });
     releaseBinding = input->AddKeyUpCallback(EngineKey::MouseLeft, [this]() { ReleaseSword(); });
+    shootBinding = input->AddKeyDownCallback(EngineKey::MouseRight, [this]() { shootPressed = true; });
 }
 
 void PlayerWeapons::UnbindInput()
@@ -98,7 +99,8 @@ void PlayerWeapons::UnbindInput()
     input->RemoveKeyDownCallback(EngineKey::Shift, dashBinding);
     input->RemoveKeyDownCallback(EngineKey::MouseLeft, pressBinding);
     input->RemoveKeyUpCallback(EngineKey::MouseLeft, releaseBinding);
-    whirlBinding = dashBinding = pressBinding = releaseBinding = nullptr;
+    input->RemoveKeyDownCallback(EngineKey::MouseRight, shootBinding);
+    whirlBinding = dashBinding = pressBinding = releaseBinding = shootBinding = nullptr;
 }
 
 bool PlayerWeapons::IsPlaying()
@@ -138,7 +140,9 @@ void PlayerWeapons::Update()
     // The input manager polled the pad at the frame's start: this reading is fresh during a dash or
     // a whirl too, and a pad plugged in after the start is there.
     const std::shared_ptr<GameIO::XBoxController> pad = input ? input->GetXBoxController() : nullptr;
-    const bool rightHeld = input && input->IsKeyDown(EngineKey::MouseRight);
+    // Held now, or pressed since the last update and already let go.
+    const bool rightHeld = (input && input->IsKeyDown(EngineKey::MouseRight)) || shootPressed;
+    shootPressed = false;
     if (rightHeld || TriggerValue(pad.get(), true) > kTriggerThreshold)
         Shoot();
 
@@ -220,6 +224,7 @@ void PlayerWeapons::Reset()
     shootTimer = 0.0f;
     whirlTimer = 0.0f;
     dashTimer = 0.0f;
+    shootPressed = false;
     if (melee)
     {
         melee->requested = false;

@@ -66,6 +66,9 @@ private:
     float shootTimer = 0.0f;
     float projectileSpeed = 20.0f;
     float shotCost = 2.0f;
+    // The right button went down since the last update: a click that begins and ends between two
+    // updates still throws.
+    bool shootPressed = false;
     WhirlAttack* whirl = nullptr;
     float whirlCooldown = 10.0f;
     float whirlTimer = 0.0f;
@@ -81,4 +84,5 @@ private:
     std::function<void()>* dashBinding = nullptr;
     std::function<void()>* pressBinding = nullptr;
     std::function<void()>* releaseBinding = nullptr;
+    std::function<void()>* shootBinding = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "game/Dash.h"
 #include "game/GameScene.h"
 #include "game/Player.h"
+#include "game/PlayerInterface.h"
 #include "game/PlayerWeapons.h"
 #include "game/WhirlAttack.h"
 
@@ -106,6 +107,28 @@ TEST_F(PlayerPadTest, APadPluggedInAfterTheStartWalksThePlayerAndItsStartWorks)
     g_pad.state.wButtons = 0;
     PlayGameFrames(1, kExactFrame);
     EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
+}
+
+// At the name prompt, letters typed on the keyboard while Start is down, then Start let go: the
+// round starts under the name those letters make, not the one the prompt showed.
+TEST_F(PlayerPadTest, StartTakesTheNameTypedBeforeIt)
+{
+    g_pad.connected = true;
+    EnterState(GameScene::kStateNameEntry);
+    player->GetInterface()->ShowNamePrompt(L"Valiant Quillbarrow");
+    PlayGameFrames(1, kExactFrame);
+    g_pad.state.wButtons = kStart;
+    PlayGameFrames(1, kExactFrame);
+
+    for (WPARAM key : {'Z', 'E', 'D'})
+    {
+        input->OnWindowMessage(WM_KEYDOWN, key, 0);
+        input->OnWindowMessage(WM_KEYUP, key, 0);
+    }
+    g_pad.state.wButtons = 0;
+    PlayGameFrames(1, kExactFrame);
+    EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
+    EXPECT_EQ(player->GetName(), L"zed");
 }
 
 namespace

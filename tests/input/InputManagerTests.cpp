@@ -321,6 +321,49 @@ TEST_F(InputTest, TypedTextIsTheTextOfTheLastFramesKeys)
     EXPECT_EQ(m_input->GetTypedText(), L"xxx");
 }
 
+// A reader that takes its text from a key's callback gets the keys pressed before that key, this
+// frame's too, and each key only once, whether it reads again in the same frame or after updates.
+TEST_F(InputTest, TakenTextHoldsEveryKeyOnceInTheOrderPressed)
+{
+    m_input->Update();
+    uint64_t position = m_input->GetKeyCount();
+    Press('Q');   // before the reader's place: never its text
+    position = m_input->GetKeyCount();
+    std::wstring atEnter;
+    m_input->AddKeyUpCallback(EngineKey::Return, [&] { atEnter = m_input->TakeTypedText(position); });
+
+    Press('A');
+    Press('B');
+    Press(VK_BACK);
+    Press('C');
+    Press(VK_RETURN);
+    EXPECT_EQ(atEnter, L"ac");   // the keys of this frame up to Enter, none of them read yet
+    Press('D');
+    EXPECT_EQ(m_input->TakeTypedText(position), L"d");
+    EXPECT_EQ(m_input->TakeTypedText(position), L"");
+
+    // After the update the frame's keys are the last frame's: those taken are not given again.
+    Press(VK_BACK);
+    m_input->Update();
+    EXPECT_EQ(m_input->GetTypedText(), L"qac");   // the whole frame, as the frame's readers see it
+    EXPECT_EQ(m_input->TakeTypedText(position), L"!");
+    Press('E');
+    m_input->Update();
+    Press('F');
+    EXPECT_EQ(m_input->TakeTypedText(position), L"ef");
+
+    // A reader that has not read for longer gets the last frame's keys and this one's.
+    Press('G');
+    m_input->Update();
+    m_input->Update();
+    Press('H');
+    Press('I');
+    m_input->Update();
+    Press('J');
+    EXPECT_EQ(m_input->TakeTypedText(position), L"hij");
+    EXPECT_EQ(position, m_input->GetKeyCount());
+}
+
 TEST_F(InputTest, MouseMovementIsReadFromTheCursorWhileTracked)
 {
     CursorLock cursor;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -222,19 +223,46 @@ std::string GameProcess::ReadLog(const std::string& logName) const
     return files.empty() ? std::string() : ReadFile(files[0]);
 }
 
-bool GameProcess::WaitForLog(const std::string& text, size_t times, DWORD timeoutMs) const
+bool GameProcess::PollLog(const std::function<bool(const std::string&)>& found, DWORD timeoutMs) const
 {
     const ULONGLONG end = GetTickCount64() + timeoutMs;
     for (;;)
     {
         // Read before the exit check: a game that wrote the line and ended has still written it.
         const bool ended = process.hProcess && WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
-        if (CountOccurrences(ReadLog("console"), text) >= times)
+        if (found(ReadLog("console")))
             return true;
         if (ended || GetTickCount64() >= end)
             return false;
         Sleep(kPollMs);
     }
+}
+
+bool GameProcess::WaitForLog(const std::string& text, size_t times, DWORD timeoutMs) const
+{
+    return PollLog([&](const std::string& log) { return CountOccurrences(log, text) >= times; }, timeoutMs);
+}
+
+size_t GameProcess::WaitForFirstLog(const std::vector<std::string>& texts, DWORD timeoutMs) const
+{
+    size_t first = std::string::npos;
+    PollLog(
+        [&](const std::string& log)
+        {
+            size_t firstAt = std::string::npos;
+            for (size_t i = 0; i < texts.size(); ++i)
+            {
+                const size_t at = log.find(texts[i]);
+                if (at < firstAt)
+                {
+                    first = i;
+                    firstAt = at;
+                }
+            }
+            return first != std::string::npos;
+        },
+        timeoutMs);
+    return first;
 }
 
 bool GameProcess::WaitForScene(DWORD timeoutMs)
@@ -267,18 +295,21 @@ bool GameProcess::WaitForFrame(DWORD timeoutMs)
     }
 }
 
-bool GameProcess::Type(const std::string& text)
+bool GameProcess::Type(const std::string& keys, DWORD paceMs)
 {
-    for (char key : text)
+    // The characters used are their keys' virtual-key codes ('\b' VK_BACK, '\r' VK_RETURN).
+    for (size_t i = 0; i < keys.size(); ++i)
     {
-        if (!PressKey(UINT(static_cast<unsigned char>(key))))
+        if (i > 0 && paceMs > 0)
+            Sleep(paceMs);
+        if (!PressKey(UINT(static_cast<unsigned char>(keys[i]))))
             return false;
     }
-    return WaitForFrame();
+    return true;
 }
 
 bool GameProcess::StartRound(const std::string& name, size_t round)
 {
-    return Type(name) && PressKey(VK_RETURN) && WaitForLog("Round state: countdown", round) &&
+    return Type(name + "\r") && WaitForLog("Round state: countdown", round) &&
            WaitForLog("Round state: playing", round);
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,15 +66,25 @@ public:
     // Returns once the game has run a whole frame after every key pressed so far: that frame's
     // update has read them. False when the game does not answer.
     bool WaitForFrame(DWORD timeoutMs = kWaitMs);
-    // Types the text's letters and digits (upper case or digits), one key each, and waits until a
-    // frame has read them; false when the game does not answer.
-    bool Type(const std::string& text);
-    // At the name prompt: types the name, presses Enter and waits until the `round`-th round has
-    // counted down and plays; false when a step does not happen in time.
+    // Polls the console log until one of the texts stands in it; the index of the one that stands
+    // first in the log, or npos on time-out or when the game has ended without writing any.
+    size_t WaitForFirstLog(const std::vector<std::string>& texts, DWORD timeoutMs = kWaitMs) const;
+
+    // The time between two keys of a quick typist.
+    static constexpr DWORD kKeyPaceMs = 80;
+    // Presses the keys one after another, `paceMs` apart (0: all at once), the way a person types:
+    // nothing waits for the game in between. Letters are upper case, digits as they are, '\b' is
+    // Backspace and '\r' Enter.
+    bool Type(const std::string& keys, DWORD paceMs = kKeyPaceMs);
+    // At the name prompt: types the name and Enter right after it, then waits until the `round`-th
+    // round has counted down and plays; false when a step does not happen in time.
     bool StartRound(const std::string& name, size_t round = 1);
 
 private:
     HWND FindWindowOfProcess() const;
+    // Reads the console log until `found` says yes (true) or the time is out or the game has ended
+    // without it (false).
+    bool PollLog(const std::function<bool(const std::string&)>& found, DWORD timeoutMs) const;
 
     PROCESS_INFORMATION process{};
     std::string workingFolder;
