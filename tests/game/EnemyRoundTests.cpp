@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ namespace
 {
 constexpr int kWaves = 10;
 constexpr int kEnemiesPerWave = 10;
+// Where the enemies spawn, how they fall and where their pieces fly comes from the "General" stream.
+constexpr uint32_t kRoundSeed = 34;
 
 class EnemyRoundTest : public ::testing::Test
 {
@@ -62,9 +65,11 @@ protected:
     // spawner's share, one in ten, taken when the scene was built), plays half a second, and is
     // killed before it reaches the player, a third of it by the sword, a third by a shuriken in
     // the body, a third by a shuriken in an arm, then one in a leg. The corpses, their blood, the
-    // spawn effects and the shurikens then have 10 s of game time to go. Returns the kills.
+    // spawn effects and the shurikens then have 10 s of game time to go. Every round starts the
+    // random stream alike, so every round is the same round. Returns the kills.
     int PlayRound(float& meterGain)
     {
+        Random::SeedWith("General", kRoundSeed);
         int kills = 0;
         meterGain = 0.0f;
         for (int wave = 0; wave < kWaves; ++wave)
@@ -146,7 +151,11 @@ TEST_F(EnemyRoundTest, AHundredSpawnsAndDeathsLeaveEveryCountWhereItWas)
     }
 
     // A first round fills what is made once per process (meshes, sprite textures, sounds, the
-    // shared sphere buffers, list capacities) and settles the heap.
+    // shared sphere buffers) and settles the heap. It also takes the lists that are kept for reuse
+    // to the most the round needs of them: the collision system's pair and band lists and its
+    // contact solver's scratch polytope grow with the crowd and the contacts a frame meets. The
+    // second round repeats the first, so none of them grows again; whatever the program holds more
+    // after it, the round has left behind.
     float gain = 0.0f;
     PlayRound(gain);
 
