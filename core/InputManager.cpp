@@ -519,7 +519,6 @@ void InputManager::Update()
     // Swap keeps both lists' storage: no allocation per frame.
     std::swap(m_lastFrameKeys, m_currentFrameKeys);
     m_currentFrameKeys.clear();
-    m_currentFrameStart = m_keyCount;
     // The one poll of the frame: whoever reads the pad (walking, looking, the skills, Start)
     // compares this reading with the last one, whatever the player is doing. While no pad is
     // listed, GetFirst scans the slots again, so a pad plugged in later is picked up.
@@ -561,7 +560,8 @@ std::wstring InputManager::GetTypedText() const
 std::wstring InputManager::TakeTypedText(uint64_t& position) const
 {
     std::wstring text;
-    uint64_t index = m_currentFrameStart - m_lastFrameKeys.size();
+    // The two frames' keys are the last of all pressed so far.
+    uint64_t index = m_keyCount - m_currentFrameKeys.size() - m_lastFrameKeys.size();
     for (const std::vector<int32_t>* keys : {&m_lastFrameKeys, &m_currentFrameKeys})
         for (int32_t code : *keys)
             if (index++ >= position)

@@ -259,8 +259,7 @@ private:
     DirectX::XMFLOAT2 m_relativeMovement;
     std::vector<int32_t> m_lastFrameKeys;
     std::vector<int32_t> m_currentFrameKeys;
-    uint64_t m_keyCount = 0;            // keys pressed since the manager was made
-    uint64_t m_currentFrameStart = 0;   // the count when the current frame's keys began
+    uint64_t m_keyCount = 0;   // keys pressed since the manager was made: the current frame's are the last
     std::vector<Axis> m_axes;
     std::map<int32_t, std::vector<int>> m_keyToAxes;
     std::map<std::string, int> m_axisNames;
