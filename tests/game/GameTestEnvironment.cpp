@@ -304,6 +304,16 @@ void SetMeter(Player* player, float value)
     scoring->AddPoints(value);
 }
 
+void TypeKeys(const std::string& keys)
+{
+    InputManager* input = Application::GetInputManager();
+    for (char key : keys)
+    {
+        input->OnWindowMessage(WM_KEYDOWN, static_cast<unsigned char>(key), 0);
+        input->OnWindowMessage(WM_KEYUP, static_cast<unsigned char>(key), 0);
+    }
+}
+
 void GameSceneTest::SetUp()
 {
     manager = GameTestManager();

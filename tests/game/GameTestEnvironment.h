@@ -58,6 +58,9 @@ Player* RebuildPlayer();
 int CountPlayerShurikens();
 // Empties the player's meter and fills it to the value.
 void SetMeter(Player* player, float value);
+// Presses and releases each key as the window delivers it to the input manager, with no update in
+// between: virtual-key codes, so letters in upper case, '\b' Backspace and '\r' Enter.
+void TypeKeys(const std::string& keys);
 
 // A test on the loaded game scene (GameTestManager): the object manager, the scene, its player and
 // the input manager, each checked, and configuration values set for the test that go back to the

@@ -9,7 +9,6 @@
 #include "game/GameScene.h"
 #include "game/Player.h"
 #include "game/PlayerInterface.h"
-#include "game/PlayerWeapons.h"
 #include "game/Projectile.h"
 #include "scene/GUILabel.h"
 #include "scene/GameObjectManager.h"
@@ -29,17 +28,6 @@ const wchar_t* const kPlaceholder = L"Valiant Quillbarrow";
 class KeyOrderTest : public GameSceneTest
 {
 protected:
-    // Each key pressed and released as the window delivers it: virtual-key codes, so letters in
-    // upper case, '\b' Backspace and '\r' Enter.
-    void Type(const std::string& keys)
-    {
-        for (char key : keys)
-        {
-            input->OnWindowMessage(WM_KEYDOWN, static_cast<unsigned char>(key), 0);
-            input->OnWindowMessage(WM_KEYUP, static_cast<unsigned char>(key), 0);
-        }
-    }
-
     // The name prompt showing the placeholder, which is also the player's name, after a frame.
     void OpenPrompt()
     {
@@ -80,9 +68,9 @@ TEST_P(NameKeys, EnterTakesTheNameTypedBeforeIt)
         EnterState(GameScene::kStateWon);
         Step(kExactFrame);
     }
-    Type(c.earlierKeys);
+    TypeKeys(c.earlierKeys);
     Step(kExactFrame);
-    Type(c.keys);
+    TypeKeys(c.keys);
 
     EXPECT_EQ(scene->GetState(), c.state);
     PlayerInterface* hud = player->GetInterface();

@@ -120,11 +120,7 @@ TEST_F(PlayerPadTest, StartTakesTheNameTypedBeforeIt)
     g_pad.state.wButtons = kStart;
     PlayGameFrames(1, kExactFrame);
 
-    for (WPARAM key : {'Z', 'E', 'D'})
-    {
-        input->OnWindowMessage(WM_KEYDOWN, key, 0);
-        input->OnWindowMessage(WM_KEYUP, key, 0);
-    }
+    TypeKeys("ZED");
     g_pad.state.wButtons = 0;
     PlayGameFrames(1, kExactFrame);
     EXPECT_EQ(scene->GetState(), GameScene::kStateCountdown);
