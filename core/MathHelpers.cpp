@@ -18,6 +18,12 @@ const float kParallelDot = FloatFromBits(0x3F7FFFFE);   // 0.99999988
 const float kBasisSwitch = FloatFromBits(0x3F13CD36);   // about 1/sqrt(3)
 }   // namespace
 
+bool IsFinite(FXMVECTOR v)
+{
+    return std::isfinite(XMVectorGetX(v)) && std::isfinite(XMVectorGetY(v)) && std::isfinite(XMVectorGetZ(v)) &&
+           std::isfinite(XMVectorGetW(v));
+}
+
 XMVECTOR QuaternionBetweenVectors(const XMVECTOR& a, const XMVECTOR& b)
 {
     float d = Dot3(a, b);

@@ -15,7 +15,6 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 }
 
 CameraBobbing::CameraBobbing(ComponentOwner<Camera>* camera, const float* speedSource, float standingHeight)
@@ -93,7 +92,7 @@ void CameraBobbing::Bob(float h, float v, float dt, float terrainHeight)
         phase += dt * (speedSource ? *speedSource : 0.0f);
         if (phase > period)
             phase -= period;
-        y += std::sin(phase / period * kPi) * amplitude;
+        y += std::sin(phase / period * XM_PI) * amplitude;
     }
     node->SetPosition(basePosition.x, y, basePosition.z);
     node->MarkMatricesDirty();

@@ -33,8 +33,8 @@ namespace
 int g_liveEnemies = 0;
 int g_enemyMaterialCounter = 0;
 
-constexpr float kCapsuleHeight = 0.7f;
-constexpr float kCapsuleRadius = 0.5f;
+constexpr float kEnemyCapsuleHeight = 0.7f;
+constexpr float kEnemyCapsuleRadius = 0.5f;
 constexpr float kEnemyMass = 10.0f;
 // The enemy's origin stands one unit above the ground it was placed on.
 constexpr float kSpawnHeight = 1.0f;
@@ -145,7 +145,7 @@ EnemyBase::EnemyBase(IEnemyAttacker* attacker, IEnemyMover* mover, const XMFLOAT
     AddAnimation(kWalkAnimation, kWalkCycleSeconds);
     SetPosition(0.0f, kSpawnHeight, 0.0f);
 
-    capsule = AddComponent<CapsuleCollider>(kCapsuleHeight, kCapsuleRadius);
+    capsule = AddComponent<CapsuleCollider>(kEnemyCapsuleHeight, kEnemyCapsuleRadius);
     AddComponent<RigidBody>(capsule, kEnemyMass);
     capsule->strategy = CR_None;
 

@@ -35,8 +35,8 @@ namespace
 {
 constexpr float kDefaultInitialPool = 10.0f;
 constexpr float kDefaultRoundEndDelay = 2.0f;
-constexpr float kCapsuleHeight = 0.7f;
-constexpr float kCapsuleRadius = 0.5f;
+constexpr float kPlayerCapsuleHeight = 0.7f;
+constexpr float kPlayerCapsuleRadius = 0.5f;
 const XMFLOAT3 kCameraOnHead(0.0f, 0.0f, 0.2f);
 const XMFLOAT3 kHandOffset(0.0f, -0.15f, 0.0f);
 // The torso joints sit a little behind the body's centre line.
@@ -143,7 +143,7 @@ Player::Player(Camera* camera, GUILayer* hudLayer, Minimap* minimap, const XMFLO
     weapons = AddComponent<PlayerWeapons>(this, playerInterface, katana);
 
     // Contacts are reported to the player, never resolved by the collision system.
-    CapsuleCollider* capsule = AddComponent<CapsuleCollider>(kCapsuleHeight, kCapsuleRadius);
+    CapsuleCollider* capsule = AddComponent<CapsuleCollider>(kPlayerCapsuleHeight, kPlayerCapsuleRadius);
     capsule->strategy = CR_None;
 
     AddTag(L"player");

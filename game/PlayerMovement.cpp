@@ -19,7 +19,6 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 }   // namespace
 
@@ -159,7 +158,7 @@ void PlayerMovement::Move(const Input& frame)
         yawInput = frame.rightStick.x * kRadiansPerDegree * dt * kStickDegreesPerSecond;
         pitchInput = frame.rightStick.y * kRadiansPerDegree * dt * kStickDegreesPerSecond * padYFactor;
     }
-    const float k = lookSpeed * kPi;
+    const float k = lookSpeed * XM_PI;
     float pitch = pitchInput * k;
     const float yaw = yawInput * k;
     // f.y is a cosine; rounding can put it a hair outside [-1, 1], where acos has no answer.

@@ -3,18 +3,14 @@
 #include "core/Debug.h"
 #include "external/FontLoader/Source/ResourceFontContext.h"
 #include "graphics/DescriptionHash.h"
+#include "graphics/DeviceSlots.h"
 #include "graphics/TextFormat.h"
 #include "graphics/Texture.h"
 
+using DeviceSlots::SafeRelease;
+
 namespace
 {
-template <class T> void SafeRelease(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 constexpr int kAlignmentCentre = 2;
 
 // Sans-serif families that stand in for a missing one, in the order they are tried.

@@ -9,7 +9,7 @@ using namespace DirectX;
 
 namespace
 {
-bool IsFinite(FXMVECTOR v)
+bool IsFiniteXYZ(FXMVECTOR v)
 {
     return std::isfinite(XMVectorGetX(v)) && std::isfinite(XMVectorGetY(v)) && std::isfinite(XMVectorGetZ(v));
 }
@@ -21,7 +21,7 @@ bool IsZero(const XMFLOAT3& v)
 
 bool IsUnit(FXMVECTOR v)
 {
-    return IsFinite(v) && std::fabs(XMVectorGetX(XMVector3LengthSq(v)) - 1.0f) < 1e-3f;
+    return IsFiniteXYZ(v) && std::fabs(XMVectorGetX(XMVector3LengthSq(v)) - 1.0f) < 1e-3f;
 }
 
 // A frame around the triangle's normal for triangles whose texture coordinates give none: the

@@ -7,11 +7,13 @@
 #include "physics/ContactCache.h"
 #include "physics/ICollideable.h"
 #include "physics/RigidBody.h"
+#include "physics/VectorShorthand.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace DirectX;
+using namespace VectorShorthand;
 
 namespace
 {
@@ -26,15 +28,6 @@ constexpr float kPositionCorrection = 0.1f;   // share of the penetration correc
 constexpr int kSolverPasses = 4;
 constexpr float kStaticFrictionShare = 0.1f;   // of the friction coefficient
 constexpr float kMinimumStep = 0.000001f;      // seconds
-
-inline XMVECTOR Load(const XMFLOAT3& v)
-{
-    return XMLoadFloat3(&v);
-}
-inline float Dot(FXMVECTOR a, FXMVECTOR b)
-{
-    return XMVectorGetX(XMVector3Dot(a, b));
-}
 
 float FixedStep()
 {
@@ -55,18 +48,6 @@ void MoveOwner(ICollideable* collider, FXMVECTOR offset)
         return;
     const XMFLOAT3 position = node->GetWorldPosition();
     node->SetWorldPosition(XMVectorAdd(Load(position), offset));
-}
-
-XMFLOAT3 StoreFloat3(FXMVECTOR v)
-{
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, v);
-    return result;
-}
-
-XMFLOAT4 StoreMomentum(FXMVECTOR v)
-{
-    return XMFLOAT4(XMVectorGetX(v), XMVectorGetY(v), XMVectorGetZ(v), 0.0f);
 }
 
 struct SolverPoint
@@ -239,7 +220,7 @@ void CollisionSystem::SolveBody(ContactManifold& manifold, bool firstIsBody)
     }
     velocity = XMVectorSubtract(velocity, XMVectorScale(friction, inverseMass));
 
-    body->velocity = StoreFloat3(velocity);
+    body->velocity = Store(velocity);
     body->angularMomentum = StoreMomentum(angularMomentum);
 }
 
@@ -351,8 +332,8 @@ void CollisionSystem::SolveTwo(ICollideable* a, ICollideable* b)
     velocity1 = XMVectorSubtract(velocity1, XMVectorScale(friction, inverseMass1));
     velocity2 = XMVectorAdd(velocity2, XMVectorScale(friction, inverseMass2));
 
-    body1->velocity = StoreFloat3(velocity1);
+    body1->velocity = Store(velocity1);
     body1->angularMomentum = StoreMomentum(angularMomentum1);
-    body2->velocity = StoreFloat3(velocity2);
+    body2->velocity = Store(velocity2);
     body2->angularMomentum = StoreMomentum(angularMomentum2);
 }

@@ -1,8 +1,10 @@
 #include "physics/RigidBody.h"
 
 #include "core/Debug.h"
+#include "core/MathHelpers.h"
 #include "core/MyTime.h"
 #include "physics/ICollideable.h"
+#include "physics/VectorShorthand.h"
 #include "scene/Transformation.h"
 
 #include <algorithm>
@@ -12,36 +14,15 @@
 #include <string>
 
 using namespace DirectX;
+using namespace VectorShorthand;
 
 namespace
 {
 XMFLOAT3 sceneMomentum(0.0f, 0.0f, 0.0f);
 
-inline XMVECTOR Load(const XMFLOAT3& v)
-{
-    return XMLoadFloat3(&v);
-}
 inline XMVECTOR Load3(const XMFLOAT4& v)
 {
     return XMVectorSet(v.x, v.y, v.z, 0.0f);
-}
-
-XMFLOAT3 Store3(FXMVECTOR v)
-{
-    XMFLOAT3 result;
-    XMStoreFloat3(&result, v);
-    return result;
-}
-
-XMFLOAT4 StoreMomentum(FXMVECTOR v)
-{
-    return XMFLOAT4(XMVectorGetX(v), XMVectorGetY(v), XMVectorGetZ(v), 0.0f);
-}
-
-bool IsFinite(FXMVECTOR v)
-{
-    return std::isfinite(XMVectorGetX(v)) && std::isfinite(XMVectorGetY(v)) && std::isfinite(XMVectorGetZ(v)) &&
-           std::isfinite(XMVectorGetW(v));
 }
 
 float Reciprocal(float x)
@@ -145,7 +126,7 @@ void RigidBody::IntegrateLinear(float dt)
         return;
 
     ownerNode->SetWorldPosition(p);
-    velocity = Store3(XMVectorSubtract(newVelocity, Load(pseudoVelocity)));
+    velocity = Store(XMVectorSubtract(newVelocity, Load(pseudoVelocity)));
 }
 
 void RigidBody::IntegrateAngular(float dt)
@@ -260,14 +241,14 @@ void RigidBody::ApplyImpulse(const XMFLOAT3& impulse)
 {
     if (frozen)
         return;
-    velocity = Store3(XMVectorAdd(Load(velocity), XMVectorScale(Load(impulse), inverseMass)));
+    velocity = Store(XMVectorAdd(Load(velocity), XMVectorScale(Load(impulse), inverseMass)));
 }
 
 void RigidBody::ApplyImpulseAtPoint(const XMFLOAT3& impulse, const XMFLOAT3& offset)
 {
     if (frozen)
         return;
-    velocity = Store3(XMVectorAdd(Load(velocity), XMVectorScale(Load(impulse), inverseMass)));
+    velocity = Store(XMVectorAdd(Load(velocity), XMVectorScale(Load(impulse), inverseMass)));
     angularMomentum = StoreMomentum(XMVectorAdd(Load3(angularMomentum), XMVector3Cross(Load(offset), Load(impulse))));
 }
 
@@ -275,14 +256,14 @@ void RigidBody::ApplyPseudoImpulse(const XMFLOAT3& impulse)
 {
     if (frozen)
         return;
-    pseudoVelocity = Store3(XMVectorAdd(Load(pseudoVelocity), XMVectorScale(Load(impulse), inverseMass)));
+    pseudoVelocity = Store(XMVectorAdd(Load(pseudoVelocity), XMVectorScale(Load(impulse), inverseMass)));
 }
 
 void RigidBody::ApplyPseudoImpulseAtPoint(const XMFLOAT3& impulse, const XMFLOAT3& offset)
 {
     if (frozen)
         return;
-    pseudoVelocity = Store3(XMVectorAdd(Load(pseudoVelocity), XMVectorScale(Load(impulse), inverseMass)));
+    pseudoVelocity = Store(XMVectorAdd(Load(pseudoVelocity), XMVectorScale(Load(impulse), inverseMass)));
     pseudoAngularMomentum =
         StoreMomentum(XMVectorAdd(Load3(pseudoAngularMomentum), XMVector3Cross(Load(offset), Load(impulse))));
 }
@@ -311,7 +292,7 @@ void RigidBody::ClearStepAccumulators()
 
 XMFLOAT3 RigidBody::GetAngularVelocity() const
 {
-    return Store3(ApplyInverseWorldInertia(Load3(angularMomentum)));
+    return Store(ApplyInverseWorldInertia(Load3(angularMomentum)));
 }
 
 void RigidBody::SetLinearDamping(float x)

@@ -21,4 +21,10 @@ inline float Dot(DirectX::FXMVECTOR a, DirectX::FXMVECTOR b)
 {
     return DirectX::XMVectorGetX(DirectX::XMVector3Dot(a, b));
 }
+
+// A momentum or velocity kept as four floats: x, y, z of the vector and 0.
+inline DirectX::XMFLOAT4 StoreMomentum(DirectX::FXMVECTOR v)
+{
+    return DirectX::XMFLOAT4(DirectX::XMVectorGetX(v), DirectX::XMVectorGetY(v), DirectX::XMVectorGetZ(v), 0.0f);
+}
 }   // namespace VectorShorthand

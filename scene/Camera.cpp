@@ -20,7 +20,7 @@ const wchar_t* const Camera::kAttributesBufferName = L"CameraAttributes";
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kCameraDegreesToRadians = 0.017453292f;
 constexpr float kRadiansToDegrees = 57.295776f;
 // Keeps the far plane stored for shaders just inside the projected depth range.
 constexpr float kFarPlaneShaderFactor = 0.999999f;
@@ -110,7 +110,7 @@ void Camera::Construct(float fovDegrees, float nearDistance, float farDistance, 
     farPlane = farDistance;
     initialNearPlane = nearDistance;
     fieldOfViewDegrees = fovDegrees;
-    fieldOfViewRadians = fovDegrees * kDegreesToRadians;
+    fieldOfViewRadians = fovDegrees * kCameraDegreesToRadians;
     clearColor = color;
 
     int windowWidth = 1;
@@ -437,7 +437,7 @@ void Camera::SetOrthographic(bool on)
 void Camera::SetFieldOfView(float degrees)
 {
     fieldOfViewDegrees = degrees;
-    fieldOfViewRadians = degrees * kDegreesToRadians;
+    fieldOfViewRadians = degrees * kCameraDegreesToRadians;
     UpdateProjection();
 }
 
@@ -485,7 +485,7 @@ std::array<XMFLOAT4, 6> Camera::GetFrustumPlanes(float extraFieldOfViewDegrees) 
     XMMATRIX m;
     if (extraFieldOfViewDegrees != 0.0f)
         m = XMLoadFloat4x4(&viewMatrices[0]) *
-            XMMatrixPerspectiveFovLH((fieldOfViewDegrees + extraFieldOfViewDegrees) * kDegreesToRadians, aspect,
+            XMMatrixPerspectiveFovLH((fieldOfViewDegrees + extraFieldOfViewDegrees) * kCameraDegreesToRadians, aspect,
                                      nearPlane, farPlane);
     else
         m = GetViewProjection();

@@ -9,6 +9,7 @@
 #include "core/Application.h"
 #include "core/Configuration.h"
 #include "core/Debug.h"
+#include "core/MathHelpers.h"
 #include "core/RenderPassInit.h"
 #include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
@@ -26,7 +27,6 @@ constexpr float kNearPullFactor = 1.41421356f;
 // Light-attribute colour scale applied on top of the caller's intensity.
 constexpr float kColourScale = 12.5f;
 // The screen position's (x, y) is kept within this length.
-constexpr float kMaxScreenPositionLength = 100.0f;
 // Smallest slice depth and light-space box edge fitted, world units: a degenerate slice gets a
 // tiny box instead of a division by zero.
 constexpr float kMinimumExtent = 1e-4f;
@@ -47,10 +47,6 @@ float PowerOfTwoExtent(float extent, uint32_t resolution)
     return powf(2.0f, ceilf(logf(padded) / logf(2.0f)));
 }
 
-bool IsFinite(FXMVECTOR v)
-{
-    return std::isfinite(v.v[0]) && std::isfinite(v.v[1]) && std::isfinite(v.v[2]) && std::isfinite(v.v[3]);
-}
 }   // namespace
 
 CascadeLightSource::CascadeLightSource(float distance, uint32_t resolution, uint32_t cascadeCount,

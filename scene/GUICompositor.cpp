@@ -9,6 +9,7 @@
 #include "graphics/MaterialManager.h"
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
+#include "graphics/ShaderStageBits.h"
 #include "graphics/Texture.h"
 #include "scene/GUILayer.h"
 #include "scene/Renderable.h"
@@ -18,7 +19,6 @@
 namespace
 {
 const wchar_t* const kPassName = L"GUIToCamera";
-constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
 
 RenderPassInit DescribeGUIToCamera()
 {
@@ -61,7 +61,7 @@ GUICompositor::~GUICompositor() = default;
 
 void GUICompositor::Composite(Camera* camera, Texture* layerImage)
 {
-    targetMaterial->SetTextures(kAllStages, {});
+    targetMaterial->SetTextures(ShaderStageBits::kDrawingStages, {});
     targetMaterial->AddTexture(Material::PixelStage, layerImage);
     pass->Render(*device, camera, RenderFlag::NoFlags);
 }

@@ -6,11 +6,12 @@
 #include "core/MyTime.h"
 #include "core/RenderPassInit.h"
 #include "graphics/BufferContainer.h"
-#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
 #include "graphics/RenderPass.h"
 #include "graphics/RenderPassManager.h"
+#include "graphics/ShaderStageBits.h"
 #include "graphics/Texture.h"
 #include "scene/Camera.h"
 #include "scene/GUICompositor.h"
@@ -23,7 +24,6 @@ namespace
 {
 const wchar_t* const kElementBufferName = L"GUIElementBuffer";
 const wchar_t* const kElementContainerName = L"GUIBuffer";
-constexpr uint32_t kVertexAndPixelStages = 17;
 
 // The quads go into the layer texture, which Direct2D draws into next: nothing of the pass stays bound.
 constexpr RenderFlag kLayerPassFlags = RenderFlag::UnbindRenderTargetAfter;
@@ -55,7 +55,7 @@ GUILayer::GUILayer(Camera* camera, float initialScale, float second)
 
     BufferContainer* container = BufferContainerManager::Instance()->Get(kElementContainerName);
     container->Clear();
-    container->AddConstantBuffer(kVertexAndPixelStages, ElementBuffer(device));
+    container->AddConstantBuffer(ShaderStageBits::kVertexAndPixel, ElementBuffer(device));
 
     if (!texture)
         return;

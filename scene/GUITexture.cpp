@@ -4,13 +4,12 @@
 #include "graphics/D3DClass.h"
 #include "graphics/Material.h"
 #include "graphics/MaterialManager.h"
+#include "graphics/ShaderStageBits.h"
 
 #include <string>
 
 namespace
 {
-constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
-
 Material* ImageMaterial(uint64_t elementId)
 {
     Material* material = MaterialManager::Instance()->Get(L"GUITexture" + std::to_wstring(elementId));
@@ -41,6 +40,6 @@ void GUITexture::SetTexture(Texture* texture)
     Material* material = GetMaterial();
     if (!material)
         return;
-    material->SetTextures(kAllStages, {});
+    material->SetTextures(ShaderStageBits::kDrawingStages, {});
     material->AddTexture(Material::PixelStage, texture);
 }

@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Debug.h"
+#include "core/MathHelpers.h"
 #include "core/Window.h"
 #include "graphics/D3DClass.h"
 #include "scene/FirstPersonCamera.h"
@@ -15,11 +16,6 @@ namespace
 // Where the scaled-down window is placed, screen pixels.
 constexpr int kFramedWindowX = 30;
 constexpr int kFramedWindowY = 60;
-
-bool IsFinite(FXMVECTOR v)
-{
-    return std::isfinite(v.v[0]) && std::isfinite(v.v[1]) && std::isfinite(v.v[2]) && std::isfinite(v.v[3]);
-}
 
 bool IsFinite(const XMFLOAT3& v)
 {

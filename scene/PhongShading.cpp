@@ -8,13 +8,13 @@
 #include "graphics/D3DClass.h"
 #include "graphics/MaterialManager.h"
 #include "graphics/SamplerDescription.h"
+#include "graphics/ShaderStageBits.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureManager.h"
 #include "scene/ILight.h"
 
 namespace
 {
-constexpr uint32_t kAllStages = 1 | 2 | 4 | 8 | 16;
 // The most slices a light's shadow-map array has.
 constexpr int kMaxShadowSlices = 8;
 const wchar_t* const kFullLightMapName = L"FullLightMap";
@@ -25,7 +25,7 @@ Texture* g_fullLightMap = nullptr;
 // stays with the TextureManager.
 Texture* g_receivedShadowMap = nullptr;
 
-std::vector<Material*>& Registry()
+std::vector<Material*>& ShadedMaterials()
 {
     static std::vector<Material*> registry;
     return registry;
@@ -35,7 +35,7 @@ std::vector<Material*>& Registry()
 struct RegistryReaper
 {
     // Touching the registry first makes it outlive the reaper.
-    RegistryReaper() { Registry(); }
+    RegistryReaper() { ShadedMaterials(); }
     ~RegistryReaper() { PhongShading::DeleteRegisteredMaterials(); }
 } g_reaper;
 }   // namespace
@@ -83,8 +83,8 @@ PhongShading::~PhongShading()
 
 void PhongShading::BindTextures()
 {
-    SetTextures(kAllStages, {});
-    SetSamplers(kAllStages, {});
+    SetTextures(ShaderStageBits::kDrawingStages, {});
+    SetSamplers(ShaderStageBits::kDrawingStages, {});
     SetTexture(diffuseMap, 0);
     SetTexture(shadowMap ? shadowMap : GetFullLightMap(), 1);
     SetTexture(normalMap, 2);
@@ -153,12 +153,12 @@ Texture* PhongShading::GetFullLightMap()
 
 void PhongShading::RegisterMaterial(Material* material)
 {
-    Registry().push_back(material);
+    ShadedMaterials().push_back(material);
 }
 
 void PhongShading::UnregisterMaterial(Material* material)
 {
-    std::vector<Material*>& registry = Registry();
+    std::vector<Material*>& registry = ShadedMaterials();
     for (size_t i = 0; i < registry.size(); ++i)
     {
         if (registry[i] != material)
@@ -171,7 +171,7 @@ void PhongShading::UnregisterMaterial(Material* material)
 
 void PhongShading::DeleteRegisteredMaterials()
 {
-    std::vector<Material*>& registry = Registry();
+    std::vector<Material*>& registry = ShadedMaterials();
     while (!registry.empty())
     {
         Material* material = registry.back();
@@ -183,13 +183,13 @@ void PhongShading::DeleteRegisteredMaterials()
 
 const std::vector<Material*>& PhongShading::GetRegistry()
 {
-    return Registry();
+    return ShadedMaterials();
 }
 
 void PhongShading::ReceiveShadowsFrom(ILight* light)
 {
     g_receivedShadowMap = light ? light->GetShadowMap() : nullptr;
-    for (Material* material : Registry())
+    for (Material* material : ShadedMaterials())
         if (IShadowReceiver* receiver = dynamic_cast<IShadowReceiver*>(material))
             receiver->SetShadowMap(light);
 }

@@ -3,8 +3,8 @@
 #include "core/Application.h"
 #include "core/Debug.h"
 #include "graphics/BufferContainer.h"
-#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
 #include "graphics/Geometry.h"
 #include "graphics/Material.h"
@@ -18,7 +18,7 @@ using namespace DirectX;
 
 namespace
 {
-const wchar_t* const kMatrixBufferName = L"GOMatrixBuffer";
+const wchar_t* const kObjectMatrixBufferName = L"GOMatrixBuffer";
 const wchar_t* const kObjectBufferName = L"GOObjectBuffer";
 const wchar_t* const kMaterialBufferName = L"GOMaterialBuffer";
 const wchar_t* const kSharedContainerName = L"GOBuf";
@@ -244,11 +244,11 @@ void Renderable::UploadObjectConstants(const Material* withMaterial)
 void Renderable::CreateSharedBuffers()
 {
     D3DClass* d3d = Application::GetD3DClass();
-    if (!d3d || d3d->FindConstantBuffer(kMatrixBufferName, false))
+    if (!d3d || d3d->FindConstantBuffer(kObjectMatrixBufferName, false))
         return;
 
     ID3D11Buffer** matrixBuffer =
-        d3d->CreateConstantBuffer(kMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
+        d3d->CreateConstantBuffer(kObjectMatrixBufferName, DynamicConstantBufferDesc(sizeof(MatrixBuffer)));
     ID3D11Buffer** objectBuffer =
         d3d->CreateConstantBuffer(kObjectBufferName, UpdatedConstantBufferDesc(sizeof(ObjectConstantsBuffer)));
     ID3D11Buffer** materialBuffer =

@@ -10,8 +10,8 @@
 #include "core/Debug.h"
 #include "core/RenderPassInit.h"
 #include "graphics/BufferContainer.h"
-#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
 #include "graphics/EmptyGeometry.h"
 #include "graphics/Material.h"
@@ -31,12 +31,13 @@
 #include "world/Moon.h"
 #include "world/PrecomputeOpticalDepth.h"
 #include "world/RefineSampleLocation.h"
-#include "world/SliceEndpoints.h"
+#include "world/ScatteringPassSupport.h"
 #include "world/SkyPassSupport.h"
+#include "world/SliceEndpoints.h"
 #include "world/SliceUVDirAndOrigin.h"
-#include "world/UnwrapAndApply.h"
 #include "world/Stars.h"
 #include "world/Sun.h"
+#include "world/UnwrapAndApply.h"
 
 using namespace DirectX;
 
@@ -46,8 +47,6 @@ const wchar_t* const kSkyPassName = L"SkyRenderPass";
 const char* const kSkyPassKey = "Sky.SkyRenderPass";
 // The plain sky is one full-screen triangle strip made from the vertex index.
 constexpr uint32_t kFullScreenStripVertices = 4;
-constexpr int32_t kEpipolarSlices = 1024;
-constexpr int32_t kMaxSamplesInSlice = 1024;
 constexpr int32_t kMaxCascades = 8;
 constexpr int32_t kMaxMinMaxResolution = 256;
 const XMFLOAT3 kRayleighScattering(5.804543e-06f, 1.356291e-05f, 3.311258e-05f);
@@ -182,8 +181,8 @@ void Firmament::ReadScatteringSettings(Sun* light)
     p.shadowMapResolutionFloat = float(resolution);
     p.minMaxShadowMapResolution = std::min(resolution / 4, kMaxMinMaxResolution);
     p.shadowMapResolution = resolution;
-    p.maxSamplesInSlice = kMaxSamplesInSlice;
-    p.epipolarSliceCount = kEpipolarSlices;
+    p.maxSamplesInSlice = int32_t(Scattering::kMaxSamplesInSlice);
+    p.epipolarSliceCount = int32_t(Scattering::kEpipolarSlices);
     p.cascadeCount = std::min(light ? light->GetCascadeCount() : 0, kMaxCascades);
     // A negative index would size the scattering textures from a huge unsigned number, and one
     // past the last cascade names no cascade: both are kept within the cascades there are.
@@ -264,8 +263,8 @@ void Firmament::SetScatteringMacros(RenderPassInit& description)
     description.AddShaderMacro("EARTH_RADIUS", Configuration::GetFloat("ALS.EarthRadius", 0.0f));
     description.AddShaderMacro("PARTICLE_SCALE_HEIGHT",
                                Configuration::GetFloat2("ALS.ParticleScale", XMFLOAT2(0.0f, 0.0f)));
-    description.AddShaderMacro("NUM_EPIPOLAR_SLICES", int32_t(kEpipolarSlices));
-    description.AddShaderMacro("MAX_SAMPLES_IN_SLICE", int32_t(kMaxSamplesInSlice));
+    description.AddShaderMacro("NUM_EPIPOLAR_SLICES", int32_t(Scattering::kEpipolarSlices));
+    description.AddShaderMacro("MAX_SAMPLES_IN_SLICE", int32_t(Scattering::kMaxSamplesInSlice));
 }
 
 void Firmament::AddScatteringSamplers(Material* material)

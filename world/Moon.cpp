@@ -11,7 +11,7 @@ using namespace DirectX;
 
 namespace
 {
-const wchar_t* const kTextureName = L"moon_1k.tif";
+const wchar_t* const kMoonTextureName = L"moon_1k.tif";
 // Twelve hours behind the sun.
 constexpr float kMoonOffsetSeconds = SkyPath::kSunriseSeconds + 43200.0f;
 constexpr float kDistance = 1000.0f;
@@ -26,7 +26,7 @@ Moon::Moon(float size, float latitudeDegrees, const XMFLOAT3& colour)
     Material* material = GetMaterial();
     material->SetColor(XMFLOAT4(colour.x, colour.y, colour.z, 1.0f));
     // The material is shared by every moon; it gets its texture and sampler once.
-    SkyPassSupport::TextureQuadMaterial(material, kTextureName);
+    SkyPassSupport::TextureQuadMaterial(material, kMoonTextureName);
 }
 
 XMFLOAT3 Moon::DirectionAt(const ClockTime& clock, float latitudeDegrees)

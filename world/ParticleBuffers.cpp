@@ -8,17 +8,13 @@
 #include "core/Random.h"
 #include "graphics/D3DClass.h"
 #include "graphics/DeviceError.h"
+#include "graphics/DeviceSlots.h"
 #include "world/ParticleSystemConstants.h"
+
+using DeviceSlots::SafeRelease;
 
 namespace
 {
-template <class T> void SafeRelease(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 D3D11_BUFFER_DESC StructuredBufferDesc(uint32_t capacity, UINT bindFlags)
 {
     D3D11_BUFFER_DESC desc{};

@@ -10,8 +10,6 @@ namespace SkyPath
 namespace
 {
 constexpr float kDegreesToRadians = 0.01745329f;
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kTwoPi = 6.2831855f;
 // Beyond this height the azimuth is meaningless; the billboard then faces straight up or down.
 constexpr float kPoleHeight = 0.999f;
 }   // namespace
@@ -19,7 +17,7 @@ constexpr float kPoleHeight = 0.999f;
 XMFLOAT3 RotationAxis(float latitudeDegrees)
 {
     const float phi = latitudeDegrees * kDegreesToRadians;
-    return XMFLOAT3(std::sin(kHalfPi) * std::cos(phi), std::sin(phi), std::cos(kHalfPi) * std::cos(phi));
+    return XMFLOAT3(std::sin(XM_PIDIV2) * std::cos(phi), std::sin(phi), std::cos(XM_PIDIV2) * std::cos(phi));
 }
 
 float DayAngle(const ClockTime& clock, float offsetSeconds)
@@ -48,12 +46,12 @@ XMFLOAT3 Normalised(const XMFLOAT3& v)
 XMFLOAT2 AnglesOf(const XMFLOAT3& toward)
 {
     if (std::fabs(toward.y) > kPoleHeight)
-        return XMFLOAT2(0.0f, kHalfPi);
+        return XMFLOAT2(0.0f, XM_PIDIV2);
     const float elevation = std::asin(std::clamp(toward.y, -1.0f, 1.0f));
     const float cosine = std::cos(elevation);
     float azimuth = cosine > 0.0f ? std::acos(std::clamp(toward.z / cosine, -1.0f, 1.0f)) : 0.0f;
     if (toward.x < 0.0f)
-        azimuth = kTwoPi - azimuth;
+        azimuth = XM_2PI - azimuth;
     return XMFLOAT2(azimuth, elevation);
 }
 }   // namespace SkyPath

@@ -23,7 +23,7 @@ using namespace DirectX;
 namespace
 {
 const char* const kStream = "StarNoise";
-const wchar_t* const kTextureName = L"NightSkyStars";
+const wchar_t* const kStarTextureName = L"NightSkyStars";
 
 D3D11_SAMPLER_DESC StarSamplerDesc()
 {
@@ -95,7 +95,7 @@ void Stars::CreateStarTexture()
             view.Format = desc.Format;
             view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURECUBE;
             view.TextureCube.MipLevels = 1;
-            m_starTexture = Texture::CreateFromResourceWithViewDesc(resource, kTextureName, view);
+            m_starTexture = Texture::CreateFromResourceWithViewDesc(resource, kStarTextureName, view);
         }
         Material* material = GetMaterial();
         material->SetTexture(m_starTexture, kTextureSlot);

@@ -22,10 +22,8 @@ using namespace DirectX;
 namespace
 {
 const wchar_t* const kMaterialName = L"Sun";
-const wchar_t* const kTextureName = L"SunYello.dds";
-const std::vector<std::wstring> kPassNames{L"SunRenderPass"};
-constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
+const wchar_t* const kSunTextureName = L"SunYello.dds";
+const std::vector<std::wstring> kSunPassNames{L"SunRenderPass"};
 // sin(23.5 degrees): the axial tilt, as an offset along the rotation axis.
 const float kAxialTilt = std::sin(0.4101524f);
 // Radians per second each quad turns about its own centre.
@@ -51,7 +49,7 @@ XMFLOAT3 Lerp(const XMFLOAT3& a, const XMFLOAT3& b, float t)
 
 Sun::Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera)
     : Renderable(MaterialManager::Instance()->Get(kMaterialName), new QuadGeometry(),
-                 BufferContainerManager::Instance()->Get(L"GOBuf"), kPassNames),
+                 BufferContainerManager::Instance()->Get(L"GOBuf"), kSunPassNames),
       CascadeLightSource(distance, uint32_t(std::max(Configuration::GetInt("ShadowMap.Resolution", 0), 0)),
                          uint32_t(std::max(Configuration::GetInt("ShadowMap.ShadowCascades", 0), 0)),
                          ClampedFirstCascade(), XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f)),
@@ -63,12 +61,12 @@ Sun::Sun(ComponentOwner<GameObject>* owner, float distance, Camera* camera)
 {
     Material* material = GetMaterial();
     m_billboard =
-        new Renderable(material, new QuadGeometry(), BufferContainerManager::Instance()->Get(L"GOBuf"), kPassNames);
+        new Renderable(material, new QuadGeometry(), BufferContainerManager::Instance()->Get(L"GOBuf"), kSunPassNames);
     m_timeOfYear = Configuration::GetEnum<int32_t>("World.TimeOfYear", 0);
     m_latitude = Configuration::GetFloat("World.Latitude", 0.0f);
 
     // The material is shared by every sun; it gets its texture and sampler once.
-    SkyPassSupport::TextureQuadMaterial(material, kTextureName);
+    SkyPassSupport::TextureQuadMaterial(material, kSunTextureName);
     SunLightBuffer::Attach();
 
     m_rotationAxis = SkyPath::RotationAxis(m_latitude);
@@ -104,10 +102,10 @@ void Sun::Update()
     const float delta = float(MyTime::Instance()->deltaTime);
     m_roll[0] -= kRollSpeed * delta;
     m_roll[1] += kRollSpeed * delta;
-    if (m_roll[1] > kPi)
-        m_roll[1] -= kTwoPi;
-    if (m_roll[0] < -kPi)
-        m_roll[0] += kTwoPi;
+    if (m_roll[1] > XM_PI)
+        m_roll[1] -= XM_2PI;
+    if (m_roll[0] < -XM_PI)
+        m_roll[0] += XM_2PI;
 
     m_directionToSun = XMFLOAT3(-m_direction.x, -m_direction.y, -m_direction.z);
     const XMFLOAT2 angles = SkyPath::AnglesOf(m_directionToSun);

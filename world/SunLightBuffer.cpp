@@ -5,9 +5,10 @@
 
 #include "core/Application.h"
 #include "graphics/BufferContainer.h"
-#include "graphics/BufferDescription.h"
 #include "graphics/BufferContainerManager.h"
+#include "graphics/BufferDescription.h"
 #include "graphics/D3DClass.h"
+#include "graphics/ShaderStageBits.h"
 #include "scene/CascadeLightSource.h"
 
 using namespace DirectX;
@@ -15,7 +16,6 @@ using namespace DirectX;
 namespace
 {
 // Vertex and pixel stages.
-constexpr uint32_t kVertexAndPixelStages = 1 | 16;
 
 float& SplitComponent(XMFLOAT4& element, size_t component)
 {
@@ -44,7 +44,7 @@ ID3D11Buffer** SunLightBuffer::Attach()
         return existing;
     ID3D11Buffer** buffer = device->CreateConstantBuffer(kName, DynamicConstantBufferDesc(sizeof(SunLightConstants)));
     if (buffer && *buffer)
-        BufferContainerManager::Instance()->Get(L"GOBuf")->AddConstantBuffer(kVertexAndPixelStages, buffer);
+        BufferContainerManager::Instance()->Get(L"GOBuf")->AddConstantBuffer(ShaderStageBits::kVertexAndPixel, buffer);
     return buffer;
 }
 

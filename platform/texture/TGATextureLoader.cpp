@@ -11,7 +11,7 @@ namespace DirectX
 {
 namespace
 {
-constexpr size_t kHeaderBytes = 18;
+constexpr size_t kTgaHeaderBytes = 18;
 constexpr size_t kMaxDimension = 16384;   // the largest 2D texture of Direct3D 11
 
 enum ImageType : uint8_t
@@ -22,7 +22,7 @@ enum ImageType : uint8_t
     kGreyRle = 11,
 };
 
-struct Header
+struct TgaHeader
 {
     uint8_t idLength;
     uint8_t colourMapType;
@@ -81,10 +81,10 @@ HRESULT LoadFromTGAMemory(const void* data, size_t size, TexMetadata* metadata, 
 {
     image.Release();
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (!bytes || size < kHeaderBytes)
+    if (!bytes || size < kTgaHeaderBytes)
         return Reject("shorter than its header");
 
-    Header h{};
+    TgaHeader h{};
     h.idLength = bytes[0];
     h.colourMapType = bytes[1];
     h.imageType = bytes[2];
@@ -112,7 +112,7 @@ HRESULT LoadFromTGAMemory(const void* data, size_t size, TexMetadata* metadata, 
 
     // The image id and an (unused) colour map lie between header and pixels.
     const size_t mapBytes = h.colourMapType ? size_t(h.colourMapLength) * ((h.colourMapEntryBits + 7u) / 8u) : 0;
-    size_t offset = kHeaderBytes + h.idLength + mapBytes;
+    size_t offset = kTgaHeaderBytes + h.idLength + mapBytes;
     if (offset > size)
         return Reject("image id or colour map reach past the end of the file");
 

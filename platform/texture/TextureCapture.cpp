@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/DeviceSlots.h"
 #include "platform/texture/FormatSize.h"
 
 namespace DirectX
 {
-namespace
-{
-template <class T> void SafeRelease(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-}   // namespace
+using DeviceSlots::SafeRelease;
 
 void CapturedTexture::Release()
 {

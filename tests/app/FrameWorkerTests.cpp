@@ -18,21 +18,21 @@
 
 namespace
 {
-std::vector<std::string> g_events;
+std::vector<std::string> g_workerEvents;
 
 // A game object that writes its Start, Update and deletion into the event list.
 class RecordingObject : public GameObject
 {
 public:
     explicit RecordingObject(std::string name) : name(std::move(name)) {}
-    ~RecordingObject() override { g_events.push_back("delete " + name); }
+    ~RecordingObject() override { g_workerEvents.push_back("delete " + name); }
     void Start() override
     {
-        g_events.push_back("start " + name);
+        g_workerEvents.push_back("start " + name);
         if (onStart)
             onStart();
     }
-    void Update() override { g_events.push_back("update " + name); }
+    void Update() override { g_workerEvents.push_back("update " + name); }
 
     std::string name;
     std::function<void()> onStart;
@@ -43,7 +43,7 @@ class RecordingRenderable : public Renderable
 {
 public:
     explicit RecordingRenderable(std::string name) : name(std::move(name)) {}
-    ~RecordingRenderable() override { g_events.push_back("delete " + name); }
+    ~RecordingRenderable() override { g_workerEvents.push_back("delete " + name); }
     std::string name;
 };
 
@@ -56,7 +56,7 @@ public:
     ~HoldingRenderable() override
     {
         for (RecordingRenderable* other : held)
-            g_events.push_back(other->name + (FrameWorker::IsListed(other) ? " listed" : " gone"));
+            g_workerEvents.push_back(other->name + (FrameWorker::IsListed(other) ? " listed" : " gone"));
     }
     std::vector<RecordingRenderable*> held;
 };
@@ -82,7 +82,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(StartAppTestApplication());
-        g_events.clear();
+        g_workerEvents.clear();
         manager = new GameObjectManager(nullptr);
     }
 
@@ -121,15 +121,15 @@ TEST_F(FrameWorkerTest, ObjectsFromTheLoadStartAtTheEndOfTheFirstFrameAndUpdateF
 {
     RecordingObject* loaded = manager->AddObject<RecordingObject>("loaded");
     manager->Start();   // the loop starts the manager once loading is done
-    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(g_workerEvents.empty());
 
     RunFrame([&] { manager->Update(); });
-    EXPECT_EQ(g_events, std::vector<std::string>{"start loaded"});
+    EXPECT_EQ(g_workerEvents, std::vector<std::string>{"start loaded"});
     EXPECT_TRUE(Listed(manager->GetObjects(), loaded));
     EXPECT_TRUE(manager->GetPendingObjects().empty());
 
     RunFrame([&] { manager->Update(); });
-    EXPECT_EQ(g_events, (std::vector<std::string>{"start loaded", "update loaded"}));
+    EXPECT_EQ(g_workerEvents, (std::vector<std::string>{"start loaded", "update loaded"}));
 }
 
 TEST_F(FrameWorkerTest, BeforeTheManagerStartsPendingObjectsJoinWithoutStart)
@@ -137,12 +137,12 @@ TEST_F(FrameWorkerTest, BeforeTheManagerStartsPendingObjectsJoinWithoutStart)
     RecordingObject* early = manager->AddObject<RecordingObject>("early");
     RunFrame();
     EXPECT_TRUE(Listed(manager->GetObjects(), early));
-    EXPECT_FALSE(Contains(g_events, "start early"));
+    EXPECT_FALSE(Contains(g_workerEvents, "start early"));
 
     // Start of the manager reaches it once; the end of the next frame does not start it again.
     manager->Start();
     RunFrame();
-    EXPECT_EQ(CountOf(g_events, "start early"), 1);
+    EXPECT_EQ(CountOf(g_workerEvents, "start early"), 1);
 }
 
 TEST_F(FrameWorkerTest, ObjectCreatedDuringUpdateStartsAtFrameEndAndIsUpdatedNextFrame)
@@ -155,11 +155,11 @@ TEST_F(FrameWorkerTest, ObjectCreatedDuringUpdateStartsAtFrameEndAndIsUpdatedNex
             spawned = manager->AddObject<RecordingObject>("spawned");
             manager->Update();
         });
-    EXPECT_EQ(g_events, std::vector<std::string>{"start spawned"});
+    EXPECT_EQ(g_workerEvents, std::vector<std::string>{"start spawned"});
     EXPECT_TRUE(Listed(manager->GetObjects(), spawned));
 
     RunFrame([&] { manager->Update(); });
-    EXPECT_EQ(g_events.back(), "update spawned");
+    EXPECT_EQ(g_workerEvents.back(), "update spawned");
 }
 
 TEST_F(FrameWorkerTest, ObjectCreatedByAnotherStartIsStartedInTheSamePass)
@@ -171,7 +171,7 @@ TEST_F(FrameWorkerTest, ObjectCreatedByAnotherStartIsStartedInTheSamePass)
             RecordingObject* parent = manager->AddObject<RecordingObject>("parent");
             parent->onStart = [this] { manager->AddObject<RecordingObject>("child"); };
         });
-    EXPECT_EQ(g_events, (std::vector<std::string>{"start parent", "start child"}));
+    EXPECT_EQ(g_workerEvents, (std::vector<std::string>{"start parent", "start child"}));
     EXPECT_EQ(manager->GetObjects().size(), 2u);
     EXPECT_TRUE(manager->GetPendingObjects().empty());
 }
@@ -182,10 +182,10 @@ TEST_F(FrameWorkerTest, ObjectDestroyedDuringUpdateIsGoneAtTheEndOfTheSameFrame)
     RecordingObject* survivor = manager->AddObject<RecordingObject>("survivor");
     manager->Start();
     RunFrame();
-    g_events.clear();
+    g_workerEvents.clear();
 
     RunFrame([&] { victim->Destroy(); });
-    EXPECT_EQ(g_events, std::vector<std::string>{"delete victim"});
+    EXPECT_EQ(g_workerEvents, std::vector<std::string>{"delete victim"});
     EXPECT_FALSE(Listed(manager->GetObjects(), victim));
     EXPECT_FALSE(Listed(Renderable::GetRegistry(), victim));
     EXPECT_TRUE(Listed(manager->GetObjects(), survivor));
@@ -196,12 +196,12 @@ TEST_F(FrameWorkerTest, ObjectDestroyedDuringRenderingIsGoneByTheEndOfTheNextFra
     RecordingObject* late = manager->AddObject<RecordingObject>("late");
     manager->Start();
     RunFrame();
-    g_events.clear();
+    g_workerEvents.clear();
 
     // Whether the sorting job has already read the flag is a race: this frame or the next.
     RunFrame({}, [&] { late->Destroy(); });
     RunFrame();
-    EXPECT_EQ(CountOf(g_events, "delete late"), 1);
+    EXPECT_EQ(CountOf(g_workerEvents, "delete late"), 1);
     EXPECT_TRUE(manager->GetObjects().empty());
 }
 
@@ -216,9 +216,9 @@ TEST_F(FrameWorkerTest, RenderableJoinsTheRegistryAtFrameEndAndDestroyedInItsFir
         });
     // Not yet sorted: it was still new when the sorting job ran.
     EXPECT_TRUE(Listed(Renderable::GetRegistry(), quick));
-    EXPECT_FALSE(Contains(g_events, "delete quick"));
+    EXPECT_FALSE(Contains(g_workerEvents, "delete quick"));
     RunFrame();
-    EXPECT_EQ(CountOf(g_events, "delete quick"), 1);
+    EXPECT_EQ(CountOf(g_workerEvents, "delete quick"), 1);
     EXPECT_FALSE(Listed(Renderable::GetRegistry(), quick));
 }
 
@@ -238,8 +238,8 @@ TEST_F(FrameWorkerTest, FinalSweepDeletesInRegistryOrderAndListsOnlyThoseNotYetD
         FrameWorker sweeper;   // its destructor deletes the whole registry
     }
     // "fresh" had not joined the registry yet: it is left for a later frame.
-    EXPECT_EQ(g_events, (std::vector<std::string>{"delete before", "before gone", "after listed", "fresh listed",
-                                                  "delete holder", "delete after"}));
+    EXPECT_EQ(g_workerEvents, (std::vector<std::string>{"delete before", "before gone", "after listed", "fresh listed",
+                                                        "delete holder", "delete after"}));
     EXPECT_TRUE(Renderable::GetRegistry().empty());
     EXPECT_FALSE(FrameWorker::IsListed(after));
     EXPECT_TRUE(FrameWorker::IsListed(fresh));
@@ -276,13 +276,13 @@ TEST_F(FrameWorkerTest, RefusedThreadRunsTheJobOnTheCallerWithALoggedError)
     RecordingObject* victim = manager->AddObject<RecordingObject>("victim");
     manager->Start();
     RunFrame();
-    g_events.clear();
+    g_workerEvents.clear();
 
     // Every job tries the thread again and runs on the caller when it is refused.
     const int errors = Debug::GetErrorCount();
     RunFrame([&] { victim->Destroy(); });
     EXPECT_EQ(Debug::GetErrorCount(), errors + 2);   // both jobs of the frame
-    EXPECT_EQ(g_events, std::vector<std::string>{"delete victim"});
+    EXPECT_EQ(g_workerEvents, std::vector<std::string>{"delete victim"});
     EXPECT_TRUE(manager->GetObjects().empty());
 }
 
@@ -317,7 +317,7 @@ TEST_F(FrameWorkerTest, OneThreadServesEveryFrameAndTheJobsStillFinishBeforeThei
         });
         // Joined in EndFrame: the sorting job has run, so the destroyed object is gone and the
         // started ones are listed.
-        EXPECT_TRUE(Contains(g_events, "delete o" + std::to_string(frame - 10)) || frame < 10) << frame;
+        EXPECT_TRUE(Contains(g_workerEvents, "delete o" + std::to_string(frame - 10)) || frame < 10) << frame;
         EXPECT_EQ(manager->GetObjects().size(), size_t(std::min(frame + 1, 10))) << frame;
     }
     // The draw-list job of a later frame has listed every live object in the pass.

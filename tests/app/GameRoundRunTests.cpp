@@ -9,14 +9,9 @@
 
 namespace
 {
-std::string ConsoleLog(const GameProcess& game)
-{
-    return game.ReadLog("console");
-}
-
 bool LogHas(const GameProcess& game, const std::string& text)
 {
-    return ConsoleLog(game).find(text) != std::string::npos;
+    return game.ReadLog("console").find(text) != std::string::npos;
 }
 
 // The heading of the last "View heading" line, or 0 without one.
@@ -40,13 +35,13 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     ASSERT_TRUE(game.Start(folder));
     HWND window = game.WaitForWindow();
     ASSERT_NE(window, nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
 
     // The name prompt waits for Enter.
     ASSERT_TRUE(game.WaitForFrame());
     EXPECT_FALSE(LogHas(game, "Round state: countdown"));
 
-    ASSERT_TRUE(game.StartRound("ZED")) << ConsoleLog(game);
+    ASSERT_TRUE(game.StartRound("ZED")) << game.ReadLog("console");
 
     // The mouse: the game reads the cursor while its window is active and the cursor tracked
     // (from the first mouse message on), and turns by its movement.
@@ -63,11 +58,11 @@ TEST(GameRound, NameEnterCountdownPlayMouseLookAndEscape)
     while (heading <= 1.0 && GetTickCount64() < end)
     {
         Sleep(50);
-        heading = LastHeading(ConsoleLog(game));
+        heading = LastHeading(game.ReadLog("console"));
     }
-    EXPECT_GT(heading, 1.0) << "moving the mouse right did not turn the view right\n" << ConsoleLog(game);
+    EXPECT_GT(heading, 1.0) << "moving the mouse right did not turn the view right\n" << game.ReadLog("console");
 
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console") << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

@@ -15,7 +15,7 @@ std::string StartGame(GameProcess& game, const std::string& name)
     return folder;
 }
 
-std::string ConsoleLog(const GameProcess& game)
+std::string FirstConsoleLog(const GameProcess& game)
 {
     const std::vector<std::string> logs = game.FindLogFiles("console");
     return logs.empty() ? std::string("(no console log)\n") : GameProcess::ReadFile(logs[0]);
@@ -27,13 +27,13 @@ TEST(GameRun, EscapeEndsTheGameThroughTheFullTeardownWithExitCodeZero)
     GameProcess game;
     StartGame(game, "run_escape");
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene()) << FirstConsoleLog(game);
     // F5 reloads the shaders.
     ASSERT_TRUE(game.PressKey(VK_F5));
-    EXPECT_TRUE(game.WaitForLog("Shader reloaded.")) << "F5 did not reload the shaders\n" << ConsoleLog(game);
+    EXPECT_TRUE(game.WaitForLog("Shader reloaded.")) << "F5 did not reload the shaders\n" << FirstConsoleLog(game);
 
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << FirstConsoleLog(game) << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
     const std::vector<std::string> logs = game.FindLogFiles("console");
@@ -50,8 +50,8 @@ TEST(GameRun, ClosingTheWindowEndsTheGameWithExitCodeZero)
     StartGame(game, "run_close");
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
     // The window exists before the application listens to it: close it once the scene runs.
-    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene()) << FirstConsoleLog(game);
     game.Close();
-    ASSERT_TRUE(game.WaitForExit()) << "closing the window did not end the game\n" << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForExit()) << "closing the window did not end the game\n" << FirstConsoleLog(game);
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }

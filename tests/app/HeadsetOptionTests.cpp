@@ -10,11 +10,6 @@
 
 namespace
 {
-std::string ConsoleLog(const GameProcess& game)
-{
-    return game.ReadLog("console");
-}
-
 TEST(HeadsetOption, WithoutHeadsetTheGameRunsOnItsWindow)
 {
     GameProcess game;
@@ -23,17 +18,17 @@ TEST(HeadsetOption, WithoutHeadsetTheGameRunsOnItsWindow)
                                                       ".Oculus", "bool Enable true"});
     ASSERT_TRUE(game.Start(folder));
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
 
     // Releasing V asks for a recentre.
     ASSERT_TRUE(game.PressKey('V'));
-    EXPECT_TRUE(game.WaitForLog("Recenter Pose")) << ConsoleLog(game);
+    EXPECT_TRUE(game.WaitForLog("Recenter Pose")) << game.ReadLog("console");
 
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console") << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 
-    const std::string console = ConsoleLog(game);
+    const std::string console = game.ReadLog("console");
     EXPECT_NE(console.find("No Rift detected."), std::string::npos) << console;
     EXPECT_EQ(console.find("Window was scaled down"), std::string::npos) << console;
     EXPECT_EQ(console.find("Not all Rift"), std::string::npos) << console;

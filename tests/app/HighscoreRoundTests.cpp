@@ -20,15 +20,10 @@ namespace
 const char* const kListTarget = "/zorvat/retrieve/0.1.0Normal";
 const char* const kShippedSecret = "0000000000000000000000000000000000000000000000000000000000000000";
 
-std::string ConsoleLog(const GameProcess& game)
-{
-    return game.ReadLog("console");
-}
-
 // The console line that holds the text, or empty.
 std::string LogLineWith(const GameProcess& game, const std::string& text)
 {
-    const std::string log = ConsoleLog(game);
+    const std::string log = game.ReadLog("console");
     const size_t at = log.find(text);
     if (at == std::string::npos)
         return std::string();
@@ -58,24 +53,24 @@ void PlayRound(GameProcess& game, size_t round)
     if (round == 1)
     {
         ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-        ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+        ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
     }
-    ASSERT_TRUE(game.StartRound("ZED", round)) << ConsoleLog(game);
+    ASSERT_TRUE(game.StartRound("ZED", round)) << game.ReadLog("console");
 }
 
 // Enter on the end screen leads back to the name prompt.
 void LeaveEndScreen(GameProcess& game)
 {
     const std::string prompt = "Round state: name entry";
-    const size_t before = CountOccurrences(ConsoleLog(game), prompt);
+    const size_t before = CountOccurrences(game.ReadLog("console"), prompt);
     ASSERT_TRUE(game.PressKey(VK_RETURN));
-    ASSERT_TRUE(game.WaitForLog(prompt, before + 1)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog(prompt, before + 1)) << game.ReadLog("console");
 }
 
 void EndGame(GameProcess& game)
 {
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console") << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }
 }   // namespace
@@ -94,8 +89,8 @@ TEST(HighscoreRound, WonRoundPostsOnceAndShowsTheReturnedTable)
     PlayRound(game, 1);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(game.WaitForLog("Round state: won")) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("End screen: You Win!")) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: won")) << game.ReadLog("console");
+    ASSERT_TRUE(game.WaitForLog("End screen: You Win!")) << game.ReadLog("console");
 
     // Ranks, names and times as the service sent them; the own time (a fraction of a second) is
     // not among them.
@@ -138,8 +133,8 @@ TEST(HighscoreRound, WithoutAServerGameOverShowsTheErrorAndEnterStartsANewRound)
     PlayRound(game, 1);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("End screen: Game Over")) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: game over")) << game.ReadLog("console");
+    ASSERT_TRUE(game.WaitForLog("End screen: Game Over")) << game.ReadLog("console");
     const std::string screen = LogLineWith(game, "End screen: ");
     EXPECT_NE(screen.find("End screen: Game Over |  | ERROR: Could not connect to highscore server!"),
               std::string::npos)
@@ -169,15 +164,15 @@ TEST(HighscoreRound, EscapeWithTheListRequestUnansweredEndsTheGame)
     if (HasFatalFailure())
         return;
     // The loss asks for the list at once; the server holds it unanswered.
-    ASSERT_TRUE(server.WaitForRequests(1, GameProcess::kWaitMs)) << ConsoleLog(game);
+    ASSERT_TRUE(server.WaitForRequests(1, GameProcess::kWaitMs)) << game.ReadLog("console");
     EXPECT_EQ(server.GetRequests()[0].target, kListTarget);
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
     // The window goes when the main loop has ended, with the request still unanswered. The
     // teardown then waits for the request (under Wine a blocking WinHTTP receive is not cut short by
     // closing its handles), which ends when the server drops it.
-    ASSERT_TRUE(game.WaitForWindowClosed()) << "Escape did not end the main loop\n" << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForWindowClosed()) << "Escape did not end the main loop\n" << game.ReadLog("console");
     server.Stop();
-    ASSERT_TRUE(game.WaitForExit()) << "the game did not end\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "the game did not end\n" << game.ReadLog("console") << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
-    EXPECT_EQ(ConsoleLog(game).find("End screen: "), std::string::npos) << ConsoleLog(game);
+    EXPECT_EQ(game.ReadLog("console").find("End screen: "), std::string::npos) << game.ReadLog("console");
 }

@@ -125,7 +125,7 @@ std::string Row(int rank, const std::string& name, double seconds)
     return std::to_string(rank) + "." + std::string(rank < 10 ? 12 : 9, ' ') + name + " " + TwoDecimals(seconds);
 }
 
-std::string LogLineWith(const std::string& log, const std::string& text)
+std::string LineWith(const std::string& log, const std::string& text)
 {
     const size_t at = log.find(text);
     if (at == std::string::npos)
@@ -202,7 +202,7 @@ TEST(HighscoreServiceRound, WonRoundIsInTheServiceListAndOnTheEndScreen)
             expected += "     NEW HIGHSCORE!";
     }
     const std::string console = game.ReadLog("console");
-    EXPECT_EQ(LogLineWith(console, "End screen: "), expected);
+    EXPECT_EQ(LineWith(console, "End screen: "), expected);
     EXPECT_NE(console.find("HTTP response 200 {\"stored\": true} (POST request: "), std::string::npos) << console;
     EXPECT_NE(console.find("HTTP response 200 (GET request: "), std::string::npos) << console;
     EXPECT_EQ(game.ReadLog("errors").find("HTTP"), std::string::npos) << game.ReadLog("errors");

@@ -16,19 +16,14 @@ namespace
 {
 const char* const kTooShort = "Please input at least 3 characters!";
 
-std::string ConsoleLog(const GameProcess& game)
-{
-    return game.ReadLog("console");
-}
-
 // A game whose rounds are won at once and post to the server.
-void StartGame(GameProcess& game, const LoopbackHttpServer& server, const std::string& name)
+void StartGameWithList(GameProcess& game, const LoopbackHttpServer& server, const std::string& name)
 {
     ASSERT_TRUE(game.Start(GameProcess::PrepareFolder(
         name, {".Debug", "bool ConsoleLogFile true", "bool CloseIfLogOnly true", ".HighscoreServer",
                "wstring URL " + server.Url("/zorvat/"), ".Zorvat", "float InitialPool 200.0"})));
     ASSERT_NE(game.WaitForWindow(), nullptr) << game.ReadOutput();
-    ASSERT_TRUE(game.WaitForScene()) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForScene()) << game.ReadLog("console");
 }
 
 void StartServer(LoopbackHttpServer& server)
@@ -55,14 +50,14 @@ std::vector<std::string> PostedNames(const LoopbackHttpServer& server)
 // The `round`-th round is won and its list request answered: its post has arrived.
 void WaitForWonRound(GameProcess& game, size_t round)
 {
-    ASSERT_TRUE(game.WaitForLog("Round state: won", round)) << ConsoleLog(game);
-    ASSERT_TRUE(game.WaitForLog("End screen: You Win!", round)) << ConsoleLog(game);
+    ASSERT_TRUE(game.WaitForLog("Round state: won", round)) << game.ReadLog("console");
+    ASSERT_TRUE(game.WaitForLog("End screen: You Win!", round)) << game.ReadLog("console");
 }
 
-void EndGame(GameProcess& game)
+void QuitWithEscape(GameProcess& game)
 {
     ASSERT_TRUE(game.PressKey(VK_ESCAPE));
-    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << ConsoleLog(game) << game.ReadOutput();
+    ASSERT_TRUE(game.WaitForExit()) << "Escape did not end the game\n" << game.ReadLog("console") << game.ReadOutput();
     EXPECT_EQ(game.GetExitCode(), 0u) << game.ReadOutput();
 }
 
@@ -89,12 +84,12 @@ TEST_P(TypedName, ARoundWonAtOncePostsTheTypedName)
     LoopbackHttpServer server;
     ASSERT_NO_FATAL_FAILURE(StartServer(server));
     GameProcess game;
-    ASSERT_NO_FATAL_FAILURE(StartGame(game, server, std::string("typed_name_") + c.name));
+    ASSERT_NO_FATAL_FAILURE(StartGameWithList(game, server, std::string("typed_name_") + c.name));
 
     ASSERT_TRUE(game.Type(c.keys, 0));
     ASSERT_NO_FATAL_FAILURE(WaitForWonRound(game, 1));
-    EXPECT_EQ(PostedNames(server), std::vector<std::string>{c.posted}) << ConsoleLog(game);
-    ASSERT_NO_FATAL_FAILURE(EndGame(game));
+    EXPECT_EQ(PostedNames(server), std::vector<std::string>{c.posted}) << game.ReadLog("console");
+    ASSERT_NO_FATAL_FAILURE(QuitWithEscape(game));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TypedName,
@@ -110,17 +105,17 @@ TEST(NameEntryRound, TwoLettersAndEnterShowTheMessageAndStartNoRound)
     LoopbackHttpServer server;
     ASSERT_NO_FATAL_FAILURE(StartServer(server));
     GameProcess game;
-    ASSERT_NO_FATAL_FAILURE(StartGame(game, server, "name_too_short"));
+    ASSERT_NO_FATAL_FAILURE(StartGameWithList(game, server, "name_too_short"));
 
     ASSERT_TRUE(game.Type("KY\r", 0));
     const std::string message = std::string("Name prompt: \"ky\" ") + kTooShort;
     const size_t first = game.WaitForFirstLog({message, "Round state: countdown"});
-    ASSERT_EQ(first, 0u) << ConsoleLog(game);
+    ASSERT_EQ(first, 0u) << game.ReadLog("console");
 
     ASSERT_TRUE(game.Type("A\r", 0));
     ASSERT_NO_FATAL_FAILURE(WaitForWonRound(game, 1));
-    EXPECT_EQ(PostedNames(server), std::vector<std::string>{"kya"}) << ConsoleLog(game);
-    ASSERT_NO_FATAL_FAILURE(EndGame(game));
+    EXPECT_EQ(PostedNames(server), std::vector<std::string>{"kya"}) << game.ReadLog("console");
+    ASSERT_NO_FATAL_FAILURE(QuitWithEscape(game));
 }
 
 // Enter on the end screen opens the prompt; the new name typed right after it, with Enter, is the
@@ -130,12 +125,12 @@ TEST(NameEntryRound, EnterOnTheEndScreenThenANewNameAndEnterPostTheNewName)
     LoopbackHttpServer server;
     ASSERT_NO_FATAL_FAILURE(StartServer(server));
     GameProcess game;
-    ASSERT_NO_FATAL_FAILURE(StartGame(game, server, "name_after_end_screen"));
+    ASSERT_NO_FATAL_FAILURE(StartGameWithList(game, server, "name_after_end_screen"));
 
-    ASSERT_TRUE(game.StartRound("ANN")) << ConsoleLog(game);
+    ASSERT_TRUE(game.StartRound("ANN")) << game.ReadLog("console");
     ASSERT_NO_FATAL_FAILURE(WaitForWonRound(game, 1));
     ASSERT_TRUE(game.Type("\rZED\r", 0));
     ASSERT_NO_FATAL_FAILURE(WaitForWonRound(game, 2));
-    EXPECT_EQ(PostedNames(server), (std::vector<std::string>{"ann", "zed"})) << ConsoleLog(game);
-    ASSERT_NO_FATAL_FAILURE(EndGame(game));
+    EXPECT_EQ(PostedNames(server), (std::vector<std::string>{"ann", "zed"})) << game.ReadLog("console");
+    ASSERT_NO_FATAL_FAILURE(QuitWithEscape(game));
 }

@@ -25,8 +25,6 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-
 std::string Narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());
@@ -100,7 +98,7 @@ TEST_F(PlayerBodyTest, JointsStandAtTheirMeshPlusTheTableOffset)
     EXPECT_EQ(player->GetBodyJoint(L"Head")->GetOwner(), player->GetHead());
 }
 
-struct PoseCase
+struct BodyPoseCase
 {
     int32_t animation;
     float seconds;   // played from rest in one frame
@@ -116,7 +114,7 @@ TEST_F(PlayerBodyTest, TheBodyTakesTheKeyframedPoseAtAKnownTime)
 {
     const XMFLOAT3 x(1, 0, 0);
     const XMFLOAT3 y(0, 1, 0);
-    const PoseCase cases[] = {
+    const BodyPoseCase cases[] = {
         // walking: LegUpperLeft 0 -> 0.3 about x over 0..0.25
         {2, 0.125f, L"LegUpperLeft", x, 0.15f},
         // Head 0.4 -> 0 about y over 0.25..0.5
@@ -130,13 +128,13 @@ TEST_F(PlayerBodyTest, TheBodyTakesTheKeyframedPoseAtAKnownTime)
         // 7: LegLowerLeft 0.3 -> 0 about x over 0.75..1 of 0.4 s
         {7, 0.35f, L"LegLowerLeft", x, 0.15f},
         // 8: ArmUpperLeft 0 -> -pi/2 about x over 0..0.2 of 0.2 s, then held
-        {8, 0.02f, L"ArmUpperLeft", x, -kPi / 4.0f},
-        {8, 0.1f, L"ArmUpperLeft", x, -kPi / 2.0f},
+        {8, 0.02f, L"ArmUpperLeft", x, -XM_PI / 4.0f},
+        {8, 0.1f, L"ArmUpperLeft", x, -XM_PI / 2.0f},
         // 9: the same list over 0.34 s
-        {9, 0.034f, L"ArmUpperLeft", x, -kPi / 4.0f},
-        {9, 0.17f, L"ArmUpperLeft", x, -kPi / 2.0f},
+        {9, 0.034f, L"ArmUpperLeft", x, -XM_PI / 4.0f},
+        {9, 0.17f, L"ArmUpperLeft", x, -XM_PI / 2.0f},
     };
-    for (const PoseCase& c : cases)
+    for (const BodyPoseCase& c : cases)
     {
         player->ResetPose();
         MyTime::Instance()->deltaTime = c.seconds;

@@ -16,8 +16,7 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kDegree = kPi / 180.0f;
+constexpr float kDegree = XM_PI / 180.0f;
 constexpr float kTolerance = 1e-5f;
 
 class PlayerMovementTest : public ::testing::Test
@@ -117,7 +116,7 @@ TEST_F(PlayerMovementTest, WalkingFollowsTheHeadingButNotThePitch)
     look.timeScale = 1.0f;
     look.mouse = XMFLOAT2(0.5f / 1.5f, 0.1f);   // a quarter turn right, and a look down
     movement->Move(look);
-    EXPECT_NEAR(Heading(), 0.5f * kPi, kTolerance);
+    EXPECT_NEAR(Heading(), 0.5f * XM_PI, kTolerance);
 
     PlayerMovement::Input walk;
     walk.forward = 1.0f;
@@ -154,15 +153,15 @@ TEST_P(PlayerLooks, MouseTurnsBodyAndTiltsHeadWithinLimits)
     EXPECT_NEAR(AngleFromUp(), c.expectedAngleFromUp, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlayerLooks,
-                         ::testing::Values(LookCase{"RightByATenth", {0.1f, 0.0f}, 1.0f, 0.15f * kPi, 90.0f * kDegree},
-                                           LookCase{
-                                               "LeftAtHalfSpeed", {-0.1f, 0.0f}, 0.5f, -0.075f * kPi, 90.0f * kDegree},
-                                           LookCase{"FrozenTimeDoesNotTurn", {0.3f, 0.2f}, 0.0f, 0.0f, 90.0f * kDegree},
-                                           LookCase{"DownBy27Degrees", {0.0f, 0.1f}, 1.0f, 0.0f, 117.0f * kDegree},
-                                           LookCase{"DownStopsAt160FromUp", {0.0f, 0.5f}, 1.0f, 0.0f, 160.0f * kDegree},
-                                           LookCase{"UpStopsAt5FromUp", {0.0f, -0.5f}, 1.0f, 0.0f, 5.0f * kDegree}),
-                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlayerLooks,
+    ::testing::Values(LookCase{"RightByATenth", {0.1f, 0.0f}, 1.0f, 0.15f * XM_PI, 90.0f * kDegree},
+                      LookCase{"LeftAtHalfSpeed", {-0.1f, 0.0f}, 0.5f, -0.075f * XM_PI, 90.0f * kDegree},
+                      LookCase{"FrozenTimeDoesNotTurn", {0.3f, 0.2f}, 0.0f, 0.0f, 90.0f * kDegree},
+                      LookCase{"DownBy27Degrees", {0.0f, 0.1f}, 1.0f, 0.0f, 117.0f * kDegree},
+                      LookCase{"DownStopsAt160FromUp", {0.0f, 0.5f}, 1.0f, 0.0f, 160.0f * kDegree},
+                      LookCase{"UpStopsAt5FromUp", {0.0f, -0.5f}, 1.0f, 0.0f, 5.0f * kDegree}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(PlayerMovementTest, PadRightStickTurns25DegreesPerSecondBeforeTheLookSpeed)
 {
@@ -173,7 +172,7 @@ TEST_F(PlayerMovementTest, PadRightStickTurns25DegreesPerSecondBeforeTheLookSpee
     input.dt = 0.2f;
     movement->Move(input);
     // 25 degrees per second x 0.2 s x look speed 1.5 x pi.
-    EXPECT_NEAR(Heading(), 25.0f * kDegree * 0.2f * 1.5f * kPi, 1e-4f);
+    EXPECT_NEAR(Heading(), 25.0f * kDegree * 0.2f * 1.5f * XM_PI, 1e-4f);
 }
 
 TEST_F(PlayerMovementTest, JumpRisesAndLandsAtTerrainHeightPlusHalfThePlayerHeight)

@@ -35,7 +35,6 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
 constexpr float kFrame = static_cast<float>(kExactFrame);
 
 class PlayerSkillTest : public ::testing::Test
@@ -148,7 +147,7 @@ TEST_F(PlayerSkillTest, ADashCoversItsDistanceAlongTheHeadingForItsCost)
         EnterState(GameScene::kStatePlaying);
         RunGameFrames(1, 0.0f);
         SetMeter(player, 50.0f);
-        player->SetRotation(XMQuaternionRotationRollPitchYaw(0.0f, c.yawDegrees * kPi / 180.0f, 0.0f));
+        player->SetRotation(XMQuaternionRotationRollPitchYaw(0.0f, c.yawDegrees * XM_PI / 180.0f, 0.0f));
         const XMFLOAT3 start = player->GetWorldPosition();
         weapons->TryDash();
         ASSERT_EQ(player->GetActionState(), Player::kActionDash) << c.yawDegrees;
@@ -217,9 +216,9 @@ TEST_F(PlayerSkillTest, AWhirlTurnsThePlayerOnceAroundOverItsDuration)
     weapons->TryWhirl();
     ASSERT_EQ(player->GetActionState(), Player::kActionWhirl);
     RunGameFrames(1, 0.05f);
-    EXPECT_NEAR(Heading(), kPi / 2.0f, 1e-3f);
+    EXPECT_NEAR(Heading(), XM_PI / 2.0f, 1e-3f);
     RunGameFrames(1, 0.05f);
-    EXPECT_NEAR(std::fabs(Heading()), kPi, 1e-3f);
+    EXPECT_NEAR(std::fabs(Heading()), XM_PI, 1e-3f);
     RunGameFrames(2, 0.05f);
     EXPECT_EQ(player->GetActionState(), Player::kActionIdle);
     EXPECT_NEAR(Heading(), 0.0f, 1e-3f);

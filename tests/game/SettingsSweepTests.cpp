@@ -53,14 +53,14 @@ namespace
 // 1/16 s of game time a frame while playing, a quarter of a second in the countdown and an eighth
 // from the emptied meter to the end screen: few frames, as every particle system of the round
 // runs its compute pass in every frame.
-constexpr double kFrame = 0.0625;
+constexpr double kPlayFrame = 0.0625;
 constexpr double kCountdownFrame = 0.25;
 constexpr double kEndFrame = 0.125;
 constexpr int kCountdownBudget = 48;   // frames; the countdown needs 12
 constexpr int kScriptFrames = 80;      // 5 s of scripted play
 constexpr int kEndBudget = 160;        // 20 s; the shipped round end takes 2 s
 constexpr int kSkillBudget = 48;       // frames any one skill may take (3 s)
-constexpr uint32_t kSeed = 31;
+constexpr uint32_t kSweepSeed = 31;
 
 struct GameKey
 {
@@ -417,11 +417,11 @@ protected:
         if (!record.playing)
             return record;
         // The spawner draws its places and kinds from the first fixed step of the round on.
-        Random::SeedWith("General", kSeed);
+        Random::SeedWith("General", kSweepSeed);
         for (int frame = 0; frame < kScriptFrames; ++frame)
         {
             Script(frame);
-            if (!Frame(kFrame, record))
+            if (!Frame(kPlayFrame, record))
                 return record;
         }
         ReleaseKeys();

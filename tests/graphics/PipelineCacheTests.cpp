@@ -28,7 +28,7 @@ D3D11_SAMPLER_DESC Sampler(D3D11_FILTER filter)
     return desc;
 }
 
-std::string DebugName(ID3D11DeviceChild* object)
+std::string PipelineDebugName(ID3D11DeviceChild* object)
 {
     char name[64] = {};
     UINT size = sizeof(name) - 1;
@@ -114,12 +114,12 @@ TEST_F(PipelineCache, NamedStatesAreMadeNamedAndBoundAtStart)
     wireframe.CullMode = D3D11_CULL_NONE;
     wireframe.FillMode = D3D11_FILL_WIREFRAME;
     EXPECT_EQ(device.GetRasterizerState(wireframe), device.GetWireframeRasterizerState());
-    EXPECT_EQ(DebugName(*device.GetWireframeRasterizerState()), "Wireframe");
-    EXPECT_EQ(DebugName(*device.GetNoCullingRasterizerState()), "NoCulling");
-    EXPECT_EQ(DebugName(*device.GetDefaultRasterizerState()), "DefaultState");
-    EXPECT_EQ(DebugName(*device.GetEnableBlendingState()), "EnableBlending");
-    EXPECT_EQ(DebugName(*device.GetDisableBlendingState()), "DisableBlending");
-    EXPECT_EQ(DebugName(*device.GetAdditiveBlendingState()), "AdditiveBlending");
+    EXPECT_EQ(PipelineDebugName(*device.GetWireframeRasterizerState()), "Wireframe");
+    EXPECT_EQ(PipelineDebugName(*device.GetNoCullingRasterizerState()), "NoCulling");
+    EXPECT_EQ(PipelineDebugName(*device.GetDefaultRasterizerState()), "DefaultState");
+    EXPECT_EQ(PipelineDebugName(*device.GetEnableBlendingState()), "EnableBlending");
+    EXPECT_EQ(PipelineDebugName(*device.GetDisableBlendingState()), "DisableBlending");
+    EXPECT_EQ(PipelineDebugName(*device.GetAdditiveBlendingState()), "AdditiveBlending");
 
     D3D11_BLEND_DESC additive{};
     (*device.GetAdditiveBlendingState())->GetDesc(&additive);

@@ -18,8 +18,8 @@ namespace
 {
 // The client's time-out where a request is meant to time out; elsewhere it is far longer than any
 // answer can take on a loaded machine.
-constexpr int kShortTimeoutMs = 1500;
-constexpr int kGenerousTimeoutMs = 300000;
+constexpr int kRequestShortTimeoutMs = 1500;
+constexpr int kRequestGenerousTimeoutMs = 300000;
 // Every wait of these tests is bounded by this.
 constexpr unsigned kWaitMs = 300000;
 const std::string kSecret = "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF";
@@ -62,7 +62,8 @@ protected:
         Configuration::Clear();
     }
 
-    void Configure(const std::wstring& baseUrl, const std::string& secret = kSecret, int timeoutMs = kGenerousTimeoutMs)
+    void Configure(const std::wstring& baseUrl, const std::string& secret = kSecret,
+                   int timeoutMs = kRequestGenerousTimeoutMs)
     {
         requests.reset();
         http.reset();
@@ -156,7 +157,8 @@ TEST_F(HighscoreRequestsTest, ListRepliesSetFlagsEntriesAndStatus)
         {
         case Case::Server:
             // A held reply ends by the client's time-out only.
-            Configure(server.WideUrl("/hs/"), kSecret, c.reply.hold ? kShortTimeoutMs : kGenerousTimeoutMs);
+            Configure(server.WideUrl("/hs/"), kSecret,
+                      c.reply.hold ? kRequestShortTimeoutMs : kRequestGenerousTimeoutMs);
             break;
         case Case::Refused:
             Configure(L"http://127.0.0.1:" + std::to_wstring(closed) + L"/hs/");

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int16_t kLevel = 10000;
+constexpr int16_t kSystemLevel = 10000;
 
 // A system on a recording output, with a few generated sound files.
 class SoundSystem : public ::testing::Test
@@ -84,7 +84,7 @@ int16_t Right(const std::vector<int16_t>& mix, size_t frame)
 
 TEST_F(SoundSystem, TwoDimensionalSoundPlaysOnceAtFullLevelOnBothSides)
 {
-    FMOD::Channel* channel = Play(Create(Constant("dc.wav", 1000, kLevel)));
+    FMOD::Channel* channel = Play(Create(Constant("dc.wav", 1000, kSystemLevel)));
     ASSERT_NE(channel, nullptr);
     EXPECT_EQ(m_output->GetSampleRate(), 44100);
     EXPECT_EQ(m_output->GetChannels(), 2);
@@ -93,8 +93,8 @@ TEST_F(SoundSystem, TwoDimensionalSoundPlaysOnceAtFullLevelOnBothSides)
     ASSERT_EQ(mix.size(), 3000u);
     for (size_t frame : {size_t(0), size_t(500), size_t(999)})
     {
-        EXPECT_EQ(Left(mix, frame), kLevel);
-        EXPECT_EQ(Right(mix, frame), kLevel);
+        EXPECT_EQ(Left(mix, frame), kSystemLevel);
+        EXPECT_EQ(Right(mix, frame), kSystemLevel);
     }
     EXPECT_EQ(Left(mix, 1000), 0);
     EXPECT_EQ(Right(mix, 1499), 0);
@@ -109,7 +109,7 @@ TEST_F(SoundSystem, TwoDimensionalSoundPlaysOnceAtFullLevelOnBothSides)
 
 TEST_F(SoundSystem, ThreeDimensionalSoundFallsOffWithDistanceAndPansToItsSide)
 {
-    FMOD::Sound* sound = Create(Constant("dc.wav", 4000, kLevel), FMOD_3D);
+    FMOD::Sound* sound = Create(Constant("dc.wav", 4000, kSystemLevel), FMOD_3D);
     const FMOD_VECTOR listener = {10.0f, 0.0f, 5.0f};
     const FMOD_VECTOR forward = {0.0f, 0.0f, 1.0f};
     const FMOD_VECTOR up = {0.0f, 1.0f, 0.0f};
@@ -122,13 +122,13 @@ TEST_F(SoundSystem, ThreeDimensionalSoundFallsOffWithDistanceAndPansToItsSide)
         int16_t left, right;
     };
     const Case cases[] = {
-        {"inside the minimum distance", {0.0f, 0.0f, 0.5f}, kLevel, kLevel},
-        {"ahead at 1", {0.0f, 0.0f, 1.0f}, kLevel, kLevel},
-        {"ahead at 2", {0.0f, 0.0f, 2.0f}, kLevel / 2, kLevel / 2},
-        {"behind at 4", {0.0f, 0.0f, -4.0f}, kLevel / 4, kLevel / 4},
-        {"right at 4", {4.0f, 0.0f, 0.0f}, 0, kLevel / 4},
-        {"left at 2", {-2.0f, 0.0f, 0.0f}, kLevel / 2, 0},
-        {"above at 5", {0.0f, 5.0f, 0.0f}, kLevel / 5, kLevel / 5},
+        {"inside the minimum distance", {0.0f, 0.0f, 0.5f}, kSystemLevel, kSystemLevel},
+        {"ahead at 1", {0.0f, 0.0f, 1.0f}, kSystemLevel, kSystemLevel},
+        {"ahead at 2", {0.0f, 0.0f, 2.0f}, kSystemLevel / 2, kSystemLevel / 2},
+        {"behind at 4", {0.0f, 0.0f, -4.0f}, kSystemLevel / 4, kSystemLevel / 4},
+        {"right at 4", {4.0f, 0.0f, 0.0f}, 0, kSystemLevel / 4},
+        {"left at 2", {-2.0f, 0.0f, 0.0f}, kSystemLevel / 2, 0},
+        {"above at 5", {0.0f, 5.0f, 0.0f}, kSystemLevel / 5, kSystemLevel / 5},
     };
     for (const Case& c : cases)
     {
@@ -146,7 +146,7 @@ TEST_F(SoundSystem, ThreeDimensionalSoundFallsOffWithDistanceAndPansToItsSide)
 
 TEST_F(SoundSystem, TurningTheListenerMovesTheSoundToTheOtherEar)
 {
-    FMOD::Sound* sound = Create(Constant("dc.wav", 4000, kLevel), FMOD_3D);
+    FMOD::Sound* sound = Create(Constant("dc.wav", 4000, kSystemLevel), FMOD_3D);
     FMOD::Channel* channel = Play(sound);
     const FMOD_VECTOR at = {2.0f, 0.0f, 0.0f};
     channel->set3DAttributes(&at, nullptr);
@@ -157,12 +157,12 @@ TEST_F(SoundSystem, TurningTheListenerMovesTheSoundToTheOtherEar)
     m_system->set3DListenerAttributes(0, &origin, nullptr, &facingZ, &up);
     std::vector<int16_t> mix = Render(16);
     EXPECT_EQ(Left(mix, 0), 0);
-    EXPECT_EQ(Right(mix, 0), kLevel / 2);
+    EXPECT_EQ(Right(mix, 0), kSystemLevel / 2);
 
     const FMOD_VECTOR facingBack = {0.0f, 0.0f, -1.0f};
     m_system->set3DListenerAttributes(0, nullptr, nullptr, &facingBack, nullptr);
     mix = Render(16);
-    EXPECT_EQ(Left(mix, 0), kLevel / 2);
+    EXPECT_EQ(Left(mix, 0), kSystemLevel / 2);
     EXPECT_EQ(Right(mix, 0), 0);
 
     // Without a heading (a zero forward vector) the sound sits in the middle.
@@ -170,7 +170,7 @@ TEST_F(SoundSystem, TurningTheListenerMovesTheSoundToTheOtherEar)
     m_system->set3DListenerAttributes(0, nullptr, nullptr, &none, nullptr);
     mix = Render(16);
     EXPECT_EQ(Left(mix, 0), Right(mix, 0));
-    EXPECT_EQ(Left(mix, 0), kLevel / 2);
+    EXPECT_EQ(Left(mix, 0), kSystemLevel / 2);
 }
 
 TEST_F(SoundSystem, LoopKeepsPlayingPastItsEndUntilStopped)
@@ -227,10 +227,10 @@ TEST_F(SoundSystem, PausedChannelIsSilentAndHoldsItsPlace)
 
 TEST_F(SoundSystem, VolumeStereoAndOtherRatesMixAsExpected)
 {
-    FMOD::Channel* quiet = Play(Create(Constant("dc.wav", 1000, kLevel)));
+    FMOD::Channel* quiet = Play(Create(Constant("dc.wav", 1000, kSystemLevel)));
     ASSERT_EQ(quiet->setVolume(0.5f), FMOD_OK);
     std::vector<int16_t> mix = Render(10);
-    EXPECT_EQ(Left(mix, 5), kLevel / 2);
+    EXPECT_EQ(Left(mix, 5), kSystemLevel / 2);
     quiet->stop();
 
     // A stereo 2D sound keeps its sides; played in 3D it is folded to mono.
@@ -291,7 +291,7 @@ TEST_F(SoundSystem, LoudSumsClipAndOnlyTheLoudestVoicesAreHeard)
 
 TEST_F(SoundSystem, ReleasingASoundStopsItsChannels)
 {
-    FMOD::Sound* sound = Create(Constant("dc.wav", 1000, kLevel));
+    FMOD::Sound* sound = Create(Constant("dc.wav", 1000, kSystemLevel));
     FMOD::Channel* channel = Play(sound);
     ASSERT_EQ(sound->release(), FMOD_OK);
     EXPECT_EQ(Playing(), 0);

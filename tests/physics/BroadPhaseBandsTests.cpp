@@ -22,7 +22,7 @@ using Pairs = std::vector<BroadPhaseBands::IndexPair>;
 const char* kStream = "BandsTest";
 const float kSlabRadius = 3.4028235e37f;
 
-BoundingSphere Sphere(float x, float y, float z, float radius)
+BoundingSphere BandSphere(float x, float y, float z, float radius)
 {
     BoundingSphere s;
     s.centre = DirectX::XMFLOAT3(x, y, z);
@@ -45,8 +45,8 @@ float ShapeRadius()
 void AddLevel(Spheres& spheres, int count, float halfWidth, float halfDepth)
 {
     for (int i = 0; i < count; ++i)
-        spheres.push_back(
-            Sphere(Uniform(-halfWidth, halfWidth), Uniform(0.0f, 4.0f), Uniform(-halfDepth, halfDepth), ShapeRadius()));
+        spheres.push_back(BandSphere(Uniform(-halfWidth, halfWidth), Uniform(0.0f, 4.0f),
+                                     Uniform(-halfDepth, halfDepth), ShapeRadius()));
 }
 
 // The order the collision system's broad phase hands over: stably sorted by the left end.
@@ -57,7 +57,7 @@ void SortByLeftEnd(Spheres& spheres)
                      { return BroadPhaseBands::LeftEnd(a) < BroadPhaseBands::LeftEnd(b); });
 }
 
-struct Scene
+struct BandScene
 {
     std::string name;
     std::function<Spheres()> build;
@@ -65,18 +65,18 @@ struct Scene
     size_t minimumPairs;
 };
 
-void PrintTo(const Scene& scene, std::ostream* out)
+void PrintTo(const BandScene& scene, std::ostream* out)
 {
     *out << scene.name;
 }
 
-std::vector<Scene> Scenes()
+std::vector<BandScene> Scenes()
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     return {
         {"Empty", [] { return Spheres(); }, 0},
-        {"OneSphere", [] { return Spheres{Sphere(1.0f, 2.0f, 3.0f, 0.5f)}; }, 0},
+        {"OneSphere", [] { return Spheres{BandSphere(1.0f, 2.0f, 3.0f, 0.5f)}; }, 0},
         {"CrowdedLevel",
          []
          {
@@ -102,11 +102,11 @@ std::vector<Scene> Scenes()
              for (int i = 0; i < 400; ++i)
              {
                  const float x = static_cast<float>(static_cast<int>(Uniform(0.0f, 6.0f)));
-                 s.push_back(Sphere(x, Uniform(0.0f, 2.0f), Uniform(-6.0f, 6.0f), 0.5f));
+                 s.push_back(BandSphere(x, Uniform(0.0f, 2.0f), Uniform(-6.0f, 6.0f), 0.5f));
              }
              // Exact copies of one sphere.
              for (int i = 0; i < 5; ++i)
-                 s.push_back(Sphere(2.0f, 1.0f, 0.0f, 0.5f));
+                 s.push_back(BandSphere(2.0f, 1.0f, 0.0f, 0.5f));
              return s;
          },
          300},
@@ -116,10 +116,10 @@ std::vector<Scene> Scenes()
          {
              Spheres s;
              AddLevel(s, 400, 20.0f, 20.0f);
-             s.push_back(Sphere(0.0f, 0.0f, 0.0f, kSlabRadius));
-             s.push_back(Sphere(5.0f, 1.0f, -3.0f, 1.0e30f));
-             s.push_back(Sphere(-3.0f, 0.0f, 4.0f, 50.0f));
-             s.push_back(Sphere(30.0f, 0.0f, 30.0f, 8.0f));
+             s.push_back(BandSphere(0.0f, 0.0f, 0.0f, kSlabRadius));
+             s.push_back(BandSphere(5.0f, 1.0f, -3.0f, 1.0e30f));
+             s.push_back(BandSphere(-3.0f, 0.0f, 4.0f, 50.0f));
+             s.push_back(BandSphere(30.0f, 0.0f, 30.0f, 8.0f));
              return s;
          },
          1200},
@@ -129,11 +129,11 @@ std::vector<Scene> Scenes()
          {
              Spheres s;
              AddLevel(s, 200, 10.0f, 10.0f);
-             s.push_back(Sphere(0.0f, 0.0f, 0.0f, inf));
-             s.push_back(Sphere(1.0f, 2.0f, inf, 0.5f));
-             s.push_back(Sphere(-2.0f, nan, 1.0f, 0.5f));
-             s.push_back(Sphere(3.0f, 1.0f, nan, 0.5f));
-             s.push_back(Sphere(4.0f, 1.0f, -inf, 2.0f));
+             s.push_back(BandSphere(0.0f, 0.0f, 0.0f, inf));
+             s.push_back(BandSphere(1.0f, 2.0f, inf, 0.5f));
+             s.push_back(BandSphere(-2.0f, nan, 1.0f, 0.5f));
+             s.push_back(BandSphere(3.0f, 1.0f, nan, 0.5f));
+             s.push_back(BandSphere(4.0f, 1.0f, -inf, 2.0f));
              return s;
          },
          150},
@@ -143,7 +143,7 @@ std::vector<Scene> Scenes()
          {
              Spheres s;
              AddLevel(s, 200, 10.0f, 10.0f);
-             s.insert(s.begin() + 50, Sphere(nan, 1.0f, 0.0f, 0.5f));
+             s.insert(s.begin() + 50, BandSphere(nan, 1.0f, 0.0f, 0.5f));
              return s;
          },
          0},
@@ -153,11 +153,11 @@ std::vector<Scene> Scenes()
          {
              Spheres s;
              for (int i = 0; i < 300; ++i)
-                 s.push_back(
-                     Sphere(Uniform(-2.0f, 2.0f), Uniform(0.0f, 2.0f), Uniform(-10000.0f, 10000.0f), ShapeRadius()));
+                 s.push_back(BandSphere(Uniform(-2.0f, 2.0f), Uniform(0.0f, 2.0f), Uniform(-10000.0f, 10000.0f),
+                                        ShapeRadius()));
              // Two clusters so that some pairs exist.
              for (int i = 0; i < 40; ++i)
-                 s.push_back(Sphere(Uniform(-2.0f, 2.0f), 1.0f, Uniform(5000.0f, 5003.0f), ShapeRadius()));
+                 s.push_back(BandSphere(Uniform(-2.0f, 2.0f), 1.0f, Uniform(5000.0f, 5003.0f), ShapeRadius()));
              return s;
          },
          40},
@@ -176,8 +176,8 @@ std::vector<Scene> Scenes()
                  const int ulps = static_cast<int>(Uniform(-3.0f, 3.0f));
                  for (int k = 0; k < std::abs(ulps); ++k)
                      gap = std::nextafter(gap, ulps < 0 ? 0.0f : 10.0f);
-                 s.push_back(Sphere(x, 1.0f, z, r1));
-                 s.push_back(Sphere(x, 1.0f, z + gap, r2));
+                 s.push_back(BandSphere(x, 1.0f, z, r1));
+                 s.push_back(BandSphere(x, 1.0f, z + gap, r2));
              }
              return s;
          },
@@ -188,16 +188,16 @@ std::vector<Scene> Scenes()
          {
              Spheres s;
              for (int i = 0; i < 100; ++i)
-                 s.push_back(Sphere(Uniform(-1.0f, 1.0f), 0.0f, Uniform(-1.0f, 1.0f), 0.0f));
+                 s.push_back(BandSphere(Uniform(-1.0f, 1.0f), 0.0f, Uniform(-1.0f, 1.0f), 0.0f));
              for (int i = 0; i < 30; ++i)
-                 s.push_back(Sphere(7.0f, 7.0f, 7.0f, 0.25f));
+                 s.push_back(BandSphere(7.0f, 7.0f, 7.0f, 0.25f));
              return s;
          },
          435},
     };
 }
 
-class BandsAgainstSweep : public ::testing::TestWithParam<Scene>
+class BandsAgainstSweep : public ::testing::TestWithParam<BandScene>
 {
 protected:
     void SetUp() override { Random::SeedWith(kStream, 31337); }
@@ -206,7 +206,7 @@ protected:
 
 TEST_P(BandsAgainstSweep, FindTheSweepsPairsInItsOrder)
 {
-    const Scene& scene = GetParam();
+    const BandScene& scene = GetParam();
     Spheres spheres = scene.build();
     SortByLeftEnd(spheres);
 
@@ -239,14 +239,14 @@ TEST_P(BandsAgainstSweep, FindTheSweepsPairsInItsOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BandsAgainstSweep, ::testing::ValuesIn(Scenes()),
-                         [](const ::testing::TestParamInfo<Scene>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<BandScene>& info) { return info.param.name; });
 
 TEST(BroadPhaseBands, TheSlabsSpherePairsWithEveryOverlappingSphere)
 {
     // Sorted, the slab comes first and is paired with every other sphere, wherever it lies.
-    Spheres spheres = {Sphere(0.0f, 0.0f, 0.0f, kSlabRadius), Sphere(-900.0f, 5.0f, 900.0f, 0.5f),
-                       Sphere(0.0f, 1.0f, 0.0f, 0.5f), Sphere(0.2f, 1.0f, 0.1f, 0.5f),
-                       Sphere(950.0f, -3.0f, -700.0f, 1.2f)};
+    Spheres spheres = {BandSphere(0.0f, 0.0f, 0.0f, kSlabRadius), BandSphere(-900.0f, 5.0f, 900.0f, 0.5f),
+                       BandSphere(0.0f, 1.0f, 0.0f, 0.5f), BandSphere(0.2f, 1.0f, 0.1f, 0.5f),
+                       BandSphere(950.0f, -3.0f, -700.0f, 1.2f)};
     SortByLeftEnd(spheres);
     ASSERT_EQ(spheres[0].radius, kSlabRadius);
     BroadPhaseBands bands;
@@ -258,8 +258,8 @@ TEST(BroadPhaseBands, TheSlabsSpherePairsWithEveryOverlappingSphere)
 
 TEST(BroadPhaseBands, SpheresThatOnlyTouchAreNoPair)
 {
-    Spheres spheres = {Sphere(0.0f, 0.0f, 0.0f, 0.5f), Sphere(0.0f, 0.0f, 1.0f, 0.5f), Sphere(1.0f, 0.0f, 1.0f, 0.5f),
-                       Sphere(1.0f, 0.0f, 1.5f, 0.5f)};
+    Spheres spheres = {BandSphere(0.0f, 0.0f, 0.0f, 0.5f), BandSphere(0.0f, 0.0f, 1.0f, 0.5f),
+                       BandSphere(1.0f, 0.0f, 1.0f, 0.5f), BandSphere(1.0f, 0.0f, 1.5f, 0.5f)};
     SortByLeftEnd(spheres);
     BroadPhaseBands bands;
     Pairs found;

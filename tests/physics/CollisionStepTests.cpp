@@ -25,8 +25,8 @@ using namespace DirectX;
 
 namespace
 {
-const char* kStream = "StepScene";
-const XMFLOAT4 kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const char* kStepStream = "StepScene";
+const XMFLOAT4 kStepIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 struct Notification
 {
@@ -58,24 +58,24 @@ private:
     size_t index;
 };
 
-XMFLOAT4 AxisAngle(float x, float y, float z, float angle)
+XMFLOAT4 StepAxisAngle(float x, float y, float z, float angle)
 {
     XMFLOAT4 q;
     XMStoreFloat4(&q, XMQuaternionRotationAxis(XMVectorSet(x, y, z, 0.0f), angle));
     return q;
 }
 
-float Uniform(float low, float high)
+float StepUniform(float low, float high)
 {
-    return low + (high - low) * Random::NextFloat(kStream);
+    return low + (high - low) * Random::NextFloat(kStepStream);
 }
 
-XMFLOAT4 RandomRotation()
+XMFLOAT4 StepRandomRotation()
 {
     XMFLOAT4 q;
-    XMStoreFloat4(
-        &q, XMQuaternionNormalize(XMVectorSet(Random::NextSignedFloat(kStream), Random::NextSignedFloat(kStream),
-                                              Random::NextSignedFloat(kStream), Random::NextSignedFloat(kStream))));
+    XMStoreFloat4(&q, XMQuaternionNormalize(
+                          XMVectorSet(Random::NextSignedFloat(kStepStream), Random::NextSignedFloat(kStepStream),
+                                      Random::NextSignedFloat(kStepStream), Random::NextSignedFloat(kStepStream))));
     return q;
 }
 
@@ -83,7 +83,7 @@ XMFLOAT4 RandomRotation()
 // colliders, rigid bodies under gravity, swept colliders, compound colliders whose owners ask for
 // their children, and a second slab registered as an ordinary collider, whose bounding sphere
 // reaches everything.
-struct Scene
+struct StepScene
 {
     std::vector<Notification> log;
     std::vector<std::unique_ptr<LoggingObject>> owners;
@@ -98,30 +98,30 @@ struct Scene
 
     void Build(uint32_t seed, int count)
     {
-        Random::SeedWith(kStream, seed);
-        floor = Owner(XMFLOAT3(0.0f, 0.0f, 0.0f), kIdentity)->Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
+        Random::SeedWith(kStepStream, seed);
+        floor = Owner(XMFLOAT3(0.0f, 0.0f, 0.0f), kStepIdentity)->Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
         colliders.push_back(floor);
         BinaryCollider* slab =
-            Owner(XMFLOAT3(0.0f, 0.0f, 0.0f), kIdentity)->Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), -0.3f);
+            Owner(XMFLOAT3(0.0f, 0.0f, 0.0f), kStepIdentity)->Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), -0.3f);
         slab->MakeTopLevel();
         colliders.push_back(slab);
 
         for (int i = 0; i < count; ++i)
         {
-            const XMFLOAT3 position(Uniform(-5.0f, 5.0f), Uniform(0.0f, 3.0f), Uniform(-5.0f, 5.0f));
-            LoggingObject* owner = Owner(position, RandomRotation());
+            const XMFLOAT3 position(StepUniform(-5.0f, 5.0f), StepUniform(0.0f, 3.0f), StepUniform(-5.0f, 5.0f));
+            LoggingObject* owner = Owner(position, StepRandomRotation());
             ICollideable* collider = nullptr;
             switch (i % 3)
             {
             case 0:
-                collider = owner->Add<SphereCollider>(Uniform(0.3f, 0.6f), true);
+                collider = owner->Add<SphereCollider>(StepUniform(0.3f, 0.6f), true);
                 break;
             case 1:
                 collider = owner->Add<OBBCollider>(
-                    XMFLOAT3(Uniform(0.2f, 0.7f), Uniform(0.2f, 0.7f), Uniform(0.2f, 0.7f)), true);
+                    XMFLOAT3(StepUniform(0.2f, 0.7f), StepUniform(0.2f, 0.7f), StepUniform(0.2f, 0.7f)), true);
                 break;
             default:
-                collider = owner->Add<CapsuleCollider>(Uniform(0.3f, 1.0f), Uniform(0.3f, 0.5f));
+                collider = owner->Add<CapsuleCollider>(StepUniform(0.3f, 1.0f), StepUniform(0.3f, 0.5f));
                 break;
             }
             colliders.push_back(collider);
@@ -187,7 +187,7 @@ Outcome RunScene(bool plain, uint32_t seed, int count, int steps)
 {
     CollisionSystem::UsePlainStep(plain);
     Random::SeedWith("General", 2718);
-    Scene scene;
+    StepScene scene;
     scene.Build(seed, count);
     Outcome outcome;
     outcome.placements = scene.Run(steps);
@@ -252,7 +252,7 @@ TEST_F(CollisionStepTest, AColliderMovedByACallbackIsMeasuredAgainForItsLaterPai
         TestObject upright(XMFLOAT3(0.0f, 0.0f, 0.0f));
         CapsuleCollider* a = upright.Add<CapsuleCollider>(0.7f, 0.5f);
         a->strategy = CR_None;
-        TestObject lying(XMFLOAT3(1.6f, 1.6f, 0.0f), AxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2));
+        TestObject lying(XMFLOAT3(1.6f, 1.6f, 0.0f), StepAxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2));
         CapsuleCollider* b = lying.Add<CapsuleCollider>(0.7f, 0.5f);
         b->strategy = CR_None;
         // Two touching spheres far to the left: their pair comes first, and their contact moves the
@@ -296,11 +296,12 @@ TEST_F(CollisionStepTest, TheBroadPhaseHandsOverThePlainSweepsPairs)
 {
     // The crowded scene with its registered slab, whose sphere of radius 3.4e37 overlaps every
     // other; some colliders share their left end exactly.
-    Scene scene;
+    StepScene scene;
     scene.Build(303u, 200);
     for (int i = 0; i < 12; ++i)
     {
-        LoggingObject* owner = scene.Owner(XMFLOAT3(2.0f, 0.5f * static_cast<float>(i), -1.0f + 0.3f * i), kIdentity);
+        LoggingObject* owner =
+            scene.Owner(XMFLOAT3(2.0f, 0.5f * static_cast<float>(i), -1.0f + 0.3f * i), kStepIdentity);
         owner->Add<SphereCollider>(0.5f, true);
     }
     CollisionSystem::MergePending();
@@ -363,7 +364,7 @@ TEST_F(CollisionStepTest, AColliderMovedInAnyWayByAnEarlierContactIsMeasuredAgai
             CapsuleCollider* a = upright.Add<CapsuleCollider>(0.7f, 0.5f);
             a->strategy = CR_None;
             Transformation carrier(XMFLOAT3(1.6f, 6.6f, 0.0f));
-            TestObject lying(XMFLOAT3(0.0f, 0.0f, 0.0f), AxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2));
+            TestObject lying(XMFLOAT3(0.0f, 0.0f, 0.0f), StepAxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2));
             carrier.AddChild(&lying);
             CapsuleCollider* b = lying.Add<CapsuleCollider>(0.7f, 0.5f);
             b->strategy = CR_None;
@@ -394,7 +395,7 @@ TEST_F(CollisionStepTest, AColliderMovedInAnyWayByAnEarlierContactIsMeasuredAgai
             if (move.how == How::WriteWorld)
                 act = [&lying]
                 {
-                    lying.SetPlacement(XMFLOAT3(1.3f, 6.3f, 0.0f), AxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2),
+                    lying.SetPlacement(XMFLOAT3(1.3f, 6.3f, 0.0f), StepAxisAngle(0.0f, 0.0f, 1.0f, XM_PIDIV2),
                                        XMFLOAT3(1.0f, 1.0f, 1.0f));
                 };
             else if (move.how == How::Grow)

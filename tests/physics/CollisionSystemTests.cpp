@@ -20,7 +20,7 @@ using namespace DirectX;
 
 namespace
 {
-const XMFLOAT4 kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const XMFLOAT4 kSystemIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 class CollisionSystemTest : public ::testing::Test
 {
@@ -34,7 +34,7 @@ protected:
         EXPECT_EQ(ContactCache::GetManifoldCount(), 0u) << "destroyed colliders leave the contact cache";
     }
 
-    TestObject* Object(const XMFLOAT3& position, const XMFLOAT4& rotation = kIdentity)
+    TestObject* Object(const XMFLOAT3& position, const XMFLOAT4& rotation = kSystemIdentity)
     {
         objects.push_back(std::make_unique<TestObject>(position, rotation));
         return objects.back().get();
@@ -59,7 +59,7 @@ bool SpheresOverlap(ICollideable* a, ICollideable* b)
     return dx * dx + dy * dy + dz * dz < reach * reach;
 }
 
-XMFLOAT4 RandomRotation()
+XMFLOAT4 SystemRandomRotation()
 {
     XMVECTOR q = XMVectorSet(Random::NextSignedFloat("Scene"), Random::NextSignedFloat("Scene"),
                              Random::NextSignedFloat("Scene"), Random::NextSignedFloat("Scene"));
@@ -77,7 +77,7 @@ TEST_F(CollisionSystemTest, BroadPhaseFindsExactlyTheOverlappingPairsOfARandomSc
     {
         const XMFLOAT3 position(20.0f * Random::NextSignedFloat("Scene"), 4.0f * Random::NextFloat("Scene"),
                                 20.0f * Random::NextSignedFloat("Scene"));
-        TestObject* owner = Object(position, RandomRotation());
+        TestObject* owner = Object(position, SystemRandomRotation());
         switch (i % 3)
         {
         case 0:

@@ -18,7 +18,7 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kStep = 0.01f;
+constexpr float kFloorStep = 0.01f;
 
 // The floor as the game builds it: a node at the floor height, turned a quarter about x and scaled
 // by 1000, carrying the slab collider with the upward normal.
@@ -42,8 +42,8 @@ protected:
     void SetUp() override
     {
         Random::SeedWith("General", 777);
-        MyTime::Instance()->fixedDeltaTime = kStep;
-        MyTime::Instance()->configuredFixedDeltaTime = kStep;
+        MyTime::Instance()->fixedDeltaTime = kFloorStep;
+        MyTime::Instance()->configuredFixedDeltaTime = kFloorStep;
     }
 
     void TearDown() override

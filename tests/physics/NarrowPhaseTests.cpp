@@ -20,13 +20,13 @@ using namespace DirectX;
 
 namespace
 {
-const float kHalfSqrt2 = std::sqrt(0.5f);
+const float kNarrowHalfSqrt2 = std::sqrt(0.5f);
 const float kSqrt2 = std::sqrt(2.0f);
-const XMFLOAT4 kIdentity(0.0f, 0.0f, 0.0f, 1.0f);
+const XMFLOAT4 kNarrowIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 // Eighth turns: about z (a box stands on an edge along z), about x (edge along x).
 const XMFLOAT4 kEighthZ(0.0f, 0.0f, std::sin(XM_PI / 8.0f), std::cos(XM_PI / 8.0f));
 const XMFLOAT4 kEighthX(std::sin(XM_PI / 8.0f), 0.0f, 0.0f, std::cos(XM_PI / 8.0f));
-const XMFLOAT4 kQuarterZ(0.0f, 0.0f, kHalfSqrt2, kHalfSqrt2);
+const XMFLOAT4 kQuarterZ(0.0f, 0.0f, kNarrowHalfSqrt2, kNarrowHalfSqrt2);
 
 // A shape on an owner of its own, placed by the owner's node.
 struct Body
@@ -45,15 +45,15 @@ Body Make(const XMFLOAT3& position, const XMFLOAT4& rotation, const ShapeMaker& 
     return body;
 }
 
-ShapeMaker Sphere(float radius)
+ShapeMaker NarrowSphere(float radius)
 {
     return [radius](TestObject& o) { return o.Add<SphereCollider>(radius, false); };
 }
-ShapeMaker Box(XMFLOAT3 halfExtents)
+ShapeMaker NarrowBox(XMFLOAT3 halfExtents)
 {
     return [halfExtents](TestObject& o) { return o.Add<OBBCollider>(halfExtents, false); };
 }
-ShapeMaker Capsule(float height, float radius)
+ShapeMaker NarrowCapsule(float height, float radius)
 {
     return [height, radius](TestObject& o) { return o.Add<CapsuleCollider>(height, radius); };
 }
@@ -62,9 +62,9 @@ ShapeMaker Plane(XMFLOAT3 normal, float height)
     return [normal, height](TestObject& o) { return o.Add<BinaryCollider>(normal, height); };
 }
 
-// Expected contact; a point coordinate marked free may lie anywhere on a flat contact patch, in
+// NarrowExpected contact; a point coordinate marked free may lie anywhere on a flat contact patch, in
 // [freeLow, freeHigh].
-struct Expected
+struct NarrowExpected
 {
     XMFLOAT3 normal;
     float depth;
@@ -96,7 +96,7 @@ struct PairCase
     XMFLOAT3 positionB;
     XMFLOAT4 rotationB;
     ShapeMaker shapeB;
-    Expected expected;
+    NarrowExpected expected;
     Tolerance tolerance;
 };
 
@@ -105,7 +105,7 @@ float Coordinate(const XMFLOAT3& v, int axis)
     return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 }
 
-void CheckPoint(const std::string& what, const XMFLOAT3& actual, const XMFLOAT3& expected, const Expected& e,
+void CheckPoint(const std::string& what, const XMFLOAT3& actual, const XMFLOAT3& expected, const NarrowExpected& e,
                 const XMFLOAT3& shift, float tolerance)
 {
     for (int axis = 0; axis < 3; ++axis)
@@ -143,32 +143,32 @@ std::vector<PairCase> Cases()
     std::vector<PairCase> cases = {
         {"SphereSphere",
          {0, 0, 0},
-         kIdentity,
-         Sphere(1.0f),
+         kNarrowIdentity,
+         NarrowSphere(1.0f),
          {1.5f, 0, 0},
-         kIdentity,
-         Sphere(1.0f),
+         kNarrowIdentity,
+         NarrowSphere(1.0f),
          {{-1, 0, 0}, 0.5f, {1.0f, 0, 0}, {0.5f, 0, 0}, {false, false, false}, 0, 0},
          kCurved},
         {"SphereBoxFace",
          {0.2f, 1.3f, -0.1f},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
-         Box({1, 1, 1}),
+         kNarrowIdentity,
+         NarrowBox({1, 1, 1}),
          {up, 0.2f, {0.2f, 0.8f, -0.1f}, {0.2f, 1.0f, -0.1f}, {false, false, false}, 0, 0},
          kCurved},
         {"SphereBoxEdge",
          {1.2f, 1.2f, 0.3f},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
-         Box({1, 1, 1}),
-         {{kHalfSqrt2, kHalfSqrt2, 0},
+         kNarrowIdentity,
+         NarrowBox({1, 1, 1}),
+         {{kNarrowHalfSqrt2, kNarrowHalfSqrt2, 0},
           0.5f - edgeGap,
-          {1.2f - 0.5f * kHalfSqrt2, 1.2f - 0.5f * kHalfSqrt2, 0.3f},
+          {1.2f - 0.5f * kNarrowHalfSqrt2, 1.2f - 0.5f * kNarrowHalfSqrt2, 0.3f},
           {1, 1, 0.3f},
           {false, false, false},
           0,
@@ -176,11 +176,11 @@ std::vector<PairCase> Cases()
          kCurved},
         {"SphereBoxCorner",
          {1.2f, 1.2f, 1.2f},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
-         Box({1, 1, 1}),
+         kNarrowIdentity,
+         NarrowBox({1, 1, 1}),
          {{third, third, third},
           0.5f - cornerGap,
           {1.2f - 0.5f * third, 1.2f - 0.5f * third, 1.2f - 0.5f * third},
@@ -191,102 +191,102 @@ std::vector<PairCase> Cases()
          kCurved},
         {"BoxBoxFace",
          {0, 1.4f, 0},
-         kIdentity,
-         Box({0.5f, 0.5f, 0.5f}),
+         kNarrowIdentity,
+         NarrowBox({0.5f, 0.5f, 0.5f}),
          {0, 0, 0},
-         kIdentity,
-         Box({1, 1, 1}),
+         kNarrowIdentity,
+         NarrowBox({1, 1, 1}),
          {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {true, false, true}, -0.5f, 0.5f},
          kFlat},
         {"BoxBoxEdgeOnFace",
          {0, 0.9f + 0.5f * kSqrt2, 0},
          kEighthZ,
-         Box({0.5f, 0.5f, 0.5f}),
+         NarrowBox({0.5f, 0.5f, 0.5f}),
          {0, 0, 0},
-         kIdentity,
-         Box({1, 1, 1}),
+         kNarrowIdentity,
+         NarrowBox({1, 1, 1}),
          {up, 0.1f, {0, 0.9f, 0}, {0, 1.0f, 0}, {false, false, true}, -0.5f, 0.5f},
          kFlat},
         {"BoxBoxEdgeOnEdge",
          {0, kSqrt2 - 0.1f + 0.5f * kSqrt2, 0},
          kEighthZ,
-         Box({0.5f, 0.5f, 0.5f}),
+         NarrowBox({0.5f, 0.5f, 0.5f}),
          {0, 0, 0},
          kEighthX,
-         Box({1, 1, 1}),
+         NarrowBox({1, 1, 1}),
          {up, 0.1f, {0, kSqrt2 - 0.1f, 0}, {0, kSqrt2, 0}, {false, false, false}, 0, 0},
          kFlat},
         {"CapsuleSideSphere",
          {0.8f, 0.3f, 0},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {{1, 0, 0}, 0.2f, {0.3f, 0.3f, 0}, {0.5f, 0.3f, 0}, {false, false, false}, 0, 0},
          kCurved},
         {"CapsuleEndSphere",
          {0, 1.6f, 0},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
          kCurved},
         {"CapsuleCapsuleCrossed",
          {0, 1.6f, 0},
          kQuarterZ,
-         Capsule(0.7f, 0.5f),
+         NarrowCapsule(0.7f, 0.5f),
          {0, 0, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {up, 0.1f, {0, 1.1f, 0}, {0, 1.2f, 0}, {false, false, false}, 0, 0},
          kCurved},
         {"CapsuleCapsuleParallel",
          {0.9f, 0, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {0, 0, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {{1, 0, 0}, 0.1f, {0.4f, 0, 0}, {0.5f, 0, 0}, {false, true, false}, -0.7f, 0.7f},
          0.02f,
          0.05f,
          0.05f},
         {"SpherePlane",
          {3.0f, 0.4f, -2.0f},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
+         kNarrowIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {3.0f, -0.1f, -2.0f}, {3.0f, 0.0f, -2.0f}, {false, false, false}, 0, 0},
          kCurved},
         {"BoxEdgePlane",
          {1.0f, 0.5f * kSqrt2 - 0.1f, 0},
          kEighthZ,
-         Box({0.5f, 0.5f, 0.5f}),
+         NarrowBox({0.5f, 0.5f, 0.5f}),
          {0, 0, 0},
-         kIdentity,
+         kNarrowIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {1.0f, -0.1f, 0}, {1.0f, 0, 0}, {false, false, true}, -0.5f, 0.5f},
          kFlat},
         {"CapsulePlane",
          {0, 1.1f, 0},
-         kIdentity,
-         Capsule(0.7f, 0.5f),
+         kNarrowIdentity,
+         NarrowCapsule(0.7f, 0.5f),
          {0, 0, 0},
-         kIdentity,
+         kNarrowIdentity,
          Plane(up, 0.0f),
          {up, 0.1f, {0, -0.1f, 0}, {0, 0, 0}, {false, false, false}, 0, 0},
          kCurved},
         {"SphereSlopedPlane",
          {1.6f * 0.0f, 1.6f * 0.8f, 1.6f * 0.6f},
-         kIdentity,
-         Sphere(0.5f),
+         kNarrowIdentity,
+         NarrowSphere(0.5f),
          {0, 0, 0},
-         kIdentity,
+         kNarrowIdentity,
          Plane(slope, 1.2f),
          {slope, 0.1f, {0, 1.1f * 0.8f, 1.1f * 0.6f}, {0, 1.2f * 0.8f, 1.2f * 0.6f}, {false, false, false}, 0, 0},
          kCurved},
@@ -329,7 +329,7 @@ TEST_P(NarrowPhase, ContactMatchesTheAnalyticAnswer)
         Random::SeedWith("General", 7919u * ++seed);
         Body a = Make(Shifted(c.positionA, shift), c.rotationA, c.shapeA);
         Body b = Make(Shifted(c.positionB, shift), c.rotationB, c.shapeB);
-        Expected e = c.expected;
+        NarrowExpected e = c.expected;
         e.pointA = Shifted(e.pointA, shift);
         e.pointB = Shifted(e.pointB, shift);
         CollisionInfo info;
@@ -406,7 +406,7 @@ TEST(NarrowPhaseRecord, MirroringTwiceRestoresTheRecord)
 TEST(NarrowPhaseRecord, ASphereAgainstItselfIntersectsAcrossItsWidth)
 {
     Random::SeedWith("General", 99);
-    Body sphere = Make({2, 3, 4}, kIdentity, Sphere(0.75f));
+    Body sphere = Make({2, 3, 4}, kNarrowIdentity, NarrowSphere(0.75f));
     CollisionInfo info;
     ASSERT_TRUE(CollisionSystem::Intersect(sphere.collider, sphere.collider, info));
     // Every direction is equally deep here, so the polytope stops short of refining all of them.
@@ -416,8 +416,8 @@ TEST(NarrowPhaseRecord, ASphereAgainstItselfIntersectsAcrossItsWidth)
 TEST(NarrowPhaseRecord, ShapesThatOnlyTouchIntersectWithoutDepth)
 {
     // Along the line between the centres the spheres meet in exactly one point.
-    Body a = Make({0, 0, 0}, kIdentity, Sphere(0.5f));
-    Body b = Make({1.0f, 0, 0}, kIdentity, Sphere(0.5f));
+    Body a = Make({0, 0, 0}, kNarrowIdentity, NarrowSphere(0.5f));
+    Body b = Make({1.0f, 0, 0}, kNarrowIdentity, NarrowSphere(0.5f));
     CollisionInfo info;
     ASSERT_TRUE(CollisionSystem::Intersect(a.collider, b.collider, info));
     EXPECT_EQ(info.depth, 0.0f);
@@ -428,8 +428,8 @@ TEST(NarrowPhaseRecord, ShapesThatOnlyTouchIntersectWithoutDepth)
 
 TEST(NarrowPhaseRecord, AMissingSampleTableMeansNoSampledPenetration)
 {
-    Body a = Make({0, 0, 0}, kIdentity, Sphere(1.0f));
-    Body b = Make({0.5f, 0, 0}, kIdentity, Sphere(1.0f));
+    Body a = Make({0, 0, 0}, kNarrowIdentity, NarrowSphere(1.0f));
+    Body b = Make({0.5f, 0, 0}, kNarrowIdentity, NarrowSphere(1.0f));
     CollisionInfo info;
     info.depth = -1.0f;
     EXPECT_FALSE(CollisionSystem::SampledPenetration(a.collider, b.collider, info));

@@ -15,7 +15,7 @@ using namespace DirectX;
 
 namespace
 {
-const XMFLOAT4 kQuarterY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+const XMFLOAT4 kVersionQuarterY(0.0f, 0.70710678f, 0.0f, 0.70710678f);
 
 struct Writer
 {
@@ -40,13 +40,13 @@ TEST(PlacementVersionTest, EveryWriterAdvancesIt)
     const std::vector<Writer> writers = {
         {"SetPosition", [](Transformation& n, Transformation&) { n.SetPosition(1.0f, 2.0f, 3.0f); }},
         {"Translate", [](Transformation& n, Transformation&) { n.Translate(XMFLOAT3(0.5f, 0.0f, 0.0f)); }},
-        {"SetRotation", [](Transformation& n, Transformation&) { n.SetRotation(kQuarterY); }},
-        {"Rotate", [](Transformation& n, Transformation&) { n.Rotate(kQuarterY); }},
+        {"SetRotation", [](Transformation& n, Transformation&) { n.SetRotation(kVersionQuarterY); }},
+        {"Rotate", [](Transformation& n, Transformation&) { n.Rotate(kVersionQuarterY); }},
         {"SetScale", [](Transformation& n, Transformation&) { n.SetScale(2.0f); }},
         {"ScaleBy", [](Transformation& n, Transformation&) { n.ScaleBy(0.5f); }},
         {"SetWorldPosition",
          [](Transformation& n, Transformation&) { n.SetWorldPosition(XMFLOAT3(4.0f, 0.0f, 0.0f)); }},
-        {"SetWorldRotation", [](Transformation& n, Transformation&) { n.SetWorldRotation(kQuarterY); }},
+        {"SetWorldRotation", [](Transformation& n, Transformation&) { n.SetWorldRotation(kVersionQuarterY); }},
         {"SetWorldScale", [](Transformation& n, Transformation&) { n.SetWorldScale(3.0f); }},
         // The node starts under the other one.
         {"DetachFromParent", [](Transformation& n, Transformation&) { n.DetachFromParent(); }},
@@ -55,7 +55,7 @@ TEST(PlacementVersionTest, EveryWriterAdvancesIt)
         {"AddChildKeepWorld", [](Transformation& n, Transformation& o) { o.AddChildKeepWorld(&n); }},
         {"assignment", [](Transformation& n, Transformation& o) { n = o; }},
         {"SetPlacement", [](Transformation& n, Transformation&)
-         { n.SetPlacement(XMFLOAT3(1.0f, 1.0f, 1.0f), kQuarterY, XMFLOAT3(1.0f, 2.0f, 1.0f)); }},
+         { n.SetPlacement(XMFLOAT3(1.0f, 1.0f, 1.0f), kVersionQuarterY, XMFLOAT3(1.0f, 2.0f, 1.0f)); }},
         {"SetFromRotationMatrix", [&rows](Transformation& n, Transformation&)
          { n.SetFromRotationMatrix(XMFLOAT3(0.0f, 1.0f, 0.0f), rows, XMFLOAT3(1.0f, 1.0f, 1.0f)); }},
         {"SetPlacementFromAngles", [](Transformation& n, Transformation&)
@@ -85,7 +85,7 @@ TEST(PlacementVersionTest, EveryWriterAdvancesIt)
 
 TEST(PlacementVersionTest, ReadingWorldValuesLeavesItAlone)
 {
-    Transformation parent(XMFLOAT3(0.0f, 1.0f, 0.0f), kQuarterY, 2.0f);
+    Transformation parent(XMFLOAT3(0.0f, 1.0f, 0.0f), kVersionQuarterY, 2.0f);
     Transformation node(XMFLOAT3(1.0f, 0.0f, 0.0f));
     parent.AddChild(&node);
     parent.Translate(XMFLOAT3(1.0f, 0.0f, 0.0f));

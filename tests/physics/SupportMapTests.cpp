@@ -18,7 +18,7 @@ using namespace DirectX;
 
 namespace
 {
-XMFLOAT4 AxisAngle(float x, float y, float z, float angle)
+XMFLOAT4 SupportAxisAngle(float x, float y, float z, float angle)
 {
     XMFLOAT4 q;
     XMStoreFloat4(&q, XMQuaternionRotationAxis(XMVector3Normalize(XMVectorSet(x, y, z, 0.0f)), angle));
@@ -105,14 +105,15 @@ TEST_P(SupportMapMatches, EveryDirectionGivesTheCollidersOwnPoint)
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SupportMapMatches,
-    ::testing::Values(MapCase{"sphere", Kind::Sphere, {1.0f, 2.0f, -3.0f}, {0, 0, 0, 1}, {0, 0, 0}},
-                      MapCase{"turned box", Kind::Box, {-4.0f, 0.5f, 7.0f}, AxisAngle(1, 2, 3, 0.8f), {0, 0, 0}},
-                      MapCase{"box square to the axes", Kind::Box, {2.0f, 1.0f, 0.0f}, {0, 0, 0, 1}, {0, 0, 0}},
-                      MapCase{"lying capsule", Kind::Capsule, {0.5f, 3.0f, 1.0f}, AxisAngle(0, 0, 1, 1.3f), {0, 0, 0}},
-                      MapCase{"slab", Kind::Slab, {0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}, {0, 0, 0}},
-                      MapCase{"swept sphere", Kind::Sphere, {1.0f, 2.0f, -3.0f}, {0, 0, 0, 1}, {0.5f, 0, -0.25f}},
-                      MapCase{"swept box", Kind::Box, {1.0f, 2.0f, -3.0f}, AxisAngle(0, 1, 0, 0.4f), {0, 0.3f, 0}},
-                      MapCase{"swept capsule", Kind::Capsule, {0, 1, 0}, AxisAngle(1, 0, 0, 0.5f), {-0.2f, 0, 0}}),
+    ::testing::Values(
+        MapCase{"sphere", Kind::Sphere, {1.0f, 2.0f, -3.0f}, {0, 0, 0, 1}, {0, 0, 0}},
+        MapCase{"turned box", Kind::Box, {-4.0f, 0.5f, 7.0f}, SupportAxisAngle(1, 2, 3, 0.8f), {0, 0, 0}},
+        MapCase{"box square to the axes", Kind::Box, {2.0f, 1.0f, 0.0f}, {0, 0, 0, 1}, {0, 0, 0}},
+        MapCase{"lying capsule", Kind::Capsule, {0.5f, 3.0f, 1.0f}, SupportAxisAngle(0, 0, 1, 1.3f), {0, 0, 0}},
+        MapCase{"slab", Kind::Slab, {0.0f, 0.0f, 0.0f}, {0, 0, 0, 1}, {0, 0, 0}},
+        MapCase{"swept sphere", Kind::Sphere, {1.0f, 2.0f, -3.0f}, {0, 0, 0, 1}, {0.5f, 0, -0.25f}},
+        MapCase{"swept box", Kind::Box, {1.0f, 2.0f, -3.0f}, SupportAxisAngle(0, 1, 0, 0.4f), {0, 0.3f, 0}},
+        MapCase{"swept capsule", Kind::Capsule, {0, 1, 0}, SupportAxisAngle(1, 0, 0, 0.5f), {-0.2f, 0, 0}}),
     [](const ::testing::TestParamInfo<MapCase>& info)
     {
         std::string name = info.param.name;

@@ -54,7 +54,7 @@ protected:
     Material* material = nullptr;
 };
 
-XMFLOAT3 TransformPoint(FXMMATRIX m, float x, float y, float z)
+XMFLOAT3 FloorTransformPoint(FXMMATRIX m, float x, float y, float z)
 {
     XMFLOAT3 p;
     XMStoreFloat3(&p, XMVector3TransformCoord(XMVectorSet(x, y, z, 1.0f), m));
@@ -76,8 +76,8 @@ TEST_F(TerrainFloorTest, TheFloorIsAnUpwardQuadOf2000UnitsWithItsSlabAtTheHeight
     // The quad's corners at -1 and 1 in its x-y plane land on the floor's square; its -z normal
     // turns up.
     const XMMATRIX world = floor->GetWorldMatrix();
-    EXPECT_TRUE(Near3(TransformPoint(world, -1.0f, -1.0f, 0.0f), XMFLOAT3(-1000.0f, 2.5f, -1000.0f), 0.05f));
-    EXPECT_TRUE(Near3(TransformPoint(world, 1.0f, 1.0f, 0.0f), XMFLOAT3(1000.0f, 2.5f, 1000.0f), 0.05f));
+    EXPECT_TRUE(Near3(FloorTransformPoint(world, -1.0f, -1.0f, 0.0f), XMFLOAT3(-1000.0f, 2.5f, -1000.0f), 0.05f));
+    EXPECT_TRUE(Near3(FloorTransformPoint(world, 1.0f, 1.0f, 0.0f), XMFLOAT3(1000.0f, 2.5f, 1000.0f), 0.05f));
     XMFLOAT3 normal;
     XMStoreFloat3(&normal, XMVector3Normalize(XMVector3TransformNormal(XMVectorSet(0.0f, 0.0f, -1.0f, 0.0f), world)));
     EXPECT_TRUE(Near3(normal, XMFLOAT3(0.0f, 1.0f, 0.0f), 1e-6f));

@@ -69,7 +69,7 @@ Forest Afresh(const Forest& kept)
     return fresh;
 }
 
-XMVECTOR RandomRotation(std::mt19937& random)
+XMVECTOR CacheRandomRotation(std::mt19937& random)
 {
     std::uniform_real_distribution<float> component(-1.0f, 1.0f);
     return XMQuaternionNormalize(
@@ -94,7 +94,7 @@ void RandomOperation(Forest& forest, std::mt19937& random)
         node.SetPosition(RandomVector(random, -3.0f, 3.0f));
         break;
     case 1:
-        node.SetRotation(RandomRotation(random));
+        node.SetRotation(CacheRandomRotation(random));
         break;
     case 2:
         node.SetScale(RandomVector(random, 0.5f, 2.0f));
@@ -103,13 +103,13 @@ void RandomOperation(Forest& forest, std::mt19937& random)
         node.Translate(RandomVector(random, -1.0f, 1.0f));
         break;
     case 4:
-        node.Rotate(RandomRotation(random));
+        node.Rotate(CacheRandomRotation(random));
         break;
     case 5:
         node.SetWorldPosition(RandomVector(random, -3.0f, 3.0f));
         break;
     case 6:
-        node.SetWorldRotation(RandomRotation(random));
+        node.SetWorldRotation(CacheRandomRotation(random));
         break;
     case 7:
         node.SetWorldScale(RandomVector(random, 0.5f, 2.0f));

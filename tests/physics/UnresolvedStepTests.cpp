@@ -31,14 +31,14 @@ enum class Shape
 
 // A sphere of radius 0.5, a box of half extents 0.5 square to the axes, or an upright capsule of
 // radius 0.5 whose core reaches 0.7 either side of its centre.
-struct Placed
+struct UnresolvedPlaced
 {
     Shape shape;
     XMFLOAT3 position;
 };
 
 // The contact that the collider at place `own` is told of, seen from it.
-struct Expected
+struct UnresolvedExpected
 {
     const char* name;
     size_t own;
@@ -56,9 +56,9 @@ struct Expected
 
 constexpr size_t kFloor = 100;
 
-const std::vector<Placed>& Placements()
+const std::vector<UnresolvedPlaced>& Placements()
 {
-    static const std::vector<Placed> placed = {
+    static const std::vector<UnresolvedPlaced> placed = {
         {Shape::Box, {-10.0f, 0.4f, 0.0f}},      // 0: 0.1 into the floor
         {Shape::Capsule, {-5.0f, 1.1f, 0.0f}},   // 1: lowest point at -0.1
         {Shape::Box, {0.0f, 2.0f, 0.0f}},        // 2 and 3: faces 0.2 into each other
@@ -77,9 +77,9 @@ const std::vector<Placed>& Placements()
 
 // Every contact as the owner of the first collider hears it. Along x the collider further left is
 // the pair's first, and the normal points from the other towards it.
-const std::vector<Expected>& Contacts()
+const std::vector<UnresolvedExpected>& Contacts()
 {
-    static const std::vector<Expected> contacts = {
+    static const std::vector<UnresolvedExpected> contacts = {
         {"box on the floor", 0, kFloor, {0, 1, 0}, 0.1f, -0.1f, 0.0f, 2.0e-3f},
         {"capsule on the floor", 1, kFloor, {0, 1, 0}, 0.1f, -0.1f, 0.0f, 2.0e-3f},
         {"box against box", 2, 3, {-1, 0, 0}, 0.2f, 0.5f, 0.3f, 1.0e-4f},
@@ -97,18 +97,18 @@ struct Told
     CollisionInfo info;
 };
 
-struct Scene
+struct UnresolvedScene
 {
     std::vector<std::unique_ptr<TestObject>> owners;
     std::vector<ICollideable*> colliders;
     std::unique_ptr<TestObject> floorOwner;
     BinaryCollider* floor = nullptr;
 
-    Scene()
+    UnresolvedScene()
     {
         floorOwner = std::make_unique<TestObject>(XMFLOAT3(0.0f, 0.0f, 0.0f));
         floor = floorOwner->Add<BinaryCollider>(XMFLOAT3(0.0f, 1.0f, 0.0f), 0.0f);
-        for (const Placed& p : Placements())
+        for (const UnresolvedPlaced& p : Placements())
         {
             owners.push_back(std::make_unique<TestObject>(p.position));
             TestObject& owner = *owners.back();
@@ -175,19 +175,19 @@ float Along(const XMFLOAT3& point, const XMFLOAT3& normal)
 TEST_F(UnresolvedStepTest, EveryStepTellsTheSameContactsWithTheirDepthsAndNormals)
 {
     Random::SeedWith("General", 4242);
-    Scene scene;
+    UnresolvedScene scene;
     for (int step = 0; step < 3; ++step)
     {
         SCOPED_TRACE("step " + std::to_string(step));
         const std::vector<Told> told = scene.Step();
         // Both sides of each contact but the floor's hear of it.
         size_t expectedCount = 0;
-        for (const Expected& e : Contacts())
+        for (const UnresolvedExpected& e : Contacts())
             expectedCount += e.other == kFloor ? 1 : 2;
         ASSERT_EQ(told.size(), expectedCount);
         EXPECT_EQ(scene.floorOwner->calls.size(), 2u);
 
-        for (const Expected& e : Contacts())
+        for (const UnresolvedExpected& e : Contacts())
         {
             SCOPED_TRACE(e.name);
             const Told* own = nullptr;
@@ -227,7 +227,7 @@ TEST_F(UnresolvedStepTest, TellsExactlyWhatThePlainStepTells)
     {
         CollisionSystem::UsePlainStep(plain);
         Random::SeedWith("General", 777);
-        Scene scene;
+        UnresolvedScene scene;
         for (int step = 0; step < 3; ++step)
         {
             const std::vector<Told> told = scene.Step();

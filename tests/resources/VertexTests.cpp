@@ -20,7 +20,7 @@ Vertex Make(XMFLOAT3 position, XMFLOAT2 uv, XMFLOAT3 normal = XMFLOAT3(0, 0, 0))
     return v;
 }
 
-std::string TestName(const char* label)
+std::string VertexTestName(const char* label)
 {
     std::string name;
     for (const char* p = label; *p; ++p)
@@ -28,7 +28,7 @@ std::string TestName(const char* label)
     return name;
 }
 
-float Length(const XMFLOAT3& v)
+float VertexLength(const XMFLOAT3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -47,9 +47,9 @@ void ExpectNear(const XMFLOAT3& actual, const XMFLOAT3& expected)
 
 void ExpectUnitFrame(const Vertex& v)
 {
-    EXPECT_NEAR(Length(v.normal), 1.0f, 1e-4f);
-    EXPECT_NEAR(Length(v.tangent), 1.0f, 1e-4f);
-    EXPECT_NEAR(Length(v.bitangent), 1.0f, 1e-4f);
+    EXPECT_NEAR(VertexLength(v.normal), 1.0f, 1e-4f);
+    EXPECT_NEAR(VertexLength(v.tangent), 1.0f, 1e-4f);
+    EXPECT_NEAR(VertexLength(v.bitangent), 1.0f, 1e-4f);
     EXPECT_NEAR(Dot(v.normal, v.tangent), 0.0f, 1e-4f);
 }
 }   // namespace
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         DegenerateCase{"collapsed positions", {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {0, 0}, {1, 0}, {0, 1}, {0, 0, 0}},
         DegenerateCase{"collapsed everything", {2, 0, 0}, {2, 0, 0}, {2, 0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0, 0}},
         DegenerateCase{"tangent along normal", {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0}, {1, 0}, {0, 1}, {1, 0, 0}}),
-    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return TestName(info.param.label); });
+    [](const ::testing::TestParamInfo<DegenerateCase>& info) { return VertexTestName(info.param.label); });
 
 TEST(Vertex, DegenerateFaceNormalFollowsWinding)
 {

@@ -18,7 +18,7 @@ std::vector<WavefrontShape> ReadFixtureShapes(const std::string& name)
     return shapes;
 }
 
-float Length(const XMFLOAT3& v)
+float ObjLength(const XMFLOAT3& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
@@ -28,9 +28,9 @@ void ExpectUnitFrames(const WavefrontShape& shape)
     for (const Vertex& v : shape.vertices)
     {
         ASSERT_TRUE(std::isfinite(v.tangent.x) && std::isfinite(v.bitangent.y) && std::isfinite(v.normal.z));
-        EXPECT_NEAR(Length(v.normal), 1.0f, 1e-4f);
-        EXPECT_NEAR(Length(v.tangent), 1.0f, 1e-4f);
-        EXPECT_NEAR(Length(v.bitangent), 1.0f, 1e-4f);
+        EXPECT_NEAR(ObjLength(v.normal), 1.0f, 1e-4f);
+        EXPECT_NEAR(ObjLength(v.tangent), 1.0f, 1e-4f);
+        EXPECT_NEAR(ObjLength(v.bitangent), 1.0f, 1e-4f);
     }
 }
 }   // namespace

@@ -14,7 +14,7 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kCameraHalfPi = 1.5707963f;
 
 // Angle between the view direction (as of the last PreRender) and straight up.
 float AngleFromUp(FirstPersonCamera& camera)
@@ -50,15 +50,15 @@ TEST_P(FirstPersonPitch, PitchFromLevelIsLimitedToFiveDegreesFromStraightUpOrDow
 {
     const PitchCase& c = GetParam();
     FirstPersonCamera camera(XMFLOAT3(0, 0, 0));
-    ASSERT_NEAR(AngleFromUp(camera), kHalfPi, 1e-5f);
+    ASSERT_NEAR(AngleFromUp(camera), kCameraHalfPi, 1e-5f);
     camera.Pitch(c.pitch);
     EXPECT_NEAR(AngleFromUp(camera), c.expectedAngleFromUp, 1e-4f) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FirstPersonPitch,
-                         ::testing::Values(PitchCase{"down_one_radian", 1.0f, kHalfPi + 1.0f},
+                         ::testing::Values(PitchCase{"down_one_radian", 1.0f, kCameraHalfPi + 1.0f},
                                            PitchCase{"down_two_radians_stops_at_175_degrees", 2.0f, 3.054326f},
-                                           PitchCase{"up_one_radian", -1.0f, kHalfPi - 1.0f},
+                                           PitchCase{"up_one_radian", -1.0f, kCameraHalfPi - 1.0f},
                                            PitchCase{"up_two_radians_stops_at_5_degrees", -2.0f, 0.08726646f}),
                          [](const ::testing::TestParamInfo<PitchCase>& info) { return std::string(info.param.name); });
 
@@ -70,8 +70,8 @@ TEST_F(FirstPersonCameraTest, PitchCallsInOneFrameAreLimitedAgainstTheSameStarti
     // forward is refreshed only by PreRender, so this call is limited against level again and the
     // two together pass the 175-degree limit.
     camera.Pitch(0.75f);
-    EXPECT_NEAR(AngleFromUp(camera), kHalfPi + 1.5f, 1e-4f);
-    EXPECT_GT(kHalfPi + 1.5f, FirstPersonCamera::kMaximumPitchAngle);
+    EXPECT_NEAR(AngleFromUp(camera), kCameraHalfPi + 1.5f, 1e-4f);
+    EXPECT_GT(kCameraHalfPi + 1.5f, FirstPersonCamera::kMaximumPitchAngle);
 }
 
 TEST_F(FirstPersonCameraTest, YawKeepsTheAngleToStraightUpAndTurnsAboutWorldY)
@@ -80,7 +80,7 @@ TEST_F(FirstPersonCameraTest, YawKeepsTheAngleToStraightUpAndTurnsAboutWorldY)
     camera.PreRender();
     camera.Pitch(0.4f);
     const float tilted = AngleFromUp(camera);
-    camera.Yaw(kHalfPi);
+    camera.Yaw(kCameraHalfPi);
     EXPECT_NEAR(AngleFromUp(camera), tilted, 1e-5f);
     // Level forward (0, 0, 1) turned 90 degrees about y points along +x; the tilt stays below it.
     const XMFLOAT3 forward = camera.GetForward();
@@ -99,7 +99,7 @@ TEST_F(FirstPersonCameraTest, MoveShiftsBaseAndNodeAndPlaceAtBodyTurnsTheOffset)
     EXPECT_TRUE(Float3Near(camera.GetBasePosition(), XMFLOAT3(1, 2, 7), 1e-6f));
     EXPECT_TRUE(Float3Near(camera.GetWorldPosition(), XMFLOAT3(1, 2, 7), 1e-6f));
 
-    camera.Yaw(kHalfPi);
+    camera.Yaw(kCameraHalfPi);
     // (0, 0, 1) turned 90 degrees about y is (1, 0, 0).
     camera.PlaceAtBody(XMFLOAT3(0, 0, 1));
     EXPECT_TRUE(Float3Near(camera.GetWorldPosition(), XMFLOAT3(2, 2, 7), 1e-5f));
@@ -118,10 +118,10 @@ TEST_F(FirstPersonCameraTest, ReadsFieldOfViewAndClipDistancesFromTheConfigurati
 TEST_F(FirstPersonCameraTest, BodyOrientationFollowsRotateViewButNotSetBodyOrientation)
 {
     FirstPersonCamera camera(XMFLOAT3(0, 0, 0));
-    camera.Yaw(kHalfPi);
-    EXPECT_TRUE(SameRotation(camera.GetBodyOrientation(), AxisAngle(0, 1, 0, kHalfPi), 1e-5f));
+    camera.Yaw(kCameraHalfPi);
+    EXPECT_TRUE(SameRotation(camera.GetBodyOrientation(), AxisAngle(0, 1, 0, kCameraHalfPi), 1e-5f));
     EXPECT_TRUE(Float3Near(camera.GetBodyForward(), XMFLOAT3(1, 0, 0), 1e-5f));
-    EXPECT_TRUE(SameRotation(camera.GetRotation(), AxisAngle(0, 1, 0, kHalfPi), 1e-5f));
+    EXPECT_TRUE(SameRotation(camera.GetRotation(), AxisAngle(0, 1, 0, kCameraHalfPi), 1e-5f));
 
     camera.SetBodyOrientation(XMVectorSet(0, 0, 0, 2));
     EXPECT_TRUE(SameRotation(camera.GetBodyOrientation(), XMFLOAT4(0, 0, 0, 1), 1e-6f));

@@ -16,12 +16,12 @@ using namespace DirectX;
 
 namespace
 {
-using CallLog = std::vector<std::string>;
+using ManagerCallLog = std::vector<std::string>;
 
 class RecordingComponent : public Component<GameObject>
 {
 public:
-    RecordingComponent(ComponentOwner<GameObject>* owner, CallLog* log, std::string name)
+    RecordingComponent(ComponentOwner<GameObject>* owner, ManagerCallLog* log, std::string name)
         : Component<GameObject>(owner), log(log), name(std::move(name))
     {
     }
@@ -34,14 +34,14 @@ public:
     void Reset() override { log->push_back(name + ".Reset"); }
 
 private:
-    CallLog* log;
+    ManagerCallLog* log;
     std::string name;
 };
 
 class RecordingCameraComponent : public CameraComponent
 {
 public:
-    RecordingCameraComponent(ComponentOwner<Camera>* owner, CallLog* log) : CameraComponent(owner), log(log) {}
+    RecordingCameraComponent(ComponentOwner<Camera>* owner, ManagerCallLog* log) : CameraComponent(owner), log(log) {}
     void Start() override { log->push_back("camera.Start"); }
     void PreRender() override { log->push_back("camera.PreRender"); }
     void PostRender() override { log->push_back("camera.PostRender"); }
@@ -51,7 +51,7 @@ public:
     void Reset() override { log->push_back("camera.Reset"); }
 
 private:
-    CallLog* log;
+    ManagerCallLog* log;
 };
 
 struct OperationCase
@@ -70,7 +70,7 @@ protected:
 TEST_P(ManagerForwarding, CameraFirstThenObjectsAndTheirComponentsInOrder)
 {
     const OperationCase& c = GetParam();
-    CallLog log;
+    ManagerCallLog log;
     Camera camera(XMFLOAT3(0, 0, 0), 60.0f, 0.1f, 100.0f, XMFLOAT4(0, 0, 0, 1));
     camera.AddComponent<RecordingCameraComponent>(&log);
     GameObjectManager manager(nullptr);
@@ -83,20 +83,20 @@ TEST_P(ManagerForwarding, CameraFirstThenObjectsAndTheirComponentsInOrder)
     second->AddComponent<RecordingComponent>(&log, "second.a");
     // Objects join the list at the end of the frame; until then the manager passes nothing to them.
     (manager.*c.operation)();
-    const CallLog beforeJoining = log;
+    const ManagerCallLog beforeJoining = log;
     log.clear();
     JoinPendingObjects(manager);
 
     (manager.*c.operation)();
     const std::string op = std::string(".") + c.name;
-    CallLog expected;
+    ManagerCallLog expected;
     if (c.reachesCamera)
         expected.push_back("camera" + op);
-    CallLog objectsOnly{"first.a" + op, "first.b" + op, "second.a" + op};
+    ManagerCallLog objectsOnly{"first.a" + op, "first.b" + op, "second.a" + op};
     expected.insert(expected.end(), objectsOnly.begin(), objectsOnly.end());
     EXPECT_EQ(log, expected);
 
-    CallLog cameraOnly;
+    ManagerCallLog cameraOnly;
     if (c.reachesCamera)
         cameraOnly.push_back("camera" + op);
     EXPECT_EQ(beforeJoining, cameraOnly);
@@ -130,7 +130,7 @@ TEST(GameObjectManager, StartSetsCurrentCameraAndStartedFlag)
 class Spawner : public Component<GameObject>
 {
 public:
-    Spawner(ComponentOwner<GameObject>* owner, GameObjectManager* manager, CallLog* log)
+    Spawner(ComponentOwner<GameObject>* owner, GameObjectManager* manager, ManagerCallLog* log)
         : Component<GameObject>(owner), manager(manager), log(log)
     {
     }
@@ -142,13 +142,13 @@ public:
 
 private:
     GameObjectManager* manager;
-    CallLog* log;
+    ManagerCallLog* log;
 };
 
 TEST(GameObjectManager, ObjectCreatedDuringUpdateGetsNoCallOfThatPass)
 {
     ASSERT_TRUE(StartSceneTestApplication(64, 48));
-    CallLog log;
+    ManagerCallLog log;
     GameObjectManager manager(nullptr);
     GameObject* creator = manager.AddObject<GameObject>();
     creator->AddComponent<Spawner>(&manager, &log);
@@ -175,13 +175,13 @@ TEST(GameObjectManager, TerrainSlotIsClearedOnlyByTheTerrainThatHoldsIt)
 TEST(GameObjectManager, OperationsWithoutCameraReachTheObjects)
 {
     ASSERT_TRUE(StartSceneTestApplication(64, 48));
-    CallLog log;
+    ManagerCallLog log;
     GameObjectManager manager(nullptr);
     GameObject* object = manager.AddObject<GameObject>();
     object->AddComponent<RecordingComponent>(&log, "object");
     JoinPendingObjects(manager);
     manager.Start();
     manager.PreRender();
-    EXPECT_EQ(log, (CallLog{"object.Start", "object.PreRender"}));
+    EXPECT_EQ(log, (ManagerCallLog{"object.Start", "object.PreRender"}));
 }
 }   // namespace

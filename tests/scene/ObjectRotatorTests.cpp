@@ -17,7 +17,7 @@ using namespace DirectX;
 namespace
 {
 constexpr float kTwoPi = 6.2831853f;
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kRotatorHalfPi = 1.5707963f;
 
 class ObjectRotatorTest : public ::testing::Test
 {
@@ -80,11 +80,11 @@ TEST_F(ObjectRotatorTest, AppliesXThenYThenZAfterTheCurrentRotation)
 {
     const XMFLOAT4 start = AxisAngle(0, 1, 0, 0.3f);
     object().SetRotation(start);
-    object().AddComponent<ObjectRotator>(kHalfPi, 0.5f, 0.25f);
+    object().AddComponent<ObjectRotator>(kRotatorHalfPi, 0.5f, 0.25f);
     RunUpdates(1, 1.0);
 
     XMVECTOR expected = XMLoadFloat4(&start);
-    expected = XMQuaternionMultiply(expected, XMQuaternionRotationAxis(XMVectorSet(1, 0, 0, 0), kHalfPi));
+    expected = XMQuaternionMultiply(expected, XMQuaternionRotationAxis(XMVectorSet(1, 0, 0, 0), kRotatorHalfPi));
     expected = XMQuaternionMultiply(expected, XMQuaternionRotationAxis(XMVectorSet(0, 1, 0, 0), 0.5f));
     expected = XMQuaternionMultiply(expected, XMQuaternionRotationAxis(XMVectorSet(0, 0, 1, 0), 0.25f));
     XMFLOAT4 e;
@@ -95,7 +95,7 @@ TEST_F(ObjectRotatorTest, AppliesXThenYThenZAfterTheCurrentRotation)
     XMVECTOR reversed = XMLoadFloat4(&start);
     reversed = XMQuaternionMultiply(reversed, XMQuaternionRotationAxis(XMVectorSet(0, 0, 1, 0), 0.25f));
     reversed = XMQuaternionMultiply(reversed, XMQuaternionRotationAxis(XMVectorSet(0, 1, 0, 0), 0.5f));
-    reversed = XMQuaternionMultiply(reversed, XMQuaternionRotationAxis(XMVectorSet(1, 0, 0, 0), kHalfPi));
+    reversed = XMQuaternionMultiply(reversed, XMQuaternionRotationAxis(XMVectorSet(1, 0, 0, 0), kRotatorHalfPi));
     XMFLOAT4 r;
     XMStoreFloat4(&r, reversed);
     EXPECT_FALSE(SameRotation(object().GetRotation(), r, 1e-3f));
@@ -115,11 +115,11 @@ TEST_F(ObjectRotatorTest, TurnsItsObjectThroughTheManagersUpdate)
 {
     GameObjectManager manager(nullptr);
     GameObject* spinning = manager.AddObject<GameObject>();
-    spinning->AddComponent<ObjectRotator>(0.0f, kHalfPi, 0.0f);
+    spinning->AddComponent<ObjectRotator>(0.0f, kRotatorHalfPi, 0.0f);
     JoinPendingObjects(manager);
     MyTime::Instance()->deltaTime = 1.0;
     manager.Update();
-    EXPECT_TRUE(SameRotation(spinning->GetRotation(), AxisAngle(0, 1, 0, kHalfPi), 1e-5f));
+    EXPECT_TRUE(SameRotation(spinning->GetRotation(), AxisAngle(0, 1, 0, kRotatorHalfPi), 1e-5f));
     RemoveFromRenderableLists({spinning});
     delete spinning;
 }

@@ -26,8 +26,8 @@
 #include "SceneTestEnvironment.h"
 #include "SceneTestSupport.h"
 #include "tests/support/DeviceFixture.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/GpuReadback.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +41,9 @@ using namespace DirectX;
 namespace
 {
 // The application window, and the simulated headset's eye textures at density 1.
-constexpr int kWindowWidth = 192;
+constexpr int kControllerWindowWidth = 192;
 constexpr int kWindowHeight = 96;
-constexpr int kEye = 96;
+constexpr int kControllerEye = 96;
 
 RECT WindowRect()
 {
@@ -60,7 +60,7 @@ void PressAndReleaseV()
     SendMessageW(handle, WM_KEYUP, 'V', (1u << 30) | (1u << 31) | 1);
 }
 
-bool IsFinite(const XMFLOAT4& q)
+bool IsFiniteVector(const XMFLOAT4& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -71,7 +71,7 @@ class OculusFPControllerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(StartSceneTestApplication(kWindowWidth, kWindowHeight));
+        ASSERT_TRUE(StartSceneTestApplication(kControllerWindowWidth, kWindowHeight));
         Configuration::SetFloat("Oculus.PixelDensity", 1.0f);
         // The first-person camera's lens; the headset replaces the field of view.
         Configuration::SetFloat("Camera.FOV", 60.0f);
@@ -115,7 +115,7 @@ TEST_F(OculusFPControllerTest, WithoutHeadsetTheGameStaysOnTheWindow)
     EXPECT_FALSE(controller->GetSession().IsConnected());
     EXPECT_FALSE(camera->IsStereo());
     EXPECT_EQ(camera->GetDisplaySession(), nullptr);
-    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kWindowWidth));
+    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kControllerWindowWidth));
     const RECT after = WindowRect();
     EXPECT_EQ(std::memcmp(&before, &after, sizeof(RECT)), 0);
     EXPECT_EQ(Application::GetWindow()->GetMode(), 0);
@@ -148,7 +148,7 @@ TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed
     LogCapture log("hmd_controller_window");
     StartRuntime(true);
     Window* window = Application::GetWindow();
-    ASSERT_EQ(window->GetResolution().x, kWindowWidth);
+    ASSERT_EQ(window->GetResolution().x, kControllerWindowWidth);
 
     OculusFPController* controller = AddController();
     ASSERT_TRUE(controller->GetSession().IsConnected());
@@ -158,7 +158,7 @@ TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed
     const RECT rect = WindowRect();
     EXPECT_EQ(rect.left, 30);
     EXPECT_EQ(rect.top, 60);
-    EXPECT_EQ(rect.right - rect.left, kWindowWidth / 2);
+    EXPECT_EQ(rect.right - rect.left, kControllerWindowWidth / 2);
     EXPECT_EQ(rect.bottom - rect.top, kWindowHeight / 2);
     EXPECT_EQ(window->GetMode(), 0);
     const LONG style = GetWindowLongW(window->GetHandle(), GWL_STYLE);
@@ -168,8 +168,8 @@ TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed
     EXPECT_TRUE(camera->IsStereo());
     EXPECT_EQ(camera->GetDisplaySession(), &controller->GetSession());
     EXPECT_TRUE(controller->GetSession().AreEyeTexturesMade());
-    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kEye));
-    EXPECT_FLOAT_EQ(camera->GetHeight(), float(kEye));
+    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kControllerEye));
+    EXPECT_FLOAT_EQ(camera->GetHeight(), float(kControllerEye));
     EXPECT_FLOAT_EQ(camera->GetEyeHeight(), OVRSimulatedHeadset::kProfileEyeHeightMetres);
 
     // Later size changes reach neither the resolution, the back buffer nor the camera.
@@ -177,11 +177,11 @@ TEST_F(OculusFPControllerTest, WithHeadsetTheWindowIsFramedAndTheResolutionFixed
     const UINT backBufferWidth = d3d->GetMainRenderTarget()->GetDesc().Width;
     ResizeTestWindow(150, 80);
     SendMessageW(window->GetHandle(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(150, 80));
-    EXPECT_EQ(window->GetResolution().x, kWindowWidth);
+    EXPECT_EQ(window->GetResolution().x, kControllerWindowWidth);
     EXPECT_EQ(window->GetResolution().y, kWindowHeight);
     EXPECT_EQ(d3d->GetMainRenderTarget()->GetDesc().Width, backBufferWidth);
-    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kEye));
-    EXPECT_FLOAT_EQ(camera->GetHeight(), float(kEye));
+    EXPECT_FLOAT_EQ(camera->GetWidth(), float(kControllerEye));
+    EXPECT_FLOAT_EQ(camera->GetHeight(), float(kControllerEye));
 
     const std::string console = log.Read("console");
     EXPECT_EQ(CountOccurrences(console, "Window was scaled down to use Oculus as Output. Resolution won't be changed anymore."),
@@ -244,8 +244,9 @@ TEST_F(OculusFPControllerTest, EachEyeIsRenderedFromTheTrackedHeadAndSubmitted)
         eyeImages[eye] =
             ReadRgb(*d3d, *camera->GetCurrentRenderTarget()->GetResource(), DXGI_FORMAT_R16G16B16A16_FLOAT);
         const OutlineCoverage coverage = CompareWithOutline(
-            eyeImages[eye], kEye,
-            CubeOutline(cube->GetWorldMatrix() * camera->GetViewMatrix(eye) * camera->GetProjectionMatrix(), kEye));
+            eyeImages[eye], kControllerEye,
+            CubeOutline(cube->GetWorldMatrix() * camera->GetViewMatrix(eye) * camera->GetProjectionMatrix(),
+                        kControllerEye));
         EXPECT_GT(coverage.covered, 300) << "eye " << eye;
         EXPECT_EQ(coverage.Wrong(), 0) << "eye " << eye;
     }
@@ -278,8 +279,9 @@ TEST_F(OculusFPControllerTest, EachEyeIsRenderedFromTheTrackedHeadAndSubmitted)
     int coveredLeft = 0;
     int coveredRight = 0;
     for (int y = 0; y < kWindowHeight; ++y)
-        for (int x = 0; x < kWindowWidth; ++x)
-            (x < kWindowWidth / 2 ? coveredLeft : coveredRight) += mirrorImage[y * kWindowWidth + x].Covered();
+        for (int x = 0; x < kControllerWindowWidth; ++x)
+            (x < kControllerWindowWidth / 2 ? coveredLeft : coveredRight) +=
+                mirrorImage[y * kControllerWindowWidth + x].Covered();
     EXPECT_GT(coveredLeft, 300);
     EXPECT_GT(coveredRight, 300);
 
@@ -314,7 +316,7 @@ TEST_F(OculusFPControllerTest, AHeadsetWithItsDisplayOffLeavesTheCameraFinite)
     EXPECT_EQ(session.GetSensorSampleTime(), 0.0);
     EXPECT_EQ(OVRSimulatedHeadset::GetLastSubmittedFrame().frameCount, frames);
     // Without a sampled pose the head adds no turn: the camera looks along the body.
-    EXPECT_TRUE(IsFinite(camera->GetRotation()));
+    EXPECT_TRUE(IsFiniteVector(camera->GetRotation()));
     EXPECT_TRUE(SameRotation(camera->GetRotation(), AxisAngle(0, 1, 0, 0.5f), 1e-5f));
 }
 

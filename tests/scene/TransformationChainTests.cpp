@@ -15,7 +15,7 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kHalfPi = 1.5707963f;
+constexpr float kChainHalfPi = 1.5707963f;
 
 struct NodeSetup
 {
@@ -62,23 +62,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Parent: scale 2, 90 degrees about y (x goes to -z), at (10, 0, 0); child one unit along x.
         ChainCase{"scaled rotated parent",
-                  {{XMFLOAT3(10, 0, 0), AxisAngle(0, 1, 0, kHalfPi), XMFLOAT3(2, 2, 2)},
+                  {{XMFLOAT3(10, 0, 0), AxisAngle(0, 1, 0, kChainHalfPi), XMFLOAT3(2, 2, 2)},
                    {XMFLOAT3(1, 0, 0), kIdentity, XMFLOAT3(1, 1, 1)}},
                   {{0, 0, -2, 0}, {0, 2, 0, 0}, {2, 0, 0, 0}, {10, 0, -2, 1}}},
         // Parent: scale (1, 2, 3) at (0, 5, 0); child: scale (2, 1, 1), 90 degrees about z (x goes to y), at (1, 1, 1).
         ChainCase{"non-uniform parent scale",
                   {{XMFLOAT3(0, 5, 0), kIdentity, XMFLOAT3(1, 2, 3)},
-                   {XMFLOAT3(1, 1, 1), AxisAngle(0, 0, 1, kHalfPi), XMFLOAT3(2, 1, 1)}},
+                   {XMFLOAT3(1, 1, 1), AxisAngle(0, 0, 1, kChainHalfPi), XMFLOAT3(2, 1, 1)}},
                   {{0, 4, 0, 0}, {-1, 0, 0, 0}, {0, 0, 3, 0}, {1, 7, 3, 1}}},
         // Root turned 90 degrees about x (y goes to z, z to -y); then (0, 0, 2); then (0, 1, 0).
         ChainCase{"three levels under a rotated root",
-                  {{XMFLOAT3(0, 0, 0), AxisAngle(1, 0, 0, kHalfPi), XMFLOAT3(1, 1, 1)},
+                  {{XMFLOAT3(0, 0, 0), AxisAngle(1, 0, 0, kChainHalfPi), XMFLOAT3(1, 1, 1)},
                    {XMFLOAT3(0, 0, 2), kIdentity, XMFLOAT3(1, 1, 1)},
                    {XMFLOAT3(0, 1, 0), kIdentity, XMFLOAT3(1, 1, 1)}},
                   {{1, 0, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 0}, {0, -2, 1, 1}}},
         // Scale, then rotation, then translation of the node itself: (s R) in the upper rows, t below.
         ChainCase{"single node order scale rotate translate",
-                  {{XMFLOAT3(3, 4, 5), AxisAngle(0, 1, 0, kHalfPi), XMFLOAT3(1, 2, 3)}},
+                  {{XMFLOAT3(3, 4, 5), AxisAngle(0, 1, 0, kChainHalfPi), XMFLOAT3(1, 2, 3)}},
                   {{0, 0, -1, 0}, {0, 2, 0, 0}, {3, 0, 0, 0}, {3, 4, 5, 1}}}),
     [](const ::testing::TestParamInfo<ChainCase>& info)
     {
@@ -151,8 +151,8 @@ TEST(TransformationChainRotation, WorldRotationIsLocalThenParent)
 {
     Transformation parent;
     Transformation child;
-    parent.SetRotation(AxisAngle(0, 1, 0, kHalfPi));
-    child.SetRotation(AxisAngle(1, 0, 0, kHalfPi));
+    parent.SetRotation(AxisAngle(0, 1, 0, kChainHalfPi));
+    child.SetRotation(AxisAngle(1, 0, 0, kChainHalfPi));
     parent.AddChild(&child);
 
     // Child's +z: first 90 degrees about x (z goes to -y), then about y (y unchanged): -y.

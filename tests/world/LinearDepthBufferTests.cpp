@@ -19,14 +19,14 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kNear = 0.1f;
-constexpr float kFar = 100.0f;
+constexpr float kDepthNear = 0.1f;
+constexpr float kDepthFar = 100.0f;
 
 // Hardware depth of the standard projection (near 0, far 1) at view depth z, worked out by hand:
 // d = f / (f - n) * (1 - n / z).
 float HardwareDepth(float z)
 {
-    return kFar / (kFar - kNear) * (1.0f - kNear / z);
+    return kDepthFar / (kDepthFar - kDepthNear) * (1.0f - kDepthNear / z);
 }
 
 struct DepthCase
@@ -40,7 +40,7 @@ TEST(LinearDepthBuffer, TurnsHardwareDepthIntoViewDepth)
     ASSERT_TRUE(StartWorldTestApplication());
     D3DClass& device = *Application::GetD3DClass();
     RenderPassManager& scheduler = *Application::GetRenderPassManager();
-    Camera camera(XMFLOAT3(0.0f, 1.0f, -5.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 1.0f, -5.0f), 60.0f, kDepthNear, kDepthFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     LinearDepthBuffer* linear = camera.AddComponent<LinearDepthBuffer>();
     ASSERT_NE(linear->GetPass(), nullptr);
     ASSERT_TRUE(linear->GetPass()->AreShadersCreated());
@@ -52,7 +52,7 @@ TEST(LinearDepthBuffer, TurnsHardwareDepthIntoViewDepth)
 
     // A fronto-parallel plane has one hardware depth everywhere: cleared depth stands for it. The
     // far plane itself (depth 1) reads as the far distance.
-    const DepthCase cases[] = {{0.5f, 1e-4f}, {5.0f, 1e-3f}, {40.0f, 0.05f}, {kFar, 0.5f}};
+    const DepthCase cases[] = {{0.5f, 1e-4f}, {5.0f, 1e-3f}, {40.0f, 0.05f}, {kDepthFar, 0.5f}};
     for (const DepthCase& c : cases)
     {
         device.ClearDepthStencil(*camera.GetCurrentDepthTarget(), D3D11_CLEAR_DEPTH, HardwareDepth(c.viewDepth), 0);
@@ -67,7 +67,7 @@ TEST(LinearDepthBuffer, TurnsHardwareDepthIntoViewDepth)
 TEST(LinearDepthBuffer, FollowsTheCameraSize)
 {
     ASSERT_TRUE(StartWorldTestApplication());
-    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kDepthNear, kDepthFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     LinearDepthBuffer* linear = camera.AddComponent<LinearDepthBuffer>();
     ASSERT_NE(linear->GetTarget(), nullptr);
 

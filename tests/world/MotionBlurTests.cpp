@@ -20,8 +20,8 @@ using namespace DirectX;
 
 namespace
 {
-constexpr float kNear = 0.1f;
-constexpr float kFar = 100.0f;
+constexpr float kBlurNear = 0.1f;
+constexpr float kBlurFar = 100.0f;
 
 // A vertical white stripe of columns [first, last] on black, everything at hardware depth 0.99.
 void PaintStripe(D3DClass& device, Camera& camera, int first, int last)
@@ -54,7 +54,7 @@ TEST(MotionBlur, AStillCameraLeavesTheImageUnchanged)
 {
     ASSERT_TRUE(StartWorldTestApplication());
     D3DClass& device = *Application::GetD3DClass();
-    Camera camera(XMFLOAT3(0.0f, 1.0f, -3.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 1.0f, -3.0f), 60.0f, kBlurNear, kBlurFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     MotionBlur* blur = camera.AddComponent<MotionBlur>();
     ASSERT_TRUE(blur->GetPass()->AreShadersCreated());
     // The first frame measures against the identity; the second sees the same matrix twice.
@@ -81,7 +81,7 @@ TEST(MotionBlur, ATurningCameraSmearsTheImageAlongTheMotion)
 {
     ASSERT_TRUE(StartWorldTestApplication());
     D3DClass& device = *Application::GetD3DClass();
-    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kBlurNear, kBlurFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     camera.AddComponent<LinearDepthBuffer>();
     MotionBlur* blur = camera.AddComponent<MotionBlur>();
     // With a linear depth buffer on the camera, it is the third input.
@@ -125,11 +125,11 @@ TEST(MotionBlur, AMotionUnderHalfAPixelKeepsThePixelAndALongerOneSmearsOverItsLe
     D3DClass& device = *Application::GetD3DClass();
     for (const StepCase& step : {StepCase{0.3f, true}, StepCase{2.4f, false}})
     {
-        Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+        Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kBlurNear, kBlurFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
         MotionBlur* blur = camera.AddComponent<MotionBlur>();
         const int width = int(camera.GetWidth());
         const float p00 = XMVectorGetX(camera.GetProjectionMatrix().r[0]);
-        const float viewDepth = kNear * kFar / (kFar - 0.99f * (kFar - kNear));
+        const float viewDepth = kBlurNear * kBlurFar / (kBlurFar - 0.99f * (kBlurFar - kBlurNear));
         camera.PreRender();
         camera.Translate(XMFLOAT3(step.pixels / (0.5f * width) * viewDepth / p00, 0.0f, 0.0f));
         camera.PreRender();
@@ -170,7 +170,7 @@ TEST(MotionBlur, AStillEyeNeitherCopiesNorDrawsAndAMovingOneDoesBoth)
 {
     ASSERT_TRUE(StartWorldTestApplication());
     D3DClass& device = *Application::GetD3DClass();
-    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kBlurNear, kBlurFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     MotionBlur* blur = camera.AddComponent<MotionBlur>();
     const int width = int(camera.GetWidth());
     const int row = int(camera.GetHeight()) / 2;
@@ -207,7 +207,7 @@ TEST(MotionBlur, AStillEyeNeitherCopiesNorDrawsAndAMovingOneDoesBoth)
 TEST(MotionBlur, TheCopiesFollowTheCameraSize)
 {
     ASSERT_TRUE(StartWorldTestApplication());
-    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kNear, kFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
+    Camera camera(XMFLOAT3(0.0f, 0.0f, 0.0f), 60.0f, kBlurNear, kBlurFar, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     MotionBlur* blur = camera.AddComponent<MotionBlur>();
     EXPECT_EQ(blur->GetMaterial()->GetTextures(Material::PixelStage).size(), 2u);
     EXPECT_EQ(blur->GetDepthCopy()->GetDesc().Format, DXGI_FORMAT_R32_FLOAT);

@@ -35,7 +35,7 @@ using namespace DirectX;
 
 namespace
 {
-std::unique_ptr<Camera> MakeCamera(XMFLOAT3 position, float pitch)
+std::unique_ptr<Camera> MakeReflectionCamera(XMFLOAT3 position, float pitch)
 {
     auto camera = std::make_unique<Camera>(position, 60.0f, 0.1f, 100.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
     camera->SetRotation(XMQuaternionRotationRollPitchYaw(pitch, 0.0f, 0.0f));
@@ -57,7 +57,7 @@ TEST(ReflectionObject, CountsFromZeroAndOnlyTheFirstMakesTheSharedPasses)
 {
     ASSERT_TRUE(StartWorldTestApplication());
     RenderPassManager* scheduler = Application::GetRenderPassManager();
-    auto camera = MakeCamera(XMFLOAT3(0.0f, 1.0f, -4.0f), 0.0f);
+    auto camera = MakeReflectionCamera(XMFLOAT3(0.0f, 1.0f, -4.0f), 0.0f);
     const D3D11_TEXTURE2D_DESC cameraDesc = camera->GetCurrentRenderTarget()->GetDesc();
     ASSERT_EQ(ReflectionObject::GetCounter(), 0);
     ASSERT_EQ(ReflectionObject::GetCompositePass(), nullptr);
@@ -130,7 +130,7 @@ TEST(ReflectionObject, CountsFromZeroAndOnlyTheFirstMakesTheSharedPasses)
 TEST(ReflectionObject, ASurfaceAddedTwiceIsDrawnTwice)
 {
     ASSERT_TRUE(StartWorldTestApplication());
-    auto camera = MakeCamera(XMFLOAT3(0.0f, 1.0f, -4.0f), 0.0f);
+    auto camera = MakeReflectionCamera(XMFLOAT3(0.0f, 1.0f, -4.0f), 0.0f);
     ReflectionObject reflection(camera.get());
     QuadGeometry quad;
     Reflective floorMaterial;

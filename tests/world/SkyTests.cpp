@@ -33,7 +33,7 @@ namespace
 constexpr float kSunDistance = 1150.0f;
 constexpr float kG = 0.76f;
 
-std::unique_ptr<Camera> MakeCamera()
+std::unique_ptr<Camera> MakeSkyCamera()
 {
     auto camera =
         std::make_unique<Camera>(XMFLOAT3(0.0f, 1.8f, 0.0f), 60.0f, 0.1f, 1000.0f, XMFLOAT4(0.0f, 0.0f, 0.0f, 1.0f));
@@ -41,7 +41,7 @@ std::unique_ptr<Camera> MakeCamera()
     return camera;
 }
 
-void SetClock(int hour, int minute, float seconds)
+void SetSkyClock(int hour, int minute, float seconds)
 {
     MyTime* time = MyTime::Instance();
     time->timeFactor = 0.0f;
@@ -60,7 +60,7 @@ void SetWorld(float latitude, int timeOfYear)
 // The sky's objects, taken off the renderable lists again when the test ends.
 struct SkyObjects
 {
-    std::unique_ptr<Camera> camera = MakeCamera();
+    std::unique_ptr<Camera> camera = MakeSkyCamera();
     std::unique_ptr<Firmament> sky;
     std::unique_ptr<Moon> moon;
 
@@ -126,7 +126,7 @@ TEST(Sun, DirectionFollowsTheClockAndIsReadBackFromTheSunLightBuffer)
     };
     for (const Row& row : table)
     {
-        SetClock(row.hour, row.minute, 0.0f);
+        SetSkyClock(row.hour, row.minute, 0.0f);
         objects.sky->Update();
         objects.sky->PreRender();
         const SunLightConstants buffer = ReadSunBuffer();
@@ -151,7 +151,7 @@ TEST(Sun, DirectionFollowsTheClockAndIsReadBackFromTheSunLightBuffer)
     }
 
     // At noon the light is the day colour at full intensity; at midnight it is the night ambient.
-    SetClock(12, 12, 0.0f);
+    SetSkyClock(12, 12, 0.0f);
     objects.Frames();
     objects.sky->PreRender();
     SunLightConstants noon = ReadSunBuffer();
@@ -159,7 +159,7 @@ TEST(Sun, DirectionFollowsTheClockAndIsReadBackFromTheSunLightBuffer)
     EXPECT_NEAR(noon.SunLightColour.z, 1.0f, 1e-5f);
     EXPECT_EQ(sun->GetColor().w, 1.0f);
     EXPECT_NEAR(noon.SunAmbientColour.y, 0.15f, 1e-5f);
-    SetClock(0, 12, 0.0f);
+    SetSkyClock(0, 12, 0.0f);
     objects.Frames();
     objects.sky->PreRender();
     SunLightConstants midnight = ReadSunBuffer();
@@ -200,7 +200,7 @@ TEST(Sun, IntensityFadesAQuarterPerUpdateAtDuskAndReturnsAboveTheFadeHeight)
     SkyObjects objects(0.0f);
     Sun* sun = objects.sky->GetSun();
     // 06:20: the sun stands 2 degrees high (height 0.035, below the fade height 0.175).
-    SetClock(6, 20, 0.0f);
+    SetSkyClock(6, 20, 0.0f);
     const float expected[] = {0.75f,      0.5625f,    0.421875f,  0.31640625f, 0.2373047f, 0.1779785f,
                               0.1334839f, 0.1001129f, 0.0750847f, 0.0f,        0.0f};
     for (float value : expected)
@@ -213,7 +213,7 @@ TEST(Sun, IntensityFadesAQuarterPerUpdateAtDuskAndReturnsAboveTheFadeHeight)
     EXPECT_NEAR(sun->GetColor().y, 0.6470588f + height * (1.0f - 0.6470588f), 1e-5f);
     EXPECT_NEAR(sun->GetColor().z, height, 1e-5f);
     // 09:12: height 0.707, full intensity at once.
-    SetClock(9, 12, 0.0f);
+    SetSkyClock(9, 12, 0.0f);
     sun->Update();
     EXPECT_EQ(sun->GetColor().w, 1.0f);
 }
@@ -241,7 +241,7 @@ TEST(Firmament, MoonAndStarColoursFollowTheNightFactorAtNoonAndMidnight)
     SetWorld(0.0f, 2);
     SkyObjects objects(0.0f);
 
-    SetClock(12, 12, 0.0f);
+    SetSkyClock(12, 12, 0.0f);
     objects.Frames();
     EXPECT_EQ(objects.sky->GetNightFactor(), 0.0f);
     EXPECT_EQ(objects.moon->GetNightFactor(), 0.0f);
@@ -251,7 +251,7 @@ TEST(Firmament, MoonAndStarColoursFollowTheNightFactorAtNoonAndMidnight)
     EXPECT_EQ(moon.z, 0.0f);
     EXPECT_EQ(moon.w, 1.0f);
 
-    SetClock(0, 12, 0.0f);
+    SetSkyClock(0, 12, 0.0f);
     objects.Frames();
     // The sun straight below: (0.2 + 1) / 0.2 = 6.
     EXPECT_NEAR(objects.sky->GetNightFactor(), 6.0f, 1e-5f);
@@ -264,7 +264,7 @@ TEST(Firmament, MoonAndStarColoursFollowTheNightFactorAtNoonAndMidnight)
     EXPECT_NEAR(XMVectorGetY(objects.moon->GetWorldMatrix().r[3]), 1000.0f, 1e-2f);
 
     // On the horizon the factor is 1 (the sun at 18:12 travels along -z).
-    SetClock(18, 12, 0.0f);
+    SetSkyClock(18, 12, 0.0f);
     objects.Frames();
     EXPECT_NEAR(objects.sky->GetNightFactor(), 1.0f, 1e-4f);
 }
@@ -286,7 +286,7 @@ TEST(Firmament, AWholeDayPutsNoNaNIntoAnySkyObjectsWorldMatrix)
         // Every half minute of the day, plus the exact quarter days where the sun stands on an axis.
         for (int step = 0; step <= 2 * 24 * 60; ++step)
         {
-            SetClock((step / 120) % 24, (step / 2) % 60, (step % 2) * 30.0f);
+            SetSkyClock((step / 120) % 24, (step / 2) % 60, (step % 2) * 30.0f);
             objects.Frames(1);
             objects.sky->PreRender();
             objects.moon->PreRender();
@@ -395,7 +395,7 @@ TEST(Firmament, ScatteringBuffersAreWrittenPerEyeFromTheRecordAndTheSun)
     Configuration::SetBool("ALS.CorrectScatteringAtDepthBreaks", true);
     {
         SkyObjects objects(0.0f);
-        SetClock(12, 12, 0.0f);
+        SetSkyClock(12, 12, 0.0f);
         objects.Frames();
         objects.sky->PreRender();
         objects.sky->PostRender();

@@ -18,14 +18,14 @@ constexpr int kMeasuredPasses = 100;
 constexpr int kMeasuredDraws = 4000;
 
 // A triangle that covers the viewport, from the vertex index alone.
-const char kVertexShader[] = R"(
+const char kPlainVertexShader[] = R"(
 float4 main(uint id : SV_VertexID) : SV_Position
 {
     float2 uv = float2((id << 1) & 2, id & 2);
     return float4(uv * float2(2, -2) + float2(-1, 1), 0, 1);
 })";
 
-const char kPixelShader[] = R"(
+const char kPlainPixelShader[] = R"(
 Texture2D source : register(t0);
 SamplerState linearClamp : register(s0);
 cbuffer Tint : register(b0) { float4 tint; float4 inverseSize; };
@@ -63,8 +63,8 @@ ComPtr<ID3D11Texture2D> MakeTexture(ID3D11Device* device, int width, int height,
 PlainPassCosts MeasurePlainPassCosts(ID3D11Device* device, ID3D11DeviceContext* context, int width, int height)
 {
     PlainPassCosts costs;
-    ComPtr<ID3DBlob> vertexCode = CompileBenchShader(kVertexShader, "vs_5_0", "plain.hlsl");
-    ComPtr<ID3DBlob> pixelCode = CompileBenchShader(kPixelShader, "ps_5_0", "plain.hlsl");
+    ComPtr<ID3DBlob> vertexCode = CompileBenchShader(kPlainVertexShader, "vs_5_0", "plain.hlsl");
+    ComPtr<ID3DBlob> pixelCode = CompileBenchShader(kPlainPixelShader, "ps_5_0", "plain.hlsl");
     if (!vertexCode || !pixelCode)
         return costs;
 

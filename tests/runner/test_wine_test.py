@@ -1,0 +1,94 @@
+"""The test runner's own tests: each case's verdict, as scripts/wine-test reports it, must be the
+one the case earned, whatever another thread of the process under test writes into its output and
+wherever the process ends.
+
+Runs tests/runner/probe/RunnerProbe.cpp (its path in RUNNER_PROBE) under Wine, as the runner runs
+every test executable; scripts/test has Wine's server running for it.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "wine-test")
+PROBE = os.environ.get("RUNNER_PROBE", "")
+
+
+def runner(*arguments, cwd=None):
+    """Exit code and output of one call of the runner."""
+    done = subprocess.run([sys.executable, RUNNER] + list(arguments), stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd, timeout=300)
+    return done.returncode, done.stdout.decode("utf-8", errors="replace")
+
+
+class RunnerCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not os.path.isfile(PROBE):
+            raise AssertionError("RUNNER_PROBE does not name the probe executable: %r" % PROBE)
+        cls.folder = tempfile.TemporaryDirectory(prefix="runner-test-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def run_group(self, suite):
+        """Runs the table's cases in one process, as CTest's setup entry does; the results file."""
+        results = os.path.join(self.folder.name, suite.replace("/", "_") + ".txt")
+        code, output = runner("group", "--results", results, PROBE, "--gtest_filter=" + suite + ".*")
+        self.assertEqual(code, 0, "the group's process did not start:\n" + output)
+        return results
+
+    def assert_reports(self, results, expected):
+        """Each case's report: its exit code (0 passed or skipped, 1 failed) and what it says."""
+        for case, (code, words) in expected.items():
+            with self.subTest(case=case):
+                reported, output = runner("report", "--results", results, "--case", case)
+                self.assertEqual(reported, code, output)
+                self.assertIn(words, output)
+
+
+class GroupVerdicts(RunnerCase):
+    def test_cases_written_into_by_another_thread_report_their_own_verdicts(self):
+        results = self.run_group("Verdicts/Chatter")
+        # The probe did write into the markers: none of these begins a line.
+        with open(results, encoding="utf-8", errors="replace") as stream:
+            lines = stream.read().splitlines()
+        self.assertFalse([line for line in lines if line.startswith(("[ RUN      ] Verdicts/", "[       OK ] Verdicts/"))])
+        self.assert_reports(results, {
+            "Verdicts/Chatter.EndsAsItsParameterSays/Passes0": (0, "verdict: passed"),
+            "Verdicts/Chatter.EndsAsItsParameterSays/Fails1": (1, "this case fails on purpose"),
+            "Verdicts/Chatter.EndsAsItsParameterSays/Skips2": (0, "verdict: skipped"),
+            "Verdicts/Chatter.EndsAsItsParameterSays/Passes3": (0, "verdict: passed"),
+        })
+
+    def test_a_process_that_ends_inside_a_case_reports_it_unfinished_and_the_later_cases_not_run(self):
+        results = self.run_group("Process/Dying")
+        self.assert_reports(results, {
+            "Process/Dying.EndsAsItsParameterSays/Passes0": (0, "passed"),
+            "Process/Dying.EndsAsItsParameterSays/EndsTheProcess1": (1, "never finished"),
+            "Process/Dying.EndsAsItsParameterSays/Passes2": (1, "did not run"),
+        })
+
+    def test_a_case_whose_group_never_ran_fails(self):
+        code, output = runner("report", "--results", os.path.join(self.folder.name, "absent.txt"),
+                              "--case", "Verdicts/Chatter.EndsAsItsParameterSays/Passes0")
+        self.assertEqual(code, 1, output)
+
+
+class SingleVerdicts(RunnerCase):
+    """One test a process, as CTest runs the tests outside tables."""
+
+    def test_each_test_reports_its_own_verdict(self):
+        for case, code, words in [("Single.Passes", 0, "verdict: passed"),
+                                  ("Single.Fails", 1, "this case fails on purpose"),
+                                  ("Single.Skips", 0, "verdict: skipped")]:
+            with self.subTest(case=case):
+                reported, output = runner("run", PROBE, "--gtest_filter=" + case, cwd=self.folder.name)
+                self.assertEqual(reported, code, output)
+                self.assertIn(words, output)
+
+
+if __name__ == "__main__":
+    unittest.main()
