@@ -76,7 +76,7 @@ Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
 {
     state = kStateNameEntry;
-    hudLayer = GetCamera()->AddComponent<GUILayer>(1.0f, 1.0f);
+    hudLayer = GetCamera()->AddComponent<GUILayer>();
     player = nullptr;
     minimap = new Minimap();
     const XMFLOAT4 background = Configuration::GetFloat4("Camera.BackgroundColor", XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f));
