@@ -20,7 +20,8 @@ constexpr float kMarkerSize = 30.0f;     // pixels
 
 GUISkill::GUISkill(GUILayer* layer, const XMFLOAT2& position, const XMFLOAT2& size, const std::wstring& hotkey,
                    const std::wstring& textureName, const float* timer, float cooldown, int32_t relative)
-    : layer(layer), timer(timer), cooldown(cooldown), iconHeight(size.y), iconY(position.y), relative(relative)
+    : layer(layer), timer(timer), cooldown(cooldown), iconHeight(size.y), iconY(position.y), relative(relative),
+      iconX(position.x)
 {
     if (!layer)
         return;
@@ -39,18 +40,29 @@ GUISkill::GUISkill(GUILayer* layer, const XMFLOAT2& position, const XMFLOAT2& si
     overlay->size = XMFLOAT2(size.x, 0.0f);
     overlay->placement = placement;
 
-    const XMFLOAT2 layerSize = layer->GetSize();
     caption = layer->AddElement<GUILabel>();
     caption->textFormat = format;
     caption->color = XMFLOAT4(1.0f, 1.0f, 1.0f, 1.0f);
     caption->text = hotkey;
     caption->size.x = size.x - kCaptionInset;
     caption->placement = GUIElement::kPixels;
-    if (relative)
-        caption->position = XMFLOAT2(layerSize.x * position.x, (1.0f - position.y) * layerSize.y + size.y * 0.5f);
-    else
-        caption->position = XMFLOAT2(position.x, layerSize.y - position.y + size.y * 0.5f);
+    Place();
     caption->Show();
+}
+
+void GUISkill::Place()
+{
+    const XMFLOAT2 layerSize = layer->GetSize();
+    if (caption)
+    {
+        if (relative)
+            caption->position = XMFLOAT2(layerSize.x * iconX, (1.0f - iconY) * layerSize.y + iconHeight * 0.5f);
+        else
+            caption->position = XMFLOAT2(iconX, layerSize.y - iconY + iconHeight * 0.5f);
+    }
+    if (centerMarker)
+        centerMarker->position = XMFLOAT2(layerSize.x > 0.0f ? markerOffset.x / layerSize.x + 0.5f : 0.5f,
+                                          layerSize.y > 0.0f ? markerOffset.y / layerSize.y + 0.5f : 0.5f);
 }
 
 float GUISkill::RemainingShare(float timerValue, float cooldownValue)
@@ -63,6 +75,8 @@ float GUISkill::RemainingShare(float timerValue, float cooldownValue)
 
 void GUISkill::Update()
 {
+    if (layer)
+        Place();
     if (!timer)
         return;
     const float r = RemainingShare(*timer, cooldown);
@@ -91,11 +105,10 @@ void GUISkill::SetCenterIndicator(const XMFLOAT2& offset, const std::wstring& te
 {
     if (!layer)
         return;
-    const XMFLOAT2 layerSize = layer->GetSize();
+    markerOffset = offset;
     centerMarker = layer->AddElement<GUITexture>();
     centerMarker->placement = GUIElement::kRelative;
-    centerMarker->position = XMFLOAT2(layerSize.x > 0.0f ? offset.x / layerSize.x + 0.5f : 0.5f,
-                                      layerSize.y > 0.0f ? offset.y / layerSize.y + 0.5f : 0.5f);
+    Place();
     centerMarker->size = XMFLOAT2(kMarkerSize, kMarkerSize);
     centerMarker->SetTextureAndShow(TextureManager::Instance()->Get(textureName));
 }

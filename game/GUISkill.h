@@ -22,7 +22,7 @@ public:
     virtual ~GUISkill() = default;
 
     // Once per HUD update: the cover's height follows the remaining cooldown; the marker shows
-    // once the timer is below 0.
+    // once the timer is below 0; the caption and the marker keep their places on a resized layer.
     void Update();
     // A 30 x 30 marker at the offset in pixels from the screen centre.
     void SetCenterIndicator(const DirectX::XMFLOAT2& offset, const std::wstring& textureName);
@@ -37,6 +37,10 @@ public:
     GUILabel* GetCaption() const { return caption; }
 
 private:
+    // Puts the caption under the icon and the marker at its offset from the centre, for the
+    // layer's present size.
+    void Place();
+
     GUILayer* layer = nullptr;
     const float* timer = nullptr;
     float cooldown = 0.0f;
@@ -47,4 +51,6 @@ private:
     int32_t relative = 1;
     GUITexture* icon = nullptr;
     GUILabel* caption = nullptr;
+    float iconX = 0.0f;
+    DirectX::XMFLOAT2 markerOffset{0.0f, 0.0f};   // layout units from the centre
 };

@@ -76,7 +76,8 @@ Firmament* CreateSky(GameObjectManager* manager, Camera* camera)
 GameScene::GameScene() : BaseScene(new FirstPersonCamera(XMFLOAT3(0.0f, 0.0f, 0.0f)))
 {
     state = kStateNameEntry;
-    hudLayer = GetCamera()->AddComponent<GUILayer>(1.0f, 1.0f);
+    // The HUD is designed on a 1920 x 1080 screen and scaled to the window's.
+    hudLayer = GetCamera()->AddComponent<GUILayer>(GUILayer::Layout::Design1080);
     player = nullptr;
     minimap = new Minimap();
     const XMFLOAT4 background = Configuration::GetFloat4("Camera.BackgroundColor", XMFLOAT4(0.0f, 0.0f, 0.0f, 0.0f));

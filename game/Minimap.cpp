@@ -30,20 +30,12 @@ void Minimap::SetPlayer(GUILayer* hudLayer, Player* newPlayer)
     if (!layer || mapImage)
         return;
     const XMFLOAT2 size = layer->GetSize();
-    const float width = size.x;
-    const float height = size.y;
-    if (width <= 0.0f || height <= 0.0f)
+    if (size.x <= 0.0f || size.y <= 0.0f)
         return;
-    // Pixels from the screen's edges to the map's centre.
-    const float m = relativeSize * 0.5f * height + static_cast<float>(borderDistance);
-    mapCentreY = (height - m) / height;
-    mapCentreX = corner == kRightCorner ? (width - m) / width : m / width;
 
     TextureManager* textures = TextureManager::Instance();
     mapImage = layer->AddElement<GUITexture>();
     mapImage->placement = GUIElement::kRelative;
-    mapImage->position = XMFLOAT2(mapCentreX, mapCentreY);
-    mapImage->size = XMFLOAT2(height * relativeSize, height * relativeSize);
     mapImage->SetTextureAndShow(textures->Get(L"Map.png"));
 
     Texture* dotTexture = textures->Get(L"WhiteCircle.png");
@@ -52,11 +44,28 @@ void Minimap::SetPlayer(GUILayer* hudLayer, Player* newPlayer)
     {
         GUITexture* dot = layer->AddElement<GUITexture>();
         dot->placement = GUIElement::kRelative;
-        dot->size = XMFLOAT2(height * relativeEnemySize, height * relativeEnemySize);
         dot->SetTexture(dotTexture);
         dot->Hide();
         dots.push_back(dot);
     }
+    Place(size);
+}
+
+bool Minimap::Place(const XMFLOAT2& size)
+{
+    const float width = size.x;
+    const float height = size.y;
+    if (width <= 0.0f || height <= 0.0f)
+        return false;
+    // Pixels from the screen's edges to the map's centre.
+    const float m = relativeSize * 0.5f * height + static_cast<float>(borderDistance);
+    mapCentreY = (height - m) / height;
+    mapCentreX = corner == kRightCorner ? (width - m) / width : m / width;
+    mapImage->position = XMFLOAT2(mapCentreX, mapCentreY);
+    mapImage->size = XMFLOAT2(height * relativeSize, height * relativeSize);
+    for (GUITexture* dot : dots)
+        dot->size = XMFLOAT2(height * relativeEnemySize, height * relativeEnemySize);
+    return true;
 }
 
 void Minimap::AddEnemy(GameObject* enemy)
@@ -106,7 +115,9 @@ void Minimap::Update()
     if (!layer || dots.empty())
         return;
     const XMFLOAT2 size = layer->GetSize();
-    const float aspect = size.y > 0.0f ? size.x / size.y : 1.0f;
+    if (!Place(size))
+        return;
+    const float aspect = size.x / size.y;
     int32_t used = 0;
     for (GameObject* enemy : enemies)
     {

@@ -33,7 +33,8 @@ public:
     // Removes every occurrence of the enemy.
     void RemoveEnemy(GameObject* enemy);
     // Places a dot for each enemy in range, in list order; more than twenty in range logs
-    // "Too many enemies for the map" and the rest get none.
+    // "Too many enemies for the map" and the rest get none. The map keeps its corner on a resized
+    // layer.
     void Update();
     // Hides every dot and empties the enemy list.
     void Clear();
@@ -52,6 +53,9 @@ public:
     DirectX::XMFLOAT2 GetMapCentre() const { return {mapCentreX, mapCentreY}; }
 
 private:
+    // The map's centre and the images' sizes for the layer's size; false for an empty layer.
+    bool Place(const DirectX::XMFLOAT2& size);
+
     float relativeSize = 0.2f;
     float relativeEnemySize = 0.01f;
     int32_t borderDistance = 30;

@@ -54,6 +54,13 @@ const wchar_t* const kServerError = L"ERROR: Could not connect to highscore serv
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
+// A row of the 1080-row design as a fraction of the layer's height, as the table's rows are placed:
+// a layer taller than the design (a window narrower than 16:9) spreads every row of a screen alike.
+float DesignRow(float pixels)
+{
+    return pixels / GUILayer::kLayoutHeightPixels;
+}
+
 GUILabel* AddLabel(GUILayer* layer, const TextFormat& format, const XMFLOAT4& colour, int32_t placement,
                    const XMFLOAT2& position, const XMFLOAT2& size = XMFLOAT2(0.0f, 0.0f))
 {
@@ -99,7 +106,7 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
         Debug::LogError("PlayerInterface needs the HUD layer of a camera", LogLevel::Error);
         return;
     }
-    menuLayer = camera->AddComponent<GUILayer>();
+    menuLayer = camera->AddComponent<GUILayer>(hudLayer->GetLayout());
     dashOverlay = AddImage(hudLayer);
     whirlOverlay = AddImage(hudLayer);
     swordOverlay = AddImage(hudLayer);
@@ -125,13 +132,11 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     barThreshold = GameSettings::Number("Zorvat.WinZorvat", 100.0f);
     const int32_t orientation = Configuration::GetEnum<int32_t>("ZorvatBar.Orientation", 0);
     meterBar = new BarGUI(hudLayer, barPosition, barWidth, barHeight, borderWidth, orientation);
-    const XMFLOAT2 layerSize = hudLayer->GetSize();
-    if (orientation == 0)
-        meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x + static_cast<float>(barWidth / 2 + 50),
-                                        (1.0f - barPosition.y) * layerSize.y - static_cast<float>(barHeight));
-    else
-        meterLabel->position = XMFLOAT2(layerSize.x * barPosition.x,
-                                        layerSize.y * barPosition.y + static_cast<float>(barHeight / 2 + 10));
+    // Next to the bar: a share of the layer's size plus pixels (FitToLayer).
+    meterLabelShare = XMFLOAT2(barPosition.x, orientation == 0 ? 1.0f - barPosition.y : barPosition.y);
+    meterLabelOffset = orientation == 0
+                           ? XMFLOAT2(static_cast<float>(barWidth / 2 + 50), -static_cast<float>(barHeight))
+                           : XMFLOAT2(0.0f, static_cast<float>(barHeight / 2 + 10));
     if (player && barThreshold != 0.0f)
         meterBar->SetValue(player->GetPoints() / barThreshold);
 
@@ -142,16 +147,16 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
     timeLabel = AddLabel(hudLayer, format32, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 0.0f));
 
     title = AddLabel(menuLayer, format64, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, 0.21296297f));
-    subtitle = AddLabel(menuLayer, format32, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 300.0f));
+    subtitle = AddLabel(menuLayer, format32, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(300.0f)));
     for (size_t i = 0; i < kTableRows; ++i)
         rankLabels[i] = AddLabel(menuLayer, format32Leading, kBlack, GUIElement::kRelative,
                                  XMFLOAT2(0.2734375f, (40.0f * static_cast<float>(i) + 380.0f) / 1080.0f));
     for (size_t i = 0; i < kTableRows; ++i)
         timeLabels[i] = AddLabel(menuLayer, format32Leading, kBlack, GUIElement::kRelative,
                                  XMFLOAT2(0.625f, (40.0f * static_cast<float>(i) + 380.0f) / 1080.0f));
-    footer = AddLabel(menuLayer, format32, kBlack, GUIElement::kPixels, XMFLOAT2(0.0f, 930.0f));
+    footer = AddLabel(menuLayer, format32, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(930.0f)));
     nameLabel = AddLabel(menuLayer, format64, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, 0.32407406f));
-    message = AddLabel(menuLayer, format48, kRed, GUIElement::kPixels, XMFLOAT2(0.0f, 600.0f));
+    message = AddLabel(menuLayer, format48, kRed, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(600.0f)));
     versionLabel = AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative,
                             XMFLOAT2(0.015625f, 0.9444444f));
     versionLabel->text = L"ver. " + StringToWString(Configuration::GetString("Global.Version", "")) + L" " +
@@ -161,9 +166,9 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
         AddLabel(menuLayer, format24Leading, kBlack, GUIElement::kRelative, XMFLOAT2(0.45833334f, 0.46296296f));
     background = AddImage(menuLayer);
     background->position = XMFLOAT2(0.5f, 0.5f);
-    background->size = XMFLOAT2(layerSize.x, layerSize.y);
     background->SetTextureAndShow(TextureManager::Instance()->Get(L"GameOverBackground.png"));
 
+    FitToLayer();
     hudLayer->Hide();
     menuLayer->Show();
 
@@ -195,11 +200,20 @@ void PlayerInterface::ShowHUD()
         menuLayer->Hide();
 }
 
+void PlayerInterface::FitToLayer()
+{
+    const XMFLOAT2 layerSize = hudLayer->GetSize();
+    meterLabel->position = XMFLOAT2(layerSize.x * meterLabelShare.x + meterLabelOffset.x,
+                                    layerSize.y * meterLabelShare.y + meterLabelOffset.y);
+    background->size = layerSize;
+}
+
 void PlayerInterface::Update()
 {
     GameScene* scene = GameScene::GetCurrent();
     if (!scene || !menuLayer)
         return;
+    FitToLayer();
     switch (scene->GetState())
     {
     case GameScene::kStateNameEntry:

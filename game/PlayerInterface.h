@@ -112,6 +112,9 @@ private:
     void LogEndScreenOnce();
     void ShowMenu();
     void ShowHUD();
+    // Places what depends on the layers' size (the meter label beside the bar, the menu's
+    // background over the whole layer) for their present size, which a resize may change.
+    void FitToLayer();
 
     bool timeFrozen = false;
     ScoringSystem* scoring = nullptr;
@@ -147,4 +150,7 @@ private:
     std::array<GUILabel*, kTableRows> timeLabels{};
     float barThreshold = 100.0f;
     std::vector<GUISkill*> skillIcons;
+    // The meter label's position: this share of the layer's size plus this offset in layout units.
+    DirectX::XMFLOAT2 meterLabelShare{0.0f, 0.0f};
+    DirectX::XMFLOAT2 meterLabelOffset{0.0f, 0.0f};
 };

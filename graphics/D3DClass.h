@@ -150,7 +150,7 @@ public:
     {
         m_text.RecreateLayerRenderTarget(layerId, layerTexture);
     }
-    void BeginLayerDraw(uint64_t layerId) { m_text.BeginLayerDraw(layerId); }
+    void BeginLayerDraw(uint64_t layerId, float scale = 1.0f) { m_text.BeginLayerDraw(layerId, scale); }
     HRESULT EndLayerDraw(uint64_t layerId) { return m_text.EndLayerDraw(layerId); }
     ID2D1SolidColorBrush* GetSolidBrush(uint64_t layerId, const D2D1_COLOR_F& colour)
     {

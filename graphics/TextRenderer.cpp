@@ -147,13 +147,13 @@ ID2D1RenderTarget* TextRenderer::GetLayerRenderTarget(uint64_t layerId) const
     return it == m_layerTargets.end() ? nullptr : it->second;
 }
 
-void TextRenderer::BeginLayerDraw(uint64_t layerId)
+void TextRenderer::BeginLayerDraw(uint64_t layerId, float scale)
 {
     ID2D1RenderTarget* target = GetLayerRenderTarget(layerId);
     if (!target)
         return;
     target->BeginDraw();
-    target->SetTransform(D2D1::Matrix3x2F::Identity());
+    target->SetTransform(D2D1::Matrix3x2F::Scale(scale, scale));
 }
 
 HRESULT TextRenderer::EndLayerDraw(uint64_t layerId)
@@ -286,7 +286,7 @@ void TextRenderer::AddFontFiles(const std::vector<std::wstring>& paths)
 D2D1_RECT_F TextRenderer::LayoutRect(D2D1_SIZE_F target, const TextPlacement& p, int textAlignment)
 {
     const bool centred = p.width > 0.0f && textAlignment == kAlignmentCentre;
-    // Mode 1 places by fractions of the target; width and height stay in pixels.
+    // Mode 1 places by fractions of the target; width and height stay in layout units.
     const float x = p.mode == 1 ? target.width * p.x : p.x;
     const float y = p.mode == 1 ? target.height * p.y : p.y;
     D2D1_RECT_F rect;
@@ -307,7 +307,14 @@ void TextRenderer::DrawText(uint64_t layerId, const std::wstring& text, const D2
     ID2D1SolidColorBrush* brush = GetSolidBrush(layerId, colour);
     if (!brush)
         return;
-    const D2D1_RECT_F rect = LayoutRect(target->GetSize(), placement, format.textAlignment);
+    // The layer's scale is the transform its drawing began with: the target's size in layout units
+    // is its pixel size divided by it.
+    D2D1_MATRIX_3X2_F transform;
+    target->GetTransform(&transform);
+    D2D1_SIZE_F size = target->GetSize();
+    if (transform._11 > 0.0f && transform._22 > 0.0f)
+        size = D2D1::SizeF(size.width / transform._11, size.height / transform._22);
+    const D2D1_RECT_F rect = LayoutRect(size, placement, format.textAlignment);
     target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), textFormat, rect, brush,
                      D2D1_DRAW_TEXT_OPTIONS_NONE, DWRITE_MEASURING_MODE_NATURAL);
 }

@@ -16,8 +16,9 @@ class Texture;
 class TextFormat;
 
 // Where a GUI element sits: mode 1 gives x and y as fractions of the target's
-// size, any other mode pixels; width and height are pixels, 0 or less reaching
-// to the target's edge.
+// size, any other mode layout units; width and height are layout units, 0 or
+// less reaching to the target's edge. A layout unit is a target pixel times the
+// scale the layer's drawing began with (BeginLayerDraw).
 struct TextPlacement
 {
     int mode = 0;
@@ -49,7 +50,9 @@ public:
     void CreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture);
     // Drops the layer's target and the brushes made on it, then makes it again.
     void RecreateLayerRenderTarget(uint64_t layerId, const Texture& layerTexture);
-    void BeginLayerDraw(uint64_t layerId);
+    // Starts the layer's drawing with everything scaled by `scale` (target pixels per layout unit):
+    // positions, widths and type sizes alike.
+    void BeginLayerDraw(uint64_t layerId, float scale = 1.0f);
     // Result of EndDraw; S_OK for a layer without target.
     HRESULT EndLayerDraw(uint64_t layerId);
 
@@ -72,7 +75,7 @@ public:
     void DrawText(uint64_t layerId, const std::string& text, const D2D1_COLOR_F& colour, const TextFormat& format,
                   const TextPlacement& placement);
 
-    // Layout rectangle of a label on a target of the given size.
+    // Layout rectangle of a label on a target of the given size, both in layout units.
     static D2D1_RECT_F LayoutRect(D2D1_SIZE_F targetSize, const TextPlacement& placement, int textAlignment);
 
     ID2D1Factory* GetD2DFactory() const { return m_d2dFactory; }

@@ -109,7 +109,8 @@ void GUICompositor::Render(Camera* camera)
         const uint64_t id = layer->GetId();
         // Made on demand: nothing when the layer has its target already.
         device->CreateLayerRenderTarget(id, *texture);
-        device->BeginLayerDraw(id);
+        // Text in the layer's layout units: scaled like its quads.
+        device->BeginLayerDraw(id, layer->GetScale());
         layer->DrawElements(*device);
         const HRESULT drawn = device->EndLayerDraw(id);
         if (FAILED(drawn))

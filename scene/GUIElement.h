@@ -3,10 +3,11 @@
 // curve. Elements are made only by GUILayer::AddElement, start hidden and are shown by the game;
 // like every renderable they live until destroyed, and a deleted element leaves its layer.
 //
-// Placement mode 0 gives position in pixels, mode 1 as fractions of the target's size. An image's
-// position is the centre of its quad, measured from the target's bottom-left corner; a label's
-// position is the top-left corner of its text box (Direct2D's top-down pixels). Width and height
-// are pixels.
+// Placement mode 0 gives position in the layer's layout units (pixels, maybe of a scaled design:
+// GUILayer::Layout), mode 1 as fractions of the target's size. An image's position is the centre of
+// its quad, measured from the target's bottom-left corner; a label's position is the top-left
+// corner of its text box (Direct2D's top-down direction). Width and height, and a label's type
+// size, are layout units.
 
 #include "scene/Renderable.h"
 #include "scene/UniqueId.h"

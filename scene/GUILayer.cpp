@@ -34,8 +34,7 @@ ID3D11Buffer** ElementBuffer(D3DClass* device)
 }
 }   // namespace
 
-GUILayer::GUILayer(Camera* camera, float initialScale, float second)
-    : CameraComponent(camera), scale(initialScale), secondValue(second)
+GUILayer::GUILayer(Camera* camera, Layout layout) : CameraComponent(camera), layout(layout)
 {
     D3DClass* device = Application::GetD3DClass();
     Texture* eyeTarget = camera ? camera->GetCurrentRenderTarget() : nullptr;
@@ -48,6 +47,7 @@ GUILayer::GUILayer(Camera* camera, float initialScale, float second)
 
     // Same size, format and bind flags as the eye target; two layers of one camera share it.
     texture = Texture::Create(eyeTarget->GetDesc(), eyeTarget->name + L"_textCopy");
+    UpdateScale();
 
     if (RenderPassManager* scheduler = Application::GetRenderPassManager())
         pass = scheduler->CreateRenderPass(
@@ -85,11 +85,14 @@ void GUILayer::Adopt(GUIElement* element)
     element->layer = this;
     elements.push_back(element);
     element->SetVisible(false);
-    // The camera and the scale as they are now: an element keeps the scale of the layer it joined.
-    const Camera* camera = GetOwner();
-    const float elementScale = scale;
-    element->SetShaderConstantsOverride([camera, element, elementScale](Transformation&, const Material*)
-                                        { UploadElementConstants(camera, element, elementScale); });
+    // The layer's scale when the quad is drawn, so that elements follow a resize; an element that
+    // outlived its layer is in no pass and draws no quad.
+    element->SetShaderConstantsOverride(
+        [element](Transformation&, const Material*)
+        {
+            if (const GUILayer* owner = element->GetLayer())
+                UploadElementConstants(owner->GetOwner(), element, owner->GetScale());
+        });
     if (pass)
         pass->AddRenderable(element);
 }
@@ -99,12 +102,31 @@ void GUILayer::RemoveElement(GUIElement* element)
     elements.erase(std::remove(elements.begin(), elements.end(), element), elements.end());
 }
 
-DirectX::XMFLOAT2 GUILayer::GetSize() const
+void GUILayer::UpdateScale()
 {
+    scale = 1.0f;
+    layoutSize = DirectX::XMFLOAT2(0.0f, 0.0f);
     if (!texture)
-        return DirectX::XMFLOAT2(0.0f, 0.0f);
-    return DirectX::XMFLOAT2(static_cast<float>(texture->description.Width),
-                             static_cast<float>(texture->description.Height));
+        return;
+    const float width = static_cast<float>(texture->description.Width);
+    const float height = static_cast<float>(texture->description.Height);
+    layoutSize = DirectX::XMFLOAT2(width, height);
+    if (layout != Layout::Design1080 || width <= 0.0f || height <= 0.0f)
+        return;
+    // The tighter direction decides and keeps the design's extent exactly; the other one gets the
+    // room the texture has beyond the design's shape (none at 16:9, where both ratios are equal).
+    const float widthScale = width / kLayoutWidthPixels;
+    const float heightScale = height / kLayoutHeightPixels;
+    if (widthScale < heightScale)
+    {
+        scale = widthScale;
+        layoutSize = DirectX::XMFLOAT2(kLayoutWidthPixels, kLayoutHeightPixels * (heightScale / widthScale));
+    }
+    else
+    {
+        scale = heightScale;
+        layoutSize = DirectX::XMFLOAT2(kLayoutWidthPixels * (widthScale / heightScale), kLayoutHeightPixels);
+    }
 }
 
 void GUILayer::Draw(D3DClass& device)
@@ -173,15 +195,13 @@ void GUILayer::OnResize()
     D3DClass* device = Application::GetD3DClass();
     if (!camera || !texture || !device)
         return;
-    const float oldWidth = static_cast<float>(texture->description.Width);
-    const float oldHeight = static_cast<float>(texture->description.Height);
     const UINT width = static_cast<UINT>(camera->GetWidth());
     const UINT height = static_cast<UINT>(camera->GetHeight());
-    scale = std::max(camera->GetWidth() / oldWidth, camera->GetHeight() / oldHeight);
     // A texture shared with an earlier layer of the camera may have followed already; making it
     // again would leave that layer's Direct2D target on the old resource.
     if (texture->description.Width != width || texture->description.Height != height)
         texture->Resize(width, height);
+    UpdateScale();
     if (pass)
         pass->SetRenderTargets({texture}, {texture->GetViewport()});
     device->RecreateLayerRenderTarget(GetId(), *texture);
@@ -193,8 +213,10 @@ GUIElementConstants GUILayer::BuildElementConstants(const Camera* camera, const 
     const float width = camera ? camera->GetWidth() : 1.0f;
     const float height = camera ? camera->GetHeight() : 1.0f;
     constants.TargetSize = DirectX::XMFLOAT2(width, height);
+    // Layout units times the scale are the camera target's pixels.
     if (element->placement == GUIElement::kPixels)
-        constants.ElementPosition = DirectX::XMFLOAT2(element->position.x / width, element->position.y / height);
+        constants.ElementPosition =
+            DirectX::XMFLOAT2(element->position.x * scale / width, element->position.y * scale / height);
     else
         constants.ElementPosition = element->position;
     constants.ElementSize = DirectX::XMFLOAT2(element->size.x * scale, element->size.y * scale);

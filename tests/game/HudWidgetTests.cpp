@@ -7,6 +7,7 @@
 #include "game/GameScene.h"
 #include "game/HitIndicator.h"
 #include "game/Player.h"
+#include "scene/Camera.h"
 #include "scene/GUILayer.h"
 #include "scene/GUITexture.h"
 
@@ -84,10 +85,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BarFill,
 
 TEST_F(HudWidgetTest, HalfBarOnA1600PixelLayerSitsAtTheWorkedPosition)
 {
-    // The layer is as wide as the test window (1600 x 900 in the test configuration).
-    ASSERT_EQ(size.x, 1600.0f);
-    BarGUI bar(layer, XMFLOAT2(0.5f, 0.05f), 400, 30, 5, 0);
-    EXPECT_EQ(bar.SetValue(0.5f), 0.4375f);
+    // A layer in the test window's pixels (1600 x 900 in the test configuration) on the scene's
+    // camera, beside the HUD layer (whose layout units are the 1920 x 1080 design's).
+    Camera* camera = scene->GetCamera();
+    GUILayer* pixels = camera->AddComponent<GUILayer>();
+    ASSERT_EQ(pixels->GetSize().x, 1600.0f);
+    {
+        BarGUI bar(pixels, XMFLOAT2(0.5f, 0.05f), 400, 30, 5, 0);
+        EXPECT_EQ(bar.SetValue(0.5f), 0.4375f);
+    }
+    camera->RemoveComponent(pixels);
 }
 
 struct SkillCase

@@ -134,18 +134,19 @@ protected:
 
 TEST_F(MinimapTest, MapSitsInTheConfiguredCorner)
 {
+    // The 1600 x 900 window holds the HUD's 1920 x 1080 design.
     const XMFLOAT2 size = scene->GetHUDLayer()->GetSize();
-    ASSERT_EQ(size.x, 1600.0f);
-    ASSERT_EQ(size.y, 900.0f);
-    // "Map.Position" 1 in the shipped settings: m = 0.2 x 0.5 x 900 + 30 = 120 pixels from the
-    // right and bottom edges: (1600 - 120) / 1600 and (900 - 120) / 900.
-    EXPECT_FLOAT_EQ(minimap->GetMapCentre().x, 0.925f);
-    EXPECT_FLOAT_EQ(minimap->GetMapCentre().y, 0.8666667f);
+    ASSERT_EQ(size.x, 1920.0f);
+    ASSERT_EQ(size.y, 1080.0f);
+    // "Map.Position" 1 in the shipped settings: m = 0.2 x 0.5 x 1080 + 30 = 138 layout units from
+    // the right and bottom edges: (1920 - 138) / 1920 and (1080 - 138) / 1080.
+    EXPECT_FLOAT_EQ(minimap->GetMapCentre().x, 0.928125f);
+    EXPECT_FLOAT_EQ(minimap->GetMapCentre().y, 0.8722222f);
     ASSERT_NE(minimap->GetMapImage(), nullptr);
     EXPECT_TRUE(minimap->GetMapImage()->IsVisible());
-    EXPECT_FLOAT_EQ(minimap->GetMapImage()->size.x, 180.0f);
+    EXPECT_FLOAT_EQ(minimap->GetMapImage()->size.x, 216.0f);
     // Dots: 0.01 of the height.
-    EXPECT_FLOAT_EQ(minimap->GetDots()[0]->size.x, 9.0f);
+    EXPECT_FLOAT_EQ(minimap->GetDots()[0]->size.x, 10.8f);
 }
 
 TEST_F(MinimapTest, DotSitsAtTheProjectedOffsetInTheEnemysColour)
@@ -160,9 +161,9 @@ TEST_F(MinimapTest, DotSitsAtTheProjectedOffsetInTheEnemysColour)
     ASSERT_EQ(minimap->GetDotsUsed(), 1);
     GUITexture* dot = minimap->GetDots()[0];
     EXPECT_TRUE(dot->IsVisible());
-    // Offset (0.05, 0) of the height; across it is divided by 1600 / 900: 0.028125 + 0.925.
-    EXPECT_NEAR(dot->position.x, 0.953125f, 1e-6f);
-    EXPECT_NEAR(dot->position.y, 0.8666667f, 1e-6f);
+    // Offset (0.05, 0) of the height; across it is divided by 1920 / 1080: 0.028125 + 0.928125.
+    EXPECT_NEAR(dot->position.x, 0.95625f, 1e-6f);
+    EXPECT_NEAR(dot->position.y, 0.8722222f, 1e-6f);
     // A game object without a material reads white.
     EXPECT_EQ(dot->color.x, 1.0f);
     EXPECT_EQ(dot->color.w, 1.0f);

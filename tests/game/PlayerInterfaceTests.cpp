@@ -163,29 +163,30 @@ TEST_F(PlayerInterfaceTest, CountdownAndRoundHud)
     EXPECT_EQ(hud->GetMeterBar()->GetFill()->size.x, 18.0f);
     EXPECT_EQ(hud->GetCountdownLabel()->text, L"");
     EXPECT_TRUE(hud->GetCrosshair()->IsVisible());
-    // Horizontal bar at (0.5, 0.05), 400 x 30 on the 1600 x 900 layer: label at
-    // x = 1600 * 0.5 + 200 + 50, y = (1 - 0.05) * 900 - 30.
-    EXPECT_FLOAT_EQ(hud->GetMeterLabel()->position.x, 1050.0f);
-    EXPECT_FLOAT_EQ(hud->GetMeterLabel()->position.y, 825.0f);
+    // Horizontal bar at (0.5, 0.05), 400 x 30 on the HUD layer, 1920 x 1080 layout units in the
+    // 1600 x 900 window: label at x = 1920 * 0.5 + 200 + 50, y = (1 - 0.05) * 1080 - 30.
+    EXPECT_FLOAT_EQ(hud->GetMeterLabel()->position.x, 1210.0f);
+    EXPECT_FLOAT_EQ(hud->GetMeterLabel()->position.y, 996.0f);
 }
 
 TEST_F(PlayerInterfaceTest, SkillIconFromItsSettings)
 {
+    // The 1600 x 900 window holds the HUD's 1920 x 1080 design.
     const XMFLOAT2 layer = hud->GetHUDLayer()->GetSize();
-    ASSERT_EQ(layer.x, 1600.0f);
-    ASSERT_EQ(layer.y, 900.0f);
+    ASSERT_EQ(layer.x, 1920.0f);
+    ASSERT_EQ(layer.y, 1080.0f);
     // The icon stays on the HUD for the rest of the process and keeps reading the timer.
     static float timer;
     timer = 2.0f;
     hud->AddSkillIcon(L"Whirl", &timer, 4.0f);
     GUISkill* icon = hud->GetSkillIcons().back();
     // "GUI.Whirl": position (0.36, 0.1) relative, 80 x 80, caption "E", ready marker 60 pixels
-    // from the centre at 90 degrees: offset (60, 0) -> (60 / 1600 + 0.5, 0.5).
+    // from the centre at 90 degrees: offset (60, 0) -> (60 / 1920 + 0.5, 0.5).
     EXPECT_FLOAT_EQ(icon->GetIcon()->position.x, 0.36f);
     EXPECT_FLOAT_EQ(icon->GetIcon()->size.x, 80.0f);
     EXPECT_EQ(icon->GetCaption()->text, L"E");
     ASSERT_NE(icon->GetCenterMarker(), nullptr);
-    EXPECT_FLOAT_EQ(icon->GetCenterMarker()->position.x, 0.5375f);
+    EXPECT_FLOAT_EQ(icon->GetCenterMarker()->position.x, 0.53125f);
     EXPECT_NEAR(icon->GetCenterMarker()->position.y, 0.5f, 1e-6f);
 
     // Half the cooldown left: half the cover, once the HUD updates.

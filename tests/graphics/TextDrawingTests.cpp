@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,78 @@ TEST_F(TextDrawing, ShanghaiTextLightsPixelsOfItsColourInsideTheLabel)
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(wrongColour, 0);
+}
+
+namespace
+{
+// Box of the texels that are not zero, right and bottom exclusive.
+struct TexelBox
+{
+    int left = 256, top = 64, right = 0, bottom = 0;
+};
+
+TexelBox InkBox(const std::vector<uint32_t>& texels, int width)
+{
+    TexelBox box;
+    for (size_t i = 0; i < texels.size(); ++i)
+    {
+        if (texels[i] == 0)
+            continue;
+        const int x = static_cast<int>(i) % width;
+        const int y = static_cast<int>(i) / width;
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+    }
+    return box;
+}
+}   // namespace
+
+// A drawing begun with a scale takes positions, box sizes and type sizes in layout units (target
+// pixels divided by the scale); fractions of the target stay fractions of it. Each case describes
+// the same label as 32-pixel type in the box (20, 10) to (220, 54), so each draws the same ink.
+TEST_F(TextDrawing, AScaledDrawingTakesLayoutUnits)
+{
+    struct Case
+    {
+        float scale;
+        TextPlacement label;
+        float typeSize;
+    };
+    const Case cases[] = {
+        {1.0f, {0, 20.0f, 10.0f, 200.0f, 44.0f}, 32.0f},
+        {2.0f, {0, 10.0f, 5.0f, 100.0f, 22.0f}, 16.0f},
+        {0.5f, {0, 40.0f, 20.0f, 400.0f, 88.0f}, 64.0f},
+        {2.0f, {1, 20.0f / 256.0f, 10.0f / 64.0f, 100.0f, 22.0f}, 16.0f},
+    };
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    TexelBox unscaled;
+    for (const Case& c : cases)
+    {
+        TextFormat format(L"Shanghai", FontPath(), c.typeSize, 0);
+        device.ClearRenderTarget(layer, clear);
+        device.BeginLayerDraw(kLayer, c.scale);
+        device.DrawText(kLayer, std::wstring(L"Zorvat 42"), D2D1_COLOR_F{1.0f, 0.0f, 0.0f, 1.0f}, format, c.label);
+        ASSERT_EQ(device.EndLayerDraw(kLayer), S_OK);
+
+        const TexelBox box = InkBox(ReadTexels(device, *layer.resource), 256);
+        if (c.scale == 1.0f)
+            unscaled = box;
+        // The ink stays inside the label's box.
+        EXPECT_GE(box.left, 20) << "scale " << c.scale;
+        EXPECT_GE(box.top, 10) << "scale " << c.scale;
+        EXPECT_LE(box.right, 220) << "scale " << c.scale;
+        EXPECT_LE(box.bottom, 54) << "scale " << c.scale;
+        // Outlines scaled by the transform cover the same pixels, give or take the smoothed edge.
+        EXPECT_NEAR(box.left, unscaled.left, 1) << "scale " << c.scale;
+        EXPECT_NEAR(box.top, unscaled.top, 1) << "scale " << c.scale;
+        EXPECT_NEAR(box.right, unscaled.right, 1) << "scale " << c.scale;
+        EXPECT_NEAR(box.bottom, unscaled.bottom, 1) << "scale " << c.scale;
+    }
+    // 32-pixel type: well over half of that tall, and several glyphs wide.
+    EXPECT_GT(unscaled.bottom - unscaled.top, 16);
+    EXPECT_GT(unscaled.right - unscaled.left, 100);
 }
 
 TEST_F(TextDrawing, NarrowTextIsDrawnLikeWideText)

@@ -196,6 +196,89 @@ TEST_F(GUICompositing, ImageColourAndAlphaTintTheTexture)
     EXPECT_EQ(faded.exactInside, 64);
 }
 
+// A layer of the 1080 design made on the 128 x 64 camera: one layout unit is 64 / 1080 of a pixel
+// (the height is the tighter direction; the layer is 2160 x 1080 units). Quads, their pixel
+// positions and labels with their boxes and type all land where the same things given in the
+// camera's pixels land on a layer in texture pixels.
+TEST_F(GUICompositing, ADesignLayerScalesQuadsAndTextToItsTexture)
+{
+    constexpr float kUnitsPerPixel = 1080.0f / 64.0f;
+    GUILayer* layer = camera->AddComponent<GUILayer>(GUILayer::Layout::Design1080);
+    EXPECT_FLOAT_EQ(layer->GetScale(), 64.0f / 1080.0f);
+    EXPECT_FLOAT_EQ(layer->GetSize().x, 2160.0f);
+    EXPECT_FLOAT_EQ(layer->GetSize().y, 1080.0f);
+
+    // A relative quad of 32 x 16 pixels centred at (0.25, 0.75) from the bottom-left, and a
+    // pixel-placed one of 8 x 8 pixels centred at (96, 32) from the bottom-left.
+    GUITexture* relative = layer->AddElement<GUITexture>();
+    relative->position = DirectX::XMFLOAT2(0.25f, 0.75f);
+    relative->size = DirectX::XMFLOAT2(32.0f * kUnitsPerPixel, 16.0f * kUnitsPerPixel);
+    relative->SetTextureAndShow(SolidTexture(L"GUITestYellow", 0xFF00FFFFu));
+    GUITexture* placed = layer->AddElement<GUITexture>();
+    placed->placement = GUIElement::kPixels;
+    placed->position = DirectX::XMFLOAT2(96.0f * kUnitsPerPixel, 32.0f * kUnitsPerPixel);
+    placed->size = DirectX::XMFLOAT2(8.0f * kUnitsPerPixel, 8.0f * kUnitsPerPixel);
+    placed->SetTextureAndShow(SolidTexture(L"GUITestYellow", 0xFF00FFFFu));
+    const std::vector<Colour> quads = Composite();
+    EXPECT_EQ(MeasureCoverage(quads, kTargetWidth, kScene, PixelRect{16, 8, 48, 24}, kYellow).exactInside, 32 * 16);
+    EXPECT_EQ(MeasureCoverage(quads, kTargetWidth, kScene, PixelRect{92, 28, 100, 36}, kYellow).exactInside, 8 * 8);
+    EXPECT_EQ(MeasureCoverage(quads, kTargetWidth, kScene, PixelRect{16, 8, 48, 24}, kYellow).changedOutside, 8 * 8);
+    relative->Hide();
+    placed->Hide();
+
+    // The label of PixelAndRelativePlacementPutTheTextInTheSameBox, drawn there in 24-pixel type
+    // in a 60 x 30 box at (32, 16), here in layout units.
+    GUILabel* label = AddRedLabel(layer, L"AB");
+    UseShanghai(*label, 24.0f * kUnitsPerPixel);
+    label->placement = GUIElement::kPixels;
+    label->position = DirectX::XMFLOAT2(32.0f * kUnitsPerPixel, 16.0f * kUnitsPerPixel);
+    label->size = DirectX::XMFLOAT2(60.0f * kUnitsPerPixel, 30.0f * kUnitsPerPixel);
+    const std::vector<Colour> scaled = Composite();
+    camera->RemoveComponent(layer);
+
+    GUILayer* pixels = camera->AddComponent<GUILayer>();
+    GUILabel* reference = AddRedLabel(pixels, L"AB");
+    reference->position = DirectX::XMFLOAT2(32.0f, 16.0f);
+    reference->size = DirectX::XMFLOAT2(60.0f, 30.0f);
+    const std::vector<Colour> unscaled = Composite();
+    const Coverage scaledText = MeasureCoverage(scaled, kTargetWidth, kScene, PixelRect{32, 16, 92, 46}, kRed);
+    EXPECT_GT(scaledText.changedInside, 20);
+    EXPECT_EQ(scaledText.changedOutside, 0);
+    // The same outlines at the same size, give or take a pixel of the smoothed edges.
+    const PixelRect scaledInk = ChangedBounds(scaled, kTargetWidth, kScene);
+    const PixelRect ink = ChangedBounds(unscaled, kTargetWidth, kScene);
+    ASSERT_GT(ink.right - ink.left, 10);
+    EXPECT_NEAR(scaledInk.left, ink.left, 1);
+    EXPECT_NEAR(scaledInk.top, ink.top, 1);
+    EXPECT_NEAR(scaledInk.right, ink.right, 1);
+    EXPECT_NEAR(scaledInk.bottom, ink.bottom, 1);
+}
+
+// An element made before a resize follows the layer's new scale, quads and text alike.
+TEST_F(GUICompositing, ElementsFollowTheirLayersScaleAfterAResize)
+{
+    GUILayer* layer = camera->AddComponent<GUILayer>(GUILayer::Layout::Design1080);
+    GUITexture* image = layer->AddElement<GUITexture>();
+    image->position = DirectX::XMFLOAT2(0.5f, 0.5f);
+    image->size = DirectX::XMFLOAT2(320.0f, 160.0f);
+    image->SetTextureAndShow(SolidTexture(L"GUITestYellow", 0xFF00FFFFu));
+    GUILabel* label = AddRedLabel(layer, L"AB");
+    UseShanghai(*label, 240.0f);
+    label->position = DirectX::XMFLOAT2(100.0f, 700.0f);
+    label->size = DirectX::XMFLOAT2(600.0f, 300.0f);
+
+    // 192 x 108: a tenth of the design; the image is 32 x 16 pixels around the centre (96, 54), the
+    // label's box (10, 70) to (70, 100).
+    camera->Resize(192, 108);
+    ASSERT_FLOAT_EQ(layer->GetScale(), 0.1f);
+    const std::vector<Colour> pixels = Composite();
+    const Coverage quad = MeasureCoverage(pixels, 192, kScene, PixelRect{80, 46, 112, 62}, kYellow);
+    EXPECT_EQ(quad.exactInside, 32 * 16);
+    const Coverage text = MeasureCoverage(pixels, 192, kScene, PixelRect{10, 70, 70, 100}, kRed);
+    EXPECT_GT(text.changedInside, 20);
+    EXPECT_EQ(text.changedOutside, 32 * 16) << "outside the label's box only the image";
+}
+
 TEST_F(GUICompositing, LaterLayersAreDrawnOverEarlierOnes)
 {
     GUILayer* below = camera->AddComponent<GUILayer>();

@@ -164,30 +164,51 @@ TEST_F(GUILayers, ADeletedElementLeavesItsLayerAndAnElementOutlivesItsLayer)
     DeleteLikeTheFrameWorker(kept);
 }
 
-TEST_F(GUILayers, ResizeScalesByTheLargerRatioToThePreviousSize)
+// The texture, the pass and the Direct2D target follow the camera's size; the scale follows the new
+// size alone: 1 for a layer in texture pixels, the tighter of width / 1920 and height / 1080 for
+// one of the 1080 design, whose size in layout units keeps the design's extent in that direction.
+TEST_F(GUILayers, ResizeWorksTheScaleOutFromTheNewSize)
 {
-    GUILayer* layer = camera->AddComponent<GUILayer>();
-    // From the 128 x 64 window the height grows more; then 1280 x 720 to 1920 x 1080 and on; then smaller.
+    GUILayer* pixels = camera->AddComponent<GUILayer>();
+    GUILayer* design = camera->AddComponent<GUILayer>(GUILayer::Layout::Design1080);
     struct Step
     {
         int width, height;
-        float scale;
+        float scale;         // of the design layer
+        float layoutWidth;   // of the design layer, layout units
+        float layoutHeight;
     };
     const Step steps[] = {
-        {1280, 720, 720.0f / 64.0f}, {1920, 1080, 1.5f}, {1920, 1200, 1200.0f / 1080.0f}, {256, 128, 256.0f / 1920.0f}};
+        {1280, 720, 2.0f / 3.0f, 1920.0f, 1080.0f},     {1920, 1080, 1.0f, 1920.0f, 1080.0f},
+        {1920, 1200, 1.0f, 1920.0f, 1200.0f},           {2560, 1080, 1.0f, 2560.0f, 1080.0f},
+        {1280, 1024, 2.0f / 3.0f, 1920.0f, 1536.0f},    {2560, 1440, 4.0f / 3.0f, 1920.0f, 1080.0f},
+        {256, 128, 128.0f / 1080.0f, 2160.0f, 1080.0f},
+    };
     for (const Step& step : steps)
     {
         camera->Resize(step.width, step.height);
-        EXPECT_FLOAT_EQ(layer->GetScale(), step.scale) << step.width << " x " << step.height;
-        EXPECT_EQ(layer->GetSize().x, float(step.width));
-        EXPECT_EQ(layer->GetSize().y, float(step.height));
-        ASSERT_EQ(layer->GetRenderPass()->GetRenderTargets().size(), 1u);
-        EXPECT_EQ(layer->GetRenderPass()->GetViewports()[0].Width, float(step.width));
-        ID2D1RenderTarget* target = device->GetTextRenderer().GetLayerRenderTarget(layer->GetId());
-        ASSERT_NE(target, nullptr);
-        EXPECT_EQ(target->GetSize().width, float(step.width));
-        EXPECT_EQ(target->GetSize().height, float(step.height));
+        EXPECT_EQ(pixels->GetScale(), 1.0f) << step.width << " x " << step.height;
+        EXPECT_EQ(pixels->GetSize().x, float(step.width));
+        EXPECT_EQ(pixels->GetSize().y, float(step.height));
+        EXPECT_FLOAT_EQ(design->GetScale(), step.scale) << step.width << " x " << step.height;
+        EXPECT_FLOAT_EQ(design->GetSize().x, step.layoutWidth) << step.width << " x " << step.height;
+        EXPECT_FLOAT_EQ(design->GetSize().y, step.layoutHeight) << step.width << " x " << step.height;
+        for (const GUILayer* layer : {pixels, design})
+        {
+            EXPECT_EQ(layer->GetTextTexture()->description.Width, UINT(step.width));
+            EXPECT_EQ(layer->GetTextTexture()->description.Height, UINT(step.height));
+            ASSERT_EQ(layer->GetRenderPass()->GetRenderTargets().size(), 1u);
+            EXPECT_EQ(layer->GetRenderPass()->GetViewports()[0].Width, float(step.width));
+            ID2D1RenderTarget* target = device->GetTextRenderer().GetLayerRenderTarget(layer->GetId());
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->GetSize().width, float(step.width));
+            EXPECT_EQ(target->GetSize().height, float(step.height));
+        }
     }
+    // At 16:9 the design's size is exact, for the pixel arithmetic of the layer's users.
+    camera->Resize(1600, 900);
+    EXPECT_EQ(design->GetSize().x, 1920.0f);
+    EXPECT_EQ(design->GetSize().y, 1080.0f);
 }
 
 TEST_F(GUILayers, TextIsDrawnIntoTheResizedTarget)
@@ -233,6 +254,8 @@ TEST_F(GUILayers, ElementConstantsFollowPlacementAndScale)
         {GUIElement::kPixels, {32.0f, 48.0f}, 1.0f, {0.25f, 0.75f}, {40.0f, 20.0f}},
         {GUIElement::kRelative, {0.3f, 0.6f}, 1.0f, {0.3f, 0.6f}, {40.0f, 20.0f}},
         {GUIElement::kRelative, {0.3f, 0.6f}, 1.5f, {0.3f, 0.6f}, {60.0f, 30.0f}},
+        // Layout units times the scale: (48, 72) pixels of the 128 x 64 target.
+        {GUIElement::kPixels, {32.0f, 48.0f}, 1.5f, {0.375f, 1.125f}, {60.0f, 30.0f}},
     };
     for (const Case& c : cases)
     {

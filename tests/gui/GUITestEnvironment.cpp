@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -84,11 +85,36 @@ void UseShanghai(GUILabel& label, float size)
     label.textFormat = TextFormat(L"Shanghai", ShanghaiFontPath(), size, 0);
 }
 
+namespace
+{
+// Half floats carry about three decimal digits.
+constexpr float kTolerance = 2e-3f;
+}   // namespace
+
+PixelRect ChangedBounds(const std::vector<Colour>& pixels, int width, const Colour& background)
+{
+    PixelRect bounds{0, 0, 0, 0};
+    bool any = false;
+    for (size_t i = 0; i < pixels.size(); ++i)
+    {
+        if (Same(pixels[i], background, kTolerance))
+            continue;
+        const int x = static_cast<int>(i) % width;
+        const int y = static_cast<int>(i) / width;
+        if (!any)
+            bounds = PixelRect{x, y, x + 1, y + 1};
+        any = true;
+        bounds.left = std::min(bounds.left, x);
+        bounds.top = std::min(bounds.top, y);
+        bounds.right = std::max(bounds.right, x + 1);
+        bounds.bottom = std::max(bounds.bottom, y + 1);
+    }
+    return bounds;
+}
+
 Coverage MeasureCoverage(const std::vector<Colour>& pixels, int width, const Colour& background, const PixelRect& rect,
                          const Colour& exact)
 {
-    // Half floats carry about three decimal digits.
-    constexpr float kTolerance = 2e-3f;
     Coverage coverage;
     for (size_t i = 0; i < pixels.size(); ++i)
     {

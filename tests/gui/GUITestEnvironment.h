@@ -59,3 +59,6 @@ struct Coverage
 };
 Coverage MeasureCoverage(const std::vector<Colour>& pixels, int width, const Colour& background, const PixelRect& rect,
                          const Colour& exact);
+// The smallest rectangle that holds every pixel differing from the background; empty (all zero)
+// when none does.
+PixelRect ChangedBounds(const std::vector<Colour>& pixels, int width, const Colour& background);
