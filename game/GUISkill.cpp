@@ -13,7 +13,7 @@ using namespace DirectX;
 namespace
 {
 constexpr float kCaptionSize = 32.0f;
-constexpr int kCentred = 2;
+constexpr int kCaptionCentred = 2;
 constexpr float kCaptionInset = 20.0f;   // pixels narrower than the icon
 constexpr float kMarkerSize = 30.0f;     // pixels
 }   // namespace
@@ -26,7 +26,7 @@ GUISkill::GUISkill(GUILayer* layer, const XMFLOAT2& position, const XMFLOAT2& si
     if (!layer)
         return;
     const int32_t placement = relative ? GUIElement::kRelative : GUIElement::kPixels;
-    TextFormat format(L"Shanghai", L"Data\\Font\\shanghai.ttf", kCaptionSize, kCentred);
+    TextFormat format(L"Shanghai", L"Data\\Font\\shanghai.ttf", kCaptionSize, kCaptionCentred);
 
     icon = layer->AddElement<GUITexture>();
     icon->SetTextureAndShow(TextureManager::Instance()->Get(textureName));

@@ -42,7 +42,7 @@ namespace
 {
 constexpr int kTestWindowWidth = 1600;
 constexpr int kTestWindowHeight = 900;
-const std::string kSecret = "89ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF01234567";
+const std::string kLayoutSecret = "89ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF01234567";
 
 // Rows of a full table whose names reach below the line and above it, so that rows set too close
 // show it in their ink.
@@ -218,7 +218,7 @@ protected:
     ScoringSystem* MakeScoring()
     {
         Configuration::SetWString("HighscoreServer.URL", server.WideUrl("/"));
-        Configuration::SetString("HighscoreServer.Secret", kSecret);
+        Configuration::SetString("HighscoreServer.Secret", kLayoutSecret);
         GameObject* owner = new GameObject();
         return owner->AddComponent<ScoringSystem>(100.0f);
     }
