@@ -56,18 +56,6 @@ protected:
         return owner->AddComponent<ScoringSystem>(100.0f);
     }
 
-    // Frames of the end screen until the scoring has no request in flight (bounded).
-    void StepUntilIdle(ScoringSystem* scoring)
-    {
-        for (int i = 0; i < 1000 && !scoring->IsIdle(); ++i)
-        {
-            Sleep(10);
-            Step(0.01);
-        }
-        ASSERT_TRUE(scoring->IsIdle());
-        Step(0.01);
-    }
-
     GameScene* scene = nullptr;
     PlayerInterface* hud = nullptr;
     GameObject* owner = nullptr;
@@ -96,7 +84,7 @@ TEST_F(EndScreenTest, WinShowsTheTableWithTheOwnRowMarked)
     list += "]";
     // Every other path (the list request) gets the list.
     server.SetDefaultReply({200, list});
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
 
     EXPECT_EQ(hud->GetTitle()->text, L"You Win!");
     EXPECT_EQ(hud->GetSubtitle()->text, L"");
@@ -132,7 +120,7 @@ TEST_F(EndScreenTest, WinMarksTheOwnRowOfAServiceThatRounds)
     scoring->SubmitScore(L"Zed");
     scene->ChangeState(GameScene::kStateWon);
     hud->ShowWin(scoring);
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
 
     // The service was sent the unrounded time.
     const std::vector<LoopbackHttpServer::Request> requests = server.GetRequests();
@@ -158,7 +146,7 @@ TEST_F(EndScreenTest, WinOutsideTheListSaysAlmost)
     EnterState(GameScene::kStateWon);
     hud->ShowWin(scoring);
     scoring->SubmitScore(L"Zed");
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
     ASSERT_EQ(scoring->GetOwnEntry().score, 0.0f);
     EXPECT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00. Almost! Good luck next time :)");
     EXPECT_EQ(hud->GetRankLabel(0)->text, L"1.            Ann");
@@ -174,7 +162,7 @@ TEST_F(EndScreenTest, UnreachableServiceShowsTheErrorOnBothScreens)
     hud->ShowGameOver(scoring);
     EXPECT_EQ(hud->GetSubtitle()->text, L"Loading Highscores from server!");
     scoring->RequestHighscores();
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
     EXPECT_EQ(hud->GetTitle()->text, L"Game Over");
     EXPECT_EQ(hud->GetSubtitle()->text, L"");
     EXPECT_EQ(hud->GetMessage()->text, kError);
@@ -184,7 +172,7 @@ TEST_F(EndScreenTest, UnreachableServiceShowsTheErrorOnBothScreens)
     EnterState(GameScene::kStateWon);
     hud->ShowWin(winner);
     winner->SubmitScore(L"Zed");
-    StepUntilIdle(winner);
+    StepUntilScoringIdle(winner);
     EXPECT_EQ(hud->GetTitle()->text, L"You Win!");
     ASSERT_EQ(winner->GetOwnEntry().score, 0.0f);
     EXPECT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00");
@@ -201,7 +189,7 @@ TEST_F(EndScreenTest, WhileLoadingTheSubtitleSaysSo)
     ASSERT_TRUE(server.WaitForRequests(1, 10000));
     Step(0.01);
     EXPECT_EQ(hud->GetSubtitle()->text, L"Loading Highscores from server!");
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
     EXPECT_EQ(hud->GetSubtitle()->text, L"");
 }
 

@@ -148,6 +148,17 @@ void Step(double seconds)
     Application::GetGameObjectManager()->Update();
 }
 
+void StepUntilScoringIdle(ScoringSystem* scoring)
+{
+    for (int i = 0; i < 1000 && !scoring->IsIdle(); ++i)
+    {
+        Sleep(10);
+        Step(0.01);
+    }
+    ASSERT_TRUE(scoring->IsIdle());
+    Step(0.01);
+}
+
 void StepFor(double seconds, double frame)
 {
     const int frames = static_cast<int>(seconds / frame + 0.5);

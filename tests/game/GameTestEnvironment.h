@@ -13,6 +13,7 @@
 
 class GameObjectManager;
 class GameScene;
+class ScoringSystem;
 class InputManager;
 class Player;
 
@@ -43,6 +44,9 @@ void RunGameFrames(int frames, float dt);
 // deltas as the clock computes them) and the input manager updated, as in the running game: the
 // countdown, the round's end delay and the state changes they bring all happen.
 void PlayGameFrames(int frames, double dt);
+// Frames of 10 ms until the scoring has no request in flight (bounded), then one more: the end
+// screen has taken the answer.
+void StepUntilScoringIdle(ScoringSystem* scoring);
 // Sets the time scale as the game does (the fixed step follows it).
 void SetGameTimeScale(float scale);
 // One empty frame: the frame-end work of the last frame is done.

@@ -233,18 +233,6 @@ protected:
         server.SetDefaultReply({200, list + "]"});
     }
 
-    // Frames of the end screen until the scoring has no request in flight (bounded).
-    void StepUntilIdle(ScoringSystem* scoring)
-    {
-        for (int i = 0; i < 1000 && !scoring->IsIdle(); ++i)
-        {
-            Sleep(10);
-            Step(0.01);
-        }
-        ASSERT_TRUE(scoring->IsIdle());
-        Step(0.01);
-    }
-
     // The win screen of a round whose time is outside the full table: the subtitle says so.
     void ShowWinWithFullTable()
     {
@@ -253,7 +241,7 @@ protected:
         EnterState(GameScene::kStateWon);
         hud->ShowWin(scoring);
         scoring->SubmitScore(L"Zed");
-        StepUntilIdle(scoring);
+        StepUntilScoringIdle(scoring);
         ASSERT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00. Almost! Good luck next time :)");
         ASSERT_EQ(hud->GetRankLabel(PlayerInterface::kTableRows - 1)->text, L"10.         Tybalt Gipsy");
     }
@@ -329,7 +317,7 @@ TEST_P(ScaledLayoutTest, GameOverScreenShowsEveryTextWholeAndApart)
     EnterState(GameScene::kStateGameOver);
     hud->ShowGameOver(scoring);
     scoring->RequestHighscores();
-    StepUntilIdle(scoring);
+    StepUntilScoringIdle(scoring);
     ASSERT_EQ(hud->GetFooter()->text, L"Press ENTER to try again...");
     std::vector<Ink> inks = TableInks();
     inks.push_back({"title", InkOf(hud->GetTitle())});
