@@ -29,7 +29,8 @@ function(add_header_check)
     list(APPEND sources ${source})
   endforeach()
 
-  add_library(header_check OBJECT ${sources})
+  # Not part of `all`: scripts/build builds it after everything else, scripts/test beside the tests.
+  add_library(header_check OBJECT EXCLUDE_FROM_ALL ${sources})
   target_link_libraries(header_check PRIVATE ${CHECK_LINK})
   # Only the parse matters: no optimisation, no warnings about unused inline functions.
   target_compile_options(header_check PRIVATE -O0 -Wno-unused-function)
