@@ -6,6 +6,7 @@ Runs tests/runner/probe/RunnerProbe.cpp (its path in RUNNER_PROBE) under Wine, a
 every test executable; scripts/test has Wine's server running for it.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -88,6 +89,58 @@ class SingleVerdicts(RunnerCase):
                 reported, output = runner("run", PROBE, "--gtest_filter=" + case, cwd=self.folder.name)
                 self.assertEqual(reported, code, output)
                 self.assertIn(words, output)
+
+
+class SplitTables(RunnerCase):
+    """A table split over several processes (discover --processes): each part runs its own cases
+    and each case reports from its part's results."""
+
+    def entries(self, *options):
+        """The CTest entries discovery writes for the probe: {name: (command, properties)}."""
+        output = os.path.join(self.folder.name, "probe_tests.cmake")
+        code, text = runner("discover", "--executable", PROBE, "--output", output,
+                            "--working-directory", self.folder.name,
+                            "--results-dir", os.path.join(self.folder.name, "tables"), *options)
+        self.assertEqual(code, 0, text)
+        entries = {}
+        with open(output, encoding="utf-8") as stream:
+            for line in stream:
+                words = re.findall(r"\[==\[(.*?)\]==\]", line)
+                if line.startswith("add_test("):
+                    entries[words[0]] = (words[1:], [])
+                elif line.startswith("set_tests_properties("):
+                    entries[words[0]][1].extend(line.split())
+        return entries
+
+    def test_each_part_runs_its_own_cases_and_every_case_reports_its_verdict(self):
+        entries = self.entries("--processes", "Chatter=2")
+        parts = sorted(name for name in entries if name.startswith("Verdicts/Chatter.*"))
+        self.assertEqual(parts, ["Verdicts/Chatter.*/part1of2", "Verdicts/Chatter.*/part2of2"])
+        self.assertIn("Process/Dying.*", entries, "a table not named keeps one process")
+        cases = ["Verdicts/Chatter.EndsAsItsParameterSays/" + name
+                 for name in ("Passes0", "Fails1", "Skips2", "Passes3")]
+        filters = [[word for word in entries[part][0] if word.startswith("--gtest_filter=")] for part in parts]
+        self.assertEqual(filters, [["--gtest_filter=" + ":".join(cases[:2])], ["--gtest_filter=" + ":".join(cases[2:])]])
+        for part in parts:
+            command = entries[part][0]
+            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.STDOUT, cwd=self.folder.name, timeout=300)
+            self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", errors="replace"))
+        expected = {cases[0]: (0, "verdict: passed"), cases[1]: (1, "this case fails on purpose"),
+                    cases[2]: (0, "verdict: skipped"), cases[3]: (0, "verdict: passed")}
+        for index, case in enumerate(cases):
+            with self.subTest(case=case):
+                command = entries[case][0]
+                part = parts[index // 2]
+                # The report waits for its own part's run, and reads that part's results.
+                area = os.path.splitext(os.path.basename(PROBE))[0]
+                self.assertIn("[==[%s:%s]==]" % (area, part), " ".join(entries[case][1]))
+                self.assertIn(entries[part][0][entries[part][0].index("--results") + 1], command)
+                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, timeout=60)
+                output = done.stdout.decode("utf-8", errors="replace")
+                self.assertEqual(done.returncode, expected[case][0], output)
+                self.assertIn(expected[case][1], output)
 
 
 if __name__ == "__main__":
