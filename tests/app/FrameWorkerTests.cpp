@@ -89,6 +89,9 @@ protected:
     void TearDown() override
     {
         FrameWorker::SetThreadStarter(nullptr);
+        // Nothing to clear when the application did not come up (the set-up stopped before the manager).
+        if (!manager)
+            return;
         // Everything the test made dies with a worker of its own.
         for (GameObject* object : manager->GetObjects())
             object->Destroy();
