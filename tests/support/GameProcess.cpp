@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,7 +103,11 @@ bool GameProcess::Start(const std::string& folder)
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
     if (!created)
+    {
+        const DWORD error = GetLastError();
+        std::fprintf(stderr, "CreateProcessW failed with error %lu (in %s)\n", error, folder.c_str());
         process = PROCESS_INFORMATION{};
+    }
     return created != FALSE;
 }
 
