@@ -100,11 +100,12 @@ bool GameProcess::Start(const std::string& folder)
     std::wstring commandLine = L"\"" + exe + L"\"";
     const BOOL created = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         Widen(folder).c_str(), &startup, &process);
+    // Read before CloseHandle, which may set it again.
+    const DWORD error = created ? ERROR_SUCCESS : GetLastError();
     if (output != INVALID_HANDLE_VALUE)
         CloseHandle(output);
     if (!created)
     {
-        const DWORD error = GetLastError();
         std::fprintf(stderr, "CreateProcessW failed with error %lu (in %s)\n", error, folder.c_str());
         process = PROCESS_INFORMATION{};
     }
