@@ -91,13 +91,13 @@ class SingleVerdicts(RunnerCase):
                 self.assertIn(words, output)
 
 
-class SplitTables(RunnerCase):
-    """A table split over several processes (discover --processes): each part runs its own cases
-    and each case reports from its part's results."""
+class Discovery(RunnerCase):
+    """The CTest entries discovery writes: which cases share a process, and where each reports."""
 
     def entries(self, *options):
         """The CTest entries discovery writes for the probe: {name: (command, properties)}."""
-        output = os.path.join(self.folder.name, "probe_tests.cmake")
+        # A file of its own each time: discovery keeps a file newer than the executable as it is.
+        output = os.path.join(tempfile.mkdtemp(dir=self.folder.name), "probe_tests.cmake")
         code, text = runner("discover", "--executable", PROBE, "--output", output,
                             "--working-directory", self.folder.name,
                             "--results-dir", os.path.join(self.folder.name, "tables"), *options)
@@ -112,7 +112,41 @@ class SplitTables(RunnerCase):
                     entries[words[0]][1].extend(line.split())
         return entries
 
-    def test_each_part_runs_its_own_cases_and_every_case_reports_its_verdict(self):
+    def test_a_suites_cases_share_a_process_unless_it_is_named_heavy_or_isolated(self):
+        cases = ["Single.Passes", "Single.Fails", "Single.Skips"]
+        for options, shared in [((), True),
+                                (("--case-processes", "Chatter,Single"), False),
+                                (("--heavy", "Single"), False),
+                                (("--isolated", "--launcher", PROBE), False)]:
+            with self.subTest(options=options):
+                entries = self.entries(*options)
+                self.assertEqual("Single.*" in entries, shared)
+                for case in cases:
+                    command, properties = entries[case]
+                    if shared:
+                        self.assertEqual(command[3], "report")
+                        self.assertIn("[==[%s:Single.*]==]" % os.path.splitext(os.path.basename(PROBE))[0],
+                                      " ".join(properties))
+                    else:
+                        self.assertEqual(command[3], "run")
+                        self.assertIn("--gtest_filter=" + case, command)
+                # A table keeps its one process whatever the options say of plain suites.
+                self.assertIn("Verdicts/Chatter.*", entries)
+        entries = self.entries()
+        done = subprocess.run(entries["Single.*"][0], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, cwd=self.folder.name, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", errors="replace"))
+        for case, code, words in [("Single.Passes", 0, "verdict: passed"),
+                                  ("Single.Fails", 1, "this case fails on purpose"),
+                                  ("Single.Skips", 0, "verdict: skipped")]:
+            with self.subTest(case=case):
+                done = subprocess.run(entries[case][0], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.STDOUT, timeout=60)
+                output = done.stdout.decode("utf-8", errors="replace")
+                self.assertEqual(done.returncode, code, output)
+                self.assertIn(words, output)
+
+    def test_each_part_of_a_split_table_runs_its_own_cases_and_every_case_reports_its_verdict(self):
         entries = self.entries("--processes", "Chatter=2")
         parts = sorted(name for name in entries if name.startswith("Verdicts/Chatter.*"))
         self.assertEqual(parts, ["Verdicts/Chatter.*/part1of2", "Verdicts/Chatter.*/part2of2"])
