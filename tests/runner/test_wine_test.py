@@ -16,11 +16,16 @@ RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 PROBE = os.environ.get("RUNNER_PROBE", "")
 
 
+def run_command(command, cwd=None, timeout=300):
+    """Exit code and output (its standard error included) of a command."""
+    done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          cwd=cwd, timeout=timeout)
+    return done.returncode, done.stdout.decode("utf-8", errors="replace")
+
+
 def runner(*arguments, cwd=None):
     """Exit code and output of one call of the runner."""
-    done = subprocess.run([sys.executable, RUNNER] + list(arguments), stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, cwd=cwd, timeout=300)
-    return done.returncode, done.stdout.decode("utf-8", errors="replace")
+    return run_command([sys.executable, RUNNER] + list(arguments), cwd=cwd)
 
 
 class RunnerCase(unittest.TestCase):
@@ -133,17 +138,14 @@ class Discovery(RunnerCase):
                 # A table keeps its one process whatever the options say of plain suites.
                 self.assertIn("Verdicts/Chatter.*", entries)
         entries = self.entries()
-        done = subprocess.run(entries["Single.*"][0], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, cwd=self.folder.name, timeout=300)
-        self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", errors="replace"))
+        code, output = run_command(entries["Single.*"][0], cwd=self.folder.name)
+        self.assertEqual(code, 0, output)
         for case, code, words in [("Single.Passes", 0, "verdict: passed"),
                                   ("Single.Fails", 1, "this case fails on purpose"),
                                   ("Single.Skips", 0, "verdict: skipped")]:
             with self.subTest(case=case):
-                done = subprocess.run(entries[case][0], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.STDOUT, timeout=60)
-                output = done.stdout.decode("utf-8", errors="replace")
-                self.assertEqual(done.returncode, code, output)
+                reported, output = run_command(entries[case][0], timeout=60)
+                self.assertEqual(reported, code, output)
                 self.assertIn(words, output)
 
     def test_each_part_of_a_split_table_runs_its_own_cases_and_every_case_reports_its_verdict(self):
@@ -157,9 +159,8 @@ class Discovery(RunnerCase):
         self.assertEqual(filters, [["--gtest_filter=" + ":".join(cases[:2])], ["--gtest_filter=" + ":".join(cases[2:])]])
         for part in parts:
             command = entries[part][0]
-            done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                  stderr=subprocess.STDOUT, cwd=self.folder.name, timeout=300)
-            self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", errors="replace"))
+            code, output = run_command(command, cwd=self.folder.name)
+            self.assertEqual(code, 0, output)
         expected = {cases[0]: (0, "verdict: passed"), cases[1]: (1, "this case fails on purpose"),
                     cases[2]: (0, "verdict: skipped"), cases[3]: (0, "verdict: passed")}
         for index, case in enumerate(cases):
@@ -170,10 +171,8 @@ class Discovery(RunnerCase):
                 area = os.path.splitext(os.path.basename(PROBE))[0]
                 self.assertIn("[==[%s:%s]==]" % (area, part), " ".join(entries[case][1]))
                 self.assertIn(entries[part][0][entries[part][0].index("--results") + 1], command)
-                done = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.STDOUT, timeout=60)
-                output = done.stdout.decode("utf-8", errors="replace")
-                self.assertEqual(done.returncode, expected[case][0], output)
+                code, output = run_command(command, timeout=60)
+                self.assertEqual(code, expected[case][0], output)
                 self.assertIn(expected[case][1], output)
 
 
