@@ -24,6 +24,7 @@
 #include "platform/ovr/OVRLoader.h"
 #include "platform/ovr/OVRSimulatedHeadset.h"
 #include "scene/Camera.h"
+#include "scene/LightAttributes.h"
 #include "scene/OculusHMDSession.h"
 #include "tests/support/GpuReadback.h"
 #include "tests/world/WorldTestEnvironment.h"
@@ -358,6 +359,59 @@ void SetClock(int hour, int minute)
 void SetLowSun()
 {
     SetClock(17, 0);
+}
+
+// Each drawn row of the slice texture belongs to its own cascade: every slice starts at the
+// camera's position in that cascade's shadow map (the light-space point times the cascade's scale
+// plus its bias, as the light block holds them, taken to texture coordinates), and runs one
+// shadow-map texel per step.
+TEST(LightScattering, EachCascadesRowStartsItsSlicesAtTheCameraInThatCascadesShadowMap)
+{
+    ASSERT_TRUE(StartWorldTestApplication());
+    SetLowSun();
+    ScatteringScene scene;
+    D3DClass& device = *Application::GetD3DClass();
+    Camera& camera = *scene.camera;
+    Sun& sun = *scene.sky->GetSun();
+    scene.sky->Start();
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    scene.ClearedFrame(black, 1.0f);
+    LightAttributes block{};
+    sun.FillLightAttributes(block, camera, 1.0f);
+
+    const XMFLOAT3 eye = camera.GetWorldPosition();
+    const float point[4] = {eye.x, eye.y, eye.z, 1.0f};
+    auto originIn = [&](int cascade)
+    {
+        float light[3] = {};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 4; ++j)
+                light[k] += point[j] * block.orientation.m[k][j];
+        const CascadeRange& range = block.cascades[cascade];
+        const float x = light[0] * range.scale.x + range.bias.x;
+        const float y = light[1] * range.scale.y + range.bias.y;
+        return XMFLOAT2(x * 0.5f + 0.5f, 0.5f - y * 0.5f);
+    };
+    // The cascades put the camera at different places of their maps, so a row read from the wrong
+    // cascade shows.
+    ASSERT_GT(std::fabs(originIn(1).x - originIn(3).x) + std::fabs(originIn(1).y - originIn(3).y), 1e-3f);
+
+    // Rows 1 to 3: the ray-marched cascades.
+    Texture* target = scene.sky->GetComponent<SliceUVDirAndOrigin>()->GetTarget();
+    const std::vector<XMFLOAT4> texels = BytesAs<XMFLOAT4>(ReadTextureBytes(device, *target->GetResource(), 16));
+    ASSERT_EQ(texels.size(), 1024u * 4u);
+    for (int cascade = 1; cascade < 4; ++cascade)
+    {
+        const XMFLOAT2 origin = originIn(cascade);
+        for (uint32_t slice : {0u, 333u, 1023u})
+        {
+            const XMFLOAT4& texel = texels[size_t(cascade) * 1024u + slice];
+            EXPECT_NEAR(texel.x, origin.x, 1e-4f) << "cascade " << cascade << " slice " << slice;
+            EXPECT_NEAR(texel.y, origin.y, 1e-4f) << "cascade " << cascade << " slice " << slice;
+            EXPECT_NEAR(std::sqrt(texel.z * texel.z + texel.w * texel.w) * 1024.0f, 1.0f, 1e-3f)
+                << "cascade " << cascade << " slice " << slice;
+        }
+    }
 }
 
 // A flat scene (every pixel at one depth) with the sun low ahead. Every slice exists (stencil 1 from the
