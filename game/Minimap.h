@@ -1,5 +1,5 @@
 #pragma once
-// The HUD's round radar: a map image in a bottom corner and up to twenty dots, one for each living
+// The HUD's round radar: a map image in a top corner and up to twenty dots, one for each living
 // enemy within "Map.MaxDistance" of the player, placed relative to the player and turned with the
 // player's heading, each in its enemy's material colour. Enemies (any game object with a material)
 // register when spawned and leave the list when they die; the dots belong to the HUD layer.

@@ -54,6 +54,12 @@ const wchar_t* const kServerError = L"ERROR: Could not connect to highscore serv
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
+// The red message's row of the 1080-row design: below the key list and the instructions (eight
+// 24-point lines from row 500, to about row 720) and above the footer (row 930), so that on the name
+// prompt it covers neither. At row 600 it lay across the list's middle lines at every size; on the
+// end screens the table it would meet is empty whenever the message shows.
+constexpr float kMessageRow = 800.0f;
+
 // A row of the 1080-row design as a fraction of the layer's height, as the table's rows are placed:
 // a layer taller than the design (a window narrower than 16:9) spreads every row of a screen alike.
 float DesignRow(float pixels)
@@ -156,7 +162,7 @@ PlayerInterface::PlayerInterface(ComponentOwner<GameObject>* owner, Player* play
                                  XMFLOAT2(0.625f, (40.0f * static_cast<float>(i) + 380.0f) / 1080.0f));
     footer = AddLabel(menuLayer, format32, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(930.0f)));
     nameLabel = AddLabel(menuLayer, format64, kBlack, GUIElement::kRelative, XMFLOAT2(0.0f, 0.32407406f));
-    message = AddLabel(menuLayer, format48, kRed, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(600.0f)));
+    message = AddLabel(menuLayer, format48, kRed, GUIElement::kRelative, XMFLOAT2(0.0f, DesignRow(kMessageRow)));
     versionLabel = AddLabel(menuLayer, format24Leading, kVersionRed, GUIElement::kRelative,
                             XMFLOAT2(0.015625f, 0.9444444f));
     versionLabel->text = L"ver. " + StringToWString(Configuration::GetString("Global.Version", "")) + L" " +

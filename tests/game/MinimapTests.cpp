@@ -139,7 +139,8 @@ TEST_F(MinimapTest, MapSitsInTheConfiguredCorner)
     ASSERT_EQ(size.x, 1920.0f);
     ASSERT_EQ(size.y, 1080.0f);
     // "Map.Position" 1 in the shipped settings: m = 0.2 x 0.5 x 1080 + 30 = 138 layout units from
-    // the right and bottom edges: (1920 - 138) / 1920 and (1080 - 138) / 1080.
+    // the right and top edges (relative y counts from the bottom): (1920 - 138) / 1920 and
+    // (1080 - 138) / 1080.
     EXPECT_FLOAT_EQ(minimap->GetMapCentre().x, 0.928125f);
     EXPECT_FLOAT_EQ(minimap->GetMapCentre().y, 0.8722222f);
     ASSERT_NE(minimap->GetMapImage(), nullptr);

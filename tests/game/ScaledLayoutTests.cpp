@@ -214,10 +214,10 @@ protected:
         }
     }
 
-    // A scoring of its own that talks to the test's server.
-    ScoringSystem* MakeScoring()
+    // A scoring of its own that talks to the test's server, or to the given address.
+    ScoringSystem* MakeScoring(const std::wstring& url = std::wstring())
     {
-        Configuration::SetWString("HighscoreServer.URL", server.WideUrl("/"));
+        Configuration::SetWString("HighscoreServer.URL", url.empty() ? server.WideUrl("/") : url);
         Configuration::SetString("HighscoreServer.Secret", kLayoutSecret);
         GameObject* owner = new GameObject();
         return owner->AddComponent<ScoringSystem>(100.0f);
@@ -278,16 +278,20 @@ std::string SizeName(const ::testing::TestParamInfo<WindowSize>& info)
 }
 }   // namespace
 
+// After a name too short, as the prompt shows it from then on: the red message as well.
 TEST_P(ScaledLayoutTest, NamePromptShowsEveryTextWholeAndApart)
 {
     EnterState(GameScene::kStateNameEntry);
     hud->ShowNamePrompt(L"Valiant Quillbarrow");
+    hud->SetNameTooShort();
     Step(0.01);
     ASSERT_FALSE(hud->GetMenuLayer()->IsHidden());
+    ASSERT_EQ(hud->GetMessage()->text, L"Please input at least 3 characters!");
     ExpectWholeAndApart({{"title", InkOf(hud->GetTitle())},
                          {"name", InkOf(hud->GetNameLabel())},
                          {"key list", InkOf(hud->GetKeyList())},
                          {"instructions", InkOf(hud->GetInstructions())},
+                         {"message", InkOf(hud->GetMessage())},
                          {"version", InkOf(hud->GetVersionLabel())},
                          {"footer", InkOf(hud->GetFooter())}});
 
@@ -323,6 +327,34 @@ TEST_P(ScaledLayoutTest, GameOverScreenShowsEveryTextWholeAndApart)
     inks.push_back({"title", InkOf(hud->GetTitle())});
     inks.push_back({"footer", InkOf(hud->GetFooter())});
     ExpectWholeAndApart(inks);
+}
+
+// With the service out of reach both end screens show the red error, the win screen with the
+// round's time above it.
+TEST_P(ScaledLayoutTest, EndScreensWithTheServerErrorShowEveryTextWholeAndApart)
+{
+    const std::wstring closed = L"http://127.0.0.1:" + std::to_wstring(LoopbackHttpServer::FindClosedPort()) + L"/";
+    ScoringSystem* loser = MakeScoring(closed);
+    EnterState(GameScene::kStateGameOver);
+    hud->ShowGameOver(loser);
+    loser->RequestHighscores();
+    StepUntilScoringIdle(loser);
+    ASSERT_EQ(hud->GetMessage()->text, L"ERROR: Could not connect to highscore server!");
+    ExpectWholeAndApart({{"title", InkOf(hud->GetTitle())},
+                         {"message", InkOf(hud->GetMessage())},
+                         {"footer", InkOf(hud->GetFooter())}});
+
+    ScoringSystem* winner = MakeScoring(closed);
+    EnterState(GameScene::kStateWon);
+    hud->ShowWin(winner);
+    winner->SubmitScore(L"Zed");
+    StepUntilScoringIdle(winner);
+    ASSERT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00");
+    ASSERT_EQ(hud->GetMessage()->text, L"ERROR: Could not connect to highscore server!");
+    ExpectWholeAndApart({{"title", InkOf(hud->GetTitle())},
+                         {"subtitle", InkOf(hud->GetSubtitle())},
+                         {"message", InkOf(hud->GetMessage())},
+                         {"footer", InkOf(hud->GetFooter())}});
 }
 
 TEST_P(ScaledLayoutTest, RoundHudKeepsIconsCaptionsAndLabelsOffTheMeterBar)
