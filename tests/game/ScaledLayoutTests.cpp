@@ -233,15 +233,29 @@ protected:
         server.SetDefaultReply({200, list + "]"});
     }
 
+    // The end screens once the scoring has heard back: the win screen of a round won in no time
+    // after its post, the game-over screen after the list's request.
+    void ShowWonRound(ScoringSystem* scoring)
+    {
+        EnterState(GameScene::kStateWon);
+        hud->ShowWin(scoring);
+        scoring->SubmitScore(L"Zed");
+        StepUntilScoringIdle(scoring);
+    }
+    void ShowLostRound(ScoringSystem* scoring)
+    {
+        EnterState(GameScene::kStateGameOver);
+        hud->ShowGameOver(scoring);
+        scoring->RequestHighscores();
+        StepUntilScoringIdle(scoring);
+    }
+
     // The win screen of a round whose time is outside the full table: the subtitle says so.
     void ShowWinWithFullTable()
     {
         ScoringSystem* scoring = MakeScoring();
         ServeFullTable();
-        EnterState(GameScene::kStateWon);
-        hud->ShowWin(scoring);
-        scoring->SubmitScore(L"Zed");
-        StepUntilScoringIdle(scoring);
+        ShowWonRound(scoring);
         ASSERT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00. Almost! Good luck next time :)");
         ASSERT_EQ(hud->GetRankLabel(PlayerInterface::kTableRows - 1)->text, L"10.         Tybalt Gipsy");
     }
@@ -318,10 +332,7 @@ TEST_P(ScaledLayoutTest, GameOverScreenShowsEveryTextWholeAndApart)
 {
     ScoringSystem* scoring = MakeScoring();
     ServeFullTable();
-    EnterState(GameScene::kStateGameOver);
-    hud->ShowGameOver(scoring);
-    scoring->RequestHighscores();
-    StepUntilScoringIdle(scoring);
+    ShowLostRound(scoring);
     ASSERT_EQ(hud->GetFooter()->text, L"Press ENTER to try again...");
     std::vector<Ink> inks = TableInks();
     inks.push_back({"title", InkOf(hud->GetTitle())});
@@ -334,21 +345,13 @@ TEST_P(ScaledLayoutTest, GameOverScreenShowsEveryTextWholeAndApart)
 TEST_P(ScaledLayoutTest, EndScreensWithTheServerErrorShowEveryTextWholeAndApart)
 {
     const std::wstring closed = L"http://127.0.0.1:" + std::to_wstring(LoopbackHttpServer::FindClosedPort()) + L"/";
-    ScoringSystem* loser = MakeScoring(closed);
-    EnterState(GameScene::kStateGameOver);
-    hud->ShowGameOver(loser);
-    loser->RequestHighscores();
-    StepUntilScoringIdle(loser);
+    ShowLostRound(MakeScoring(closed));
     ASSERT_EQ(hud->GetMessage()->text, L"ERROR: Could not connect to highscore server!");
     ExpectWholeAndApart({{"title", InkOf(hud->GetTitle())},
                          {"message", InkOf(hud->GetMessage())},
                          {"footer", InkOf(hud->GetFooter())}});
 
-    ScoringSystem* winner = MakeScoring(closed);
-    EnterState(GameScene::kStateWon);
-    hud->ShowWin(winner);
-    winner->SubmitScore(L"Zed");
-    StepUntilScoringIdle(winner);
+    ShowWonRound(MakeScoring(closed));
     ASSERT_EQ(hud->GetSubtitle()->text, L"Your time is: 0.00");
     ASSERT_EQ(hud->GetMessage()->text, L"ERROR: Could not connect to highscore server!");
     ExpectWholeAndApart({{"title", InkOf(hud->GetTitle())},
