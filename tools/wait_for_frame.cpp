@@ -48,8 +48,7 @@ int main(int argc, char** argv)
     }
 
     const UINT query = RegisterWindowMessageW(Window::kFrameNumberMessage);
-    const ULONGLONG start = GetTickCount64();
-    const ULONGLONG end = start + static_cast<ULONGLONG>(timeoutSeconds * 1000.0);
+    const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutSeconds * 1000.0);
     bool sawWindow = false;
     DWORD_PTR frame = 0;
     while (GetTickCount64() < end)
@@ -67,10 +66,7 @@ int main(int argc, char** argv)
         {
             frame = answer;
             if (frame >= frames)
-            {
-                std::printf("%.1f\n", static_cast<double>(GetTickCount64() - start) / 1000.0);
                 return 0;
-            }
         }
         Sleep(kPollMs);
     }
